@@ -381,6 +381,18 @@ TEST_F(FileTest, AFailedSaveLeavesTheOldFile) {
   EXPECT_EQ(listing(), (std::vector<std::string>{"old.bin", "taken"}));
 }
 
+TEST_F(FileTest, SaveReplacesTheFileWhateverItsCase) {
+  // The engine spells names in its own case; the file on disk keeps its spelling and no second
+  // file appears beside it.
+  write_file("Rusk_Save.SAV", "old contents");
+  MemoryFile m;
+  ASSERT_EQ(m.alloc(3), status::kOk);
+  std::memcpy(m.data(), "new", 3);
+  ASSERT_EQ(m.save_file(path("rusk_save.sav").c_str(), 3), status::kOk);
+  EXPECT_EQ(listing(), std::vector<std::string>{"Rusk_Save.SAV"});
+  EXPECT_EQ(read_file("Rusk_Save.SAV"), "new");
+}
+
 // ---- BinaryBuffer --------------------------------------------------------------------------
 
 Bytes contents(const BinaryBuffer& b) {
