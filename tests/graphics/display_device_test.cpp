@@ -16,6 +16,10 @@ using surface_test::descriptor;
 using surface_test::MemoryFailure;
 using surface_test::RecordingPresenter;
 
+// The desktop depth the 16-bit devices of these tests see.
+int g_desktop_depth = 16;
+int desktop_depth() { return g_desktop_depth; }
+
 // --- descriptor and init ---------------------------------------------------------------------
 
 TEST(DisplayDevice, InitRefusesNullAndWrongSizeWordAndChangesNothing) {
@@ -267,6 +271,31 @@ TEST(DisplayDevice, FailedRegistryGrowthMakesNoSurface) {
   EXPECT_EQ(device.register_surface(nullptr), 4);
 }
 
+TEST(DisplayDevice, RegisterSurfaceReportsAFullRegistryAndStampsOnSuccess) {
+  DisplayDevice32 device;
+  auto* surface = new MemorySurface32(&device);
+  {
+    MemoryFailure memory;
+    memory.fail_all = true;
+    EXPECT_EQ(device.register_surface(surface), 1);
+  }
+  EXPECT_EQ(surface->id(), -1);
+  EXPECT_EQ(surface->create(4, 4), 20);
+  EXPECT_EQ(device.register_surface(surface), 0);  // the device owns it from here on
+  EXPECT_EQ(surface->id(), device.id());
+  EXPECT_EQ(surface->create(4, 4), 0);
+}
+
+TEST(DisplayDevice, InitReports19WhenNoScreenSurfaceCanBeMade) {
+  DisplayDevice32 device;
+  DisplayDescriptor d = descriptor(8, 8, 24);
+  MemoryFailure memory;
+  memory.fail_all = true;
+  EXPECT_EQ(device.init(&d), 19);
+  EXPECT_EQ(device.screen_surface(), nullptr);
+  EXPECT_EQ(device.present(nullptr), 23);
+}
+
 // --- presenting ------------------------------------------------------------------------------
 
 struct ClampCase {
@@ -338,6 +367,33 @@ TEST(DisplayDevice32, PresentHandsOverPaddedRowsAndTheirPixels) {
   EXPECT_EQ(presenter.calls[0].rect_pixels32, (std::vector<u32>{0, 0x00123456}));
 }
 
+// A screen surface made smaller than the descriptor after init is never read past its edges.
+TEST(DisplayDevice, PresentStaysInsideAScreenSmallerThanTheDescriptor) {
+  for (int form = 0; form < 3; ++form) {  // 32-bit, 16-bit direct, 16-bit converting
+    SCOPED_TRACE(form);
+    std::unique_ptr<DisplayDevice> device;
+    if (form == 0) {
+      device = std::make_unique<DisplayDevice32>();
+    } else {
+      auto d16 = std::make_unique<DisplayDevice16>();
+      g_desktop_depth = form == 1 ? 16 : 32;
+      d16->set_desktop_depth_source(&desktop_depth);
+      device = std::move(d16);
+    }
+    RecordingPresenter presenter;
+    device->set_presenter(&presenter);
+    DisplayDescriptor d = descriptor(800, 600, form == 0 ? 24 : 16);
+    ASSERT_EQ(device->init(&d), 0);
+    ASSERT_EQ(device->screen_surface()->create(10, 7), 0);
+    EXPECT_EQ(device->present(nullptr), 0);
+    const Rect r{5, 5, 700, 500};
+    EXPECT_EQ(device->present(&r), 0);
+    ASSERT_EQ(presenter.calls.size(), 2u);
+    EXPECT_EQ(presenter.calls[0].rect, (Rect{0, 0, 10, 7}));
+    EXPECT_EQ(presenter.calls[1].rect, (Rect{5, 5, 10, 7}));
+  }
+}
+
 TEST(DisplayDevice, PresentWithoutAWindowOrWhenNothingIsShownReports23) {
   RecordingPresenter presenter;
   {
@@ -371,9 +427,6 @@ TEST(DisplayDevice, WithNoWindowOpenThePlatformShowsNothing) {
 }
 
 // --- the 16-bit device -----------------------------------------------------------------------
-
-int g_desktop_depth = 16;
-int desktop_depth() { return g_desktop_depth; }
 
 class Device16 : public testing::Test {
  protected:
