@@ -151,7 +151,7 @@ void DisplayDevice::shutdown_surfaces() {
   if (screen_) destroy_surface(screen_);
   screen_ = nullptr;
   destroy_all_surfaces();
-  if (window_dc_ && descriptor_.window != 0) window_dc_ = false;
+  window_dc_ = false;  // the window is let go
   descriptor_ = DisplayDescriptor{};
 }
 
