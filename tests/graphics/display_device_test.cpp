@@ -8,7 +8,8 @@
 #include "graphics/raster_surface.h"
 #include "graphics/surface.h"
 #include "graphics/surface_test_support.h"
-#include "platform/window.h"
+#include "platform/backend.h"
+#include "platform/desktop.h"
 
 namespace {
 
@@ -435,7 +436,7 @@ class Device16 : public testing::Test {
     device.set_desktop_depth_source(&desktop_depth);
     device.set_presenter(&presenter);
   }
-  StatusCode init(int width, int height, plat::WindowId window = 1) {
+  StatusCode init(int width, int height, u32 window = 1) {
     DisplayDescriptor d = descriptor(width, height, 16, window);
     return device.init(&d);
   }
@@ -595,7 +596,7 @@ TEST_F(Device16, ShutdownDropsTheBuffer) {
 // --- the desktop depth comes from the platform ---------------------------------------------------
 
 TEST(DesktopDepth, ALinuxDesktopIsTrueColourSoThe16BitDeviceConverts) {
-  const int depth = plat::desktop_bits_per_pixel();
+  const int depth = plat::desktop_display_mode().bits_per_pixel;
   EXPECT_TRUE(depth == 24 || depth == 32) << depth;
   DisplayDevice16 device;  // reads the platform's depth
   DisplayDescriptor d = descriptor(8, 8, 16);
@@ -605,3 +606,79 @@ TEST(DesktopDepth, ALinuxDesktopIsTrueColourSoThe16BitDeviceConverts) {
 }
 
 }  // namespace
+
+// --- through the platform's window service ----------------------------------------------------
+
+// A window service with one window that records what it is asked to show; a desktop of the given
+// depth. Like the real window, it shows only 32-bit pictures.
+class RecordingBackend : public plat::Backend {
+ public:
+  bool create_window(const char*, int, int) override { return true; }
+  bool has_window() const override { return true; }
+  void show_window(bool) override {}
+  void raise_window() override {}
+  void center_window() override {}
+  bool set_fullscreen(bool) override { return false; }
+  bool is_fullscreen() const override { return false; }
+  bool is_active() const override { return true; }
+  void cursor(int* x, int* y) const override { *x = *y = 0; }
+  plat::DisplayMode desktop_mode() const override { return {1920, 1080, desktop_depth, 60}; }
+  bool present(const plat::PixelTarget& source, int l, int t, int r, int b) override {
+    sources.push_back(source);
+    rects.push_back(Rect{l, t, r, b});
+    return source.bits_per_pixel == 32;
+  }
+  void flush_present() override {}
+  int message_box(const char*, const char*, plat::BoxIcon) override { return 0; }
+  bool open_url(const char*) override { return false; }
+  void pump(plat::MessageQueue&) override {}
+  void wait(std::uint32_t) override {}
+  void wake() override {}
+  void shutdown() override {}
+
+  int desktop_depth = 24;
+  std::vector<plat::PixelTarget> sources;
+  std::vector<Rect> rects;
+};
+
+class WindowService : public testing::Test {
+ protected:
+  void SetUp() override { plat::set_backend(&backend); }
+  void TearDown() override { plat::set_backend(nullptr); }
+  RecordingBackend backend;
+};
+
+TEST_F(WindowService, TheScreenReachesTheWindow) {
+  DisplayDevice32 device;
+  DisplayDescriptor d = descriptor(801, 600, 24);
+  ASSERT_EQ(device.init(&d), 0);
+  const Rect r{-10, 0, 100, 100};
+  EXPECT_EQ(device.present(&r), 0);
+  ASSERT_EQ(backend.sources.size(), 1u);
+  const plat::PixelTarget& source = backend.sources[0];
+  EXPECT_EQ(source.pixels, device.screen_surface()->lock());
+  EXPECT_EQ(source.width, 801);
+  EXPECT_EQ(source.height, 600);
+  EXPECT_EQ(source.pitch_bytes, 808 * 4);
+  EXPECT_EQ(source.bits_per_pixel, 32);
+  EXPECT_EQ(backend.rects[0], (Rect{0, 0, 100, 100}));
+}
+
+TEST_F(WindowService, TheDesktopDepthDecidesThe16BitMode) {
+  struct Case {
+    int desktop;
+    int mode;
+    StatusCode presented;  // the window shows only 32-bit pictures
+  };
+  constexpr Case kCases[] = {{24, 32, 0}, {32, 32, 0}, {16, 16, 23}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.desktop);
+    backend.desktop_depth = c.desktop;
+    DisplayDevice16 device;
+    DisplayDescriptor d = descriptor(20, 10, 16);
+    ASSERT_EQ(device.init(&d), 0);
+    EXPECT_EQ(device.present_mode(), c.mode);
+    EXPECT_EQ(device.present(nullptr), c.presented);
+    EXPECT_EQ(backend.sources.back().bits_per_pixel, c.mode);
+  }
+}
