@@ -436,6 +436,13 @@ TEST(PackBuilder, DirectoryWrittenTwiceShiftsOffsetsOnce) {
   ASSERT_EQ(b.write_next_entry(&number, &percent), status::kOk);
   ASSERT_EQ(b.write_next_entry(&number, &percent), status::kOk);
   EXPECT_EQ(read_file(dir.file("twice.pck")), two_entry_file());
+
+  // A finished or opened archive is never given a directory again.
+  EXPECT_EQ(b.write_directory(), status::kWrongPackMode);
+  PackArchive reader;
+  ASSERT_EQ(reader.open(dir.engine("twice.pck").c_str()), status::kOk);
+  EXPECT_EQ(reader.write_directory(), status::kWrongPackMode);
+  EXPECT_EQ(read_file(dir.file("twice.pck")), two_entry_file());
 }
 
 TEST(PackBuilder, FileEntriesAndAChangedSource) {
