@@ -14,6 +14,7 @@
 #include <numbers>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/audio.h"
@@ -152,6 +153,55 @@ TEST(AudioOutput, AnSdlDriverThatCannotOpenFallsBackToTheNullOutput) {
   ASSERT_EQ(device.open(sound_card()), AudioResult::kOk);
   EXPECT_STREQ(device.output_name(), "null");
   expect_one_shot_ends(device);
+}
+
+// The streaming protocol against a real mixing thread: refill what the play cursor has passed,
+// each refill with a larger value. The mixer must hear the values in the order they were written
+// (and, under ThreadSanitizer, without a data race between the writer and the mixer).
+TEST(AudioOutput, RefillingBehindTheCursorWhileTheMixerRuns) {
+  AudioDevice device;
+  AudioDeviceConfig c;
+  c.output = AudioOutput::kNull;
+  c.period_frames = 256;
+  ASSERT_EQ(device.open(c), AudioResult::kOk);
+  constexpr std::uint32_t kRingFrames = 8820;  // 200 ms: the writer, every 2 ms, never falls a lap behind
+  auto ring = make_buffer(device, std::vector<std::int16_t>(kRingFrames, 0));
+  ASSERT_TRUE(ring);
+  ring->record_consumed(true);
+  ASSERT_EQ(ring->play(true), AudioResult::kOk);
+  std::uint32_t written_to = 0;
+  std::int16_t value = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::uint32_t play = 0;
+    ASSERT_EQ(ring->get_position(&play, nullptr), AudioResult::kOk);
+    if (play == written_to) continue;
+    const std::uint32_t bytes = (play + kRingFrames * 2 - written_to) % (kRingFrames * 2);
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    std::uint32_t n1 = 0, n2 = 0;
+    ASSERT_EQ(ring->lock(written_to, bytes, &p1, &n1, &p2, &n2, 0), AudioResult::kOk);
+    ++value;
+    for (auto [p, n] : {std::pair{p1, n1}, std::pair{p2, n2}}) {
+      for (std::uint32_t i = 0; i + 1 < n; i += 2) std::memcpy(static_cast<std::uint8_t*>(p) + i, &value, 2);
+    }
+    ASSERT_EQ(ring->unlock(p1, n1, p2, n2), AudioResult::kOk);
+    written_to = play;
+  }
+  ASSERT_EQ(ring->stop(), AudioResult::kOk);
+  std::uint32_t n = 0;
+  std::unique_ptr<std::uint8_t[]> tap = ring->take_consumed(&n);
+  ASSERT_GT(n, kRingFrames * 2) << "the mixer did not complete a lap";
+  std::int16_t last = 0;
+  for (std::uint32_t i = 0; i + 1 < n; i += 2) {
+    std::int16_t s;
+    std::memcpy(&s, tap.get() + i, 2);
+    ASSERT_GE(s, last) << "byte " << i;
+    ASSERT_LE(s, value);
+    last = s;
+  }
+  EXPECT_GT(last, 0);
 }
 
 TEST(AudioOutput, SdlDiskDriverRecordsAKnownTone) {
