@@ -467,6 +467,18 @@ TEST(AudioPlay, OneShotEndsAndStopsByItself) {
   EXPECT_EQ(rig.render_left(2), (std::vector<std::int16_t>{1, 2}));
 }
 
+TEST(AudioPlay, FastOneShotTapEndsAtTheLastByte) {
+  // At twice the output rate the last step overshoots the end; the tap must not wrap into the start.
+  Rig rig;
+  const std::vector<std::uint8_t> bytes = le16({1, 2, 3, 4, 5});
+  auto b = rig.make(pcm(1, 88200, 16), bytes);
+  b->record_consumed(true);
+  ASSERT_EQ(b->play(false), AudioResult::kOk);
+  EXPECT_EQ(rig.render_left(4), (std::vector<std::int16_t>{1, 3, 5, 0}));
+  EXPECT_EQ(consumed(*b), bytes);
+  EXPECT_EQ(status_of(*b), 0u);
+}
+
 TEST(AudioPlay, LoopingWrapsAndTheTapShowsEveryByteInOrder) {
   Rig rig;
   const std::vector<std::uint8_t> bytes = le16({1, 2, 3, 4});
@@ -527,6 +539,16 @@ TEST(AudioPlay, SetPositionMovesAPlayingCursorAndRefusesTheEnd) {
   EXPECT_EQ(rig.render(2), (std::vector<std::int16_t>{4, -4, 1, -1}));
   EXPECT_EQ(b->set_position(16), AudioResult::kInvalidParam);
   EXPECT_EQ(play_cursor(*b), 4u);
+}
+
+TEST(AudioPlay, APartialTrailingFrameIsNeverPlayed) {
+  // 7 bytes of 16-bit stereo: one whole frame and 3 stray bytes (a truncated wave file).
+  Rig rig;
+  auto b = rig.make(pcm(2, 44100, 16), {0x10, 0x00, 0x20, 0x00, 0x7F, 0x7F, 0x7F});
+  ASSERT_EQ(b->set_position(4), AudioResult::kOk);  // inside the stray bytes: the end, which is 0
+  EXPECT_EQ(play_cursor(*b), 0u);
+  ASSERT_EQ(b->play(true), AudioResult::kOk);
+  EXPECT_EQ(rig.render(2), (std::vector<std::int16_t>{16, 32, 16, 32}));
 }
 
 // ---- lock ----------------------------------------------------------------------------------
