@@ -222,10 +222,11 @@ class AudioDevice {
   Impl* impl_ = nullptr;
 };
 
-// The sound-card output is provided by a backend (the real one opens SDL audio). It pulls mixed
-// frames from its own thread by calling pull(context, out, frames) and must not call it after
-// close() returned. open() answers a handle, or null when no output can be opened; *name gets a
-// short static description.
+// The sound-card output is provided by a backend: the real one opens SDL audio and pulls from SDL's
+// audio thread; a headless one may pull from its virtual clock on any thread. The output calls
+// pull(context, out, frames) for `frames` stereo frames and must not call it after close()
+// returned. open() answers a handle, or null when no output can be opened; *name gets a short
+// description that stays valid until close().
 struct AudioOutputHooks {
   void* (*open)(std::uint32_t rate, std::uint32_t period_frames,
                 void (*pull)(void* context, std::int16_t* out, std::uint32_t frames), void* context,

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/message_queue.h"
 #include "platform/timer.h"
 
 namespace {
@@ -54,6 +55,34 @@ TEST(PeriodicTimer, TicksEverySixtyMillisecondsOverASecond) {
   const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(ticks.at[16] - ticks.at[0]);
   EXPECT_GE(span.count(), 16 * 60 - 5);
   EXPECT_LE(span.count(), 16 * 60 + 150);  // generous: other work shares the machine
+}
+
+// What the music stream does with its timer: the callback only posts a user message to the window
+// queue; the GUI thread takes the messages as they come.
+TEST(PeriodicTimer, PostsAFeedMessageToTheQueueEverySixtyMilliseconds) {
+  constexpr std::uint32_t kFeed = plat::msg::kApp + 1;
+  plat::MessageQueue queue;
+  auto post = [](void* user) { static_cast<plat::MessageQueue*>(user)->post(plat::Message{kFeed, 0, 0, 0}); };
+  const auto start = clock_type::now();
+  const std::uint32_t id = plat::periodic_timer_start(60, post, &queue);
+  ASSERT_NE(id, 0u);
+  std::vector<clock_type::time_point> taken;
+  while (clock_type::now() - start < std::chrono::milliseconds(1000)) {
+    plat::Message m;
+    if (queue.pop(&m, 0)) {
+      EXPECT_EQ(m.id, kFeed);
+      taken.push_back(clock_type::now());
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  plat::periodic_timer_stop(id);
+  // 1000 ms / 60 ms: 16 ticks when the thread keeps up, a few fewer on a machine under load.
+  EXPECT_LE(taken.size(), 16u);
+  EXPECT_GE(taken.size(), 12u);
+  for (std::size_t k = 0; k < taken.size(); ++k) {
+    EXPECT_GE(taken[k] - start, std::chrono::milliseconds(60 * (k + 1))) << "message " << k;
+  }
 }
 
 TEST(PeriodicTimer, NoTickAfterStopReturns) {
