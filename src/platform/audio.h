@@ -26,13 +26,13 @@
 // the play cursor while the buffer is stopped.
 //
 // Threading: every call may come from any thread; state changes and cursor reads are serialised
-// against the mixer (which runs on the output's thread) by one lock, so a call waits at most one
-// mixing period. lock() hands out raw pointers into the buffer's memory and holds no lock: the caller
+// against the mixer (which runs on the output's thread) by one lock, so a call waits at most for one
+// mixing pass (well under a millisecond). lock() hands out raw pointers into the buffer's memory and holds no lock: the caller
 // writes only into a stopped buffer or behind the play cursor of a playing one, and unlock()
 // publishes the writes to the mixer.
 //
-// Results mirror what a DirectSound-style caller checks: kOk, or the reason for a refusal. Nothing
-// here shows a message; callers decide what to tell the user.
+// Every operation answers kOk or the reason it was refused, and a refused call changes nothing.
+// Nothing here shows a message; callers decide what to tell the user.
 #pragma once
 #include <cstdint>
 #include <memory>
