@@ -1,8 +1,10 @@
 #include "core/pack_archive.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
+#include "core/heap.h"
 #include "platform/file.h"
 #include "platform/text.h"
 
@@ -24,8 +26,17 @@ void put_u32_le(u8* p, u32 v) {
   p[3] = static_cast<u8>(v >> 24);
 }
 
+// Zeroed tables of plain values (pointers, records), released with heap::release.
+template <typename T>
+T* alloc_table(u64 n) {
+  if (n == 0 || n > SIZE_MAX / sizeof(T)) return nullptr;
+  void* p = heap::alloc(static_cast<std::size_t>(n) * sizeof(T));
+  if (p != nullptr) std::memset(p, 0, static_cast<std::size_t>(n) * sizeof(T));
+  return static_cast<T*>(p);
+}
+
 char* copy_text(const char* text, std::size_t n) {
-  char* copy = new (std::nothrow) char[n + 1];
+  char* copy = static_cast<char*>(heap::alloc(n + 1));
   if (copy == nullptr) return nullptr;
   std::memcpy(copy, text, n);
   copy[n] = '\0';
@@ -58,13 +69,13 @@ PackArchive::~PackArchive() { reset(); }
 void PackArchive::free_tables() {
   for (int i = 0; i < capacity_; ++i) {
     if (memory_entries_ != nullptr) delete memory_entries_[i];
-    if (source_paths_ != nullptr) delete[] source_paths_[i];
-    if (names_ != nullptr) delete[] names_[i];
+    if (source_paths_ != nullptr) heap::release(source_paths_[i]);
+    if (names_ != nullptr) heap::release(names_[i]);
   }
-  delete[] memory_entries_;
-  delete[] source_paths_;
-  delete[] names_;
-  delete[] entries_;
+  heap::release(memory_entries_);
+  heap::release(source_paths_);
+  heap::release(names_);
+  heap::release(entries_);
   memory_entries_ = nullptr;
   source_paths_ = nullptr;
   names_ = nullptr;
@@ -79,10 +90,10 @@ StatusCode PackArchive::alloc_tables(u32 n) {
   if (n == 0) return status::kBadArgument;
   free_tables();
   if (n > 0x7FFFFFFFu) return status::kOutOfMemory;
-  memory_entries_ = new (std::nothrow) MemoryFile*[n]();
-  source_paths_ = new (std::nothrow) char*[n]();
-  names_ = new (std::nothrow) char*[n]();
-  entries_ = new (std::nothrow) PackEntry[n]();
+  memory_entries_ = alloc_table<MemoryFile*>(n);
+  source_paths_ = alloc_table<char*>(n);
+  names_ = alloc_table<char*>(n);
+  entries_ = alloc_table<PackEntry>(n);
   if (memory_entries_ == nullptr || source_paths_ == nullptr || names_ == nullptr ||
       entries_ == nullptr) {
     free_tables();
@@ -101,15 +112,15 @@ StatusCode PackArchive::grow_tables(u32 n) {
   }
   const u64 wanted = static_cast<u64>(capacity_) + n;
   if (wanted > 0x7FFFFFFFu) return status::kOutOfMemory;
-  auto* memory = new (std::nothrow) MemoryFile*[wanted]();
-  auto* paths = new (std::nothrow) char*[wanted]();
-  auto* names = new (std::nothrow) char*[wanted]();
-  auto* entries = new (std::nothrow) PackEntry[wanted]();
+  auto* memory = alloc_table<MemoryFile*>(wanted);
+  auto* paths = alloc_table<char*>(wanted);
+  auto* names = alloc_table<char*>(wanted);
+  auto* entries = alloc_table<PackEntry>(wanted);
   if (memory == nullptr || paths == nullptr || names == nullptr || entries == nullptr) {
-    delete[] memory;
-    delete[] paths;
-    delete[] names;
-    delete[] entries;
+    heap::release(memory);
+    heap::release(paths);
+    heap::release(names);
+    heap::release(entries);
     return status::kOutOfMemory;
   }
   for (int i = 0; i < capacity_; ++i) {
@@ -118,10 +129,10 @@ StatusCode PackArchive::grow_tables(u32 n) {
     names[i] = names_[i];
     entries[i] = entries_[i];
   }
-  delete[] memory_entries_;
-  delete[] source_paths_;
-  delete[] names_;
-  delete[] entries_;
+  heap::release(memory_entries_);
+  heap::release(source_paths_);
+  heap::release(names_);
+  heap::release(entries_);
   memory_entries_ = memory;
   source_paths_ = paths;
   names_ = names;
@@ -170,12 +181,12 @@ StatusCode PackArchive::read_directory_from_open_file() {
   const u64 records = static_cast<u64>(n) * kPackEntryBytes;
   const u64 most = records + static_cast<u64>(n) * kNameField;
   const u32 region = static_cast<u32>(most < file_size - 4 ? most : file_size - 4);
-  u8* dir = new (std::nothrow) u8[region];
+  u8* dir = static_cast<u8*>(heap::alloc(region));
   if (dir == nullptr) return status::kOutOfMemory;
   st = read(dir, region);
   if (st == status::kOk) st = alloc_tables(n);
   if (st != status::kOk) {
-    delete[] dir;
+    heap::release(dir);
     return st;
   }
 
@@ -202,7 +213,7 @@ StatusCode PackArchive::read_directory_from_open_file() {
     if (names_[i] == nullptr) st = status::kOutOfMemory;
     pos += len + 1;
   }
-  delete[] dir;
+  heap::release(dir);
   if (st != status::kOk) return st;
   count_ = static_cast<int>(n);
   return status::kOk;
@@ -383,7 +394,7 @@ StatusCode PackArchive::add_file(const char* path, u32 id) {
   if (source == nullptr) return status::kOutOfMemory;
   st = add_entry(last_component(path), id, size);
   if (st != status::kOk) {
-    delete[] source;  // the slot stays free for the next entry
+    heap::release(source);  // the slot stays free for the next entry
     return st;
   }
   source_paths_[count_ - 1] = source;
@@ -401,12 +412,12 @@ StatusCode PackArchive::write_directory() {
   const u64 start = names_at + name_bytes;
   // Offsets stay relative until they are written; data_start_ is what was added before, so a
   // second run moves them to the new start instead of adding it again.
-  u8* records = new (std::nothrow) u8[n * kPackEntryBytes];
+  u8* records = static_cast<u8*>(heap::alloc(static_cast<std::size_t>(n) * kPackEntryBytes));
   if (records == nullptr) return status::kOutOfMemory;
   for (u32 i = 0; i < n; ++i) {
     const u64 absolute = static_cast<u64>(entries_[i].offset - data_start_) + start;
     if (absolute + entries_[i].size > 0xFFFFFFFFu) {
-      delete[] records;
+      heap::release(records);
       return status::kBadArgument;
     }
     u8* r = records + static_cast<std::size_t>(i) * kPackEntryBytes;
@@ -435,7 +446,7 @@ StatusCode PackArchive::write_directory() {
     }
     data_start_ = static_cast<u32>(start);
   }
-  delete[] records;
+  heap::release(records);
   return st;
 }
 
@@ -443,7 +454,7 @@ StatusCode PackArchive::fail_write(StatusCode st) {
   close();
   if (work_path_ != nullptr) {
     plat::file_delete(work_path_);
-    delete[] work_path_;
+    heap::release(work_path_);
     work_path_ = nullptr;
   }
   if (mode_ == kWriting) mode_ = kBuilding;  // begin_write may start again
@@ -458,7 +469,7 @@ StatusCode PackArchive::begin_write(const char* path) {
   StatusCode st = set_path(path);
   if (st != status::kOk) return st;
   const std::size_t len = std::strlen(path);
-  work_path_ = new (std::nothrow) char[len + 6];
+  work_path_ = static_cast<char*>(heap::alloc(len + 6));
   if (work_path_ == nullptr) return status::kOutOfMemory;
   std::memcpy(work_path_, path, len);
   std::memcpy(work_path_ + len, ".part", 6);
@@ -510,7 +521,7 @@ StatusCode PackArchive::write_next_entry(int* number, int* percent) {
   if (st != status::kOk) return fail_write(st);
   if (last) {
     if (!plat::file_replace(work_path_, path_)) return fail_write(status::kIoFailed);
-    delete[] work_path_;
+    heap::release(work_path_);
     work_path_ = nullptr;
   }
   next_entry_ = i + 1;

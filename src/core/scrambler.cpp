@@ -42,8 +42,8 @@ u8 g_no_bytes[1];
 }  // namespace
 
 // Frozen with the file format (see the header). Each rule adds other key bytes, the driving byte
-// and small constants to four of the key bytes; the chain that follows makes every byte change
-// at every remix, so that long runs of equal plain bytes never show a repeating key.
+// and small constants to four of the key bytes; the chain that follows carries those changes
+// through all sixteen bytes, so that long runs of equal plain bytes do not show a repeating key.
 void Scrambler::remix_key(u8 k[16], u8 d) {
   switch (d & 7) {
     case 0: mix(k, 0, 13, d);      mix(k, 5, 2, 1);   mix(k, 9, 15, d + 3);  mix(k, 14, 7, 5);  break;
