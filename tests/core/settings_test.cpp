@@ -281,6 +281,21 @@ TEST(SettingsAccessors, IndexedFieldsStayInsideTheirArrays) {
   EXPECT_EQ(s->block.full_anim_on(), 1);
 }
 
+TEST(SettingsAccessors, TrackNumbersOutsideTheRangeMeanNoMusic) {
+  struct Case {
+    int track, seen;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {99, 99}, {100, 0}, {255, 0}, {-1, 0}, {356, 0}};
+  auto s = std::make_unique<SystemSettings>();
+  for (const Case& c : cases) {
+    s->block.set_scene_bgm(3, c.track);
+    EXPECT_EQ(s->block.scene_bgm(3), c.seen) << c.track;
+    // A byte written directly is bounded on reading too.
+    s->block.bytes[SettingsBlock::kSceneBgm + 4] = static_cast<u8>(c.track);
+    EXPECT_EQ(s->block.scene_bgm(4), c.seen) << c.track;
+  }
+}
+
 TEST(SettingsAccessors, ReadingOptionsAreClampedOnWrite) {
   struct Case {
     i32 in, speed, wait;
@@ -480,6 +495,16 @@ TEST_F(SettingsTest, LongBlockIsCut) {
   Bytes plain = block_bytes(source->block);
   plain.resize(60000, 0xEE);
   load_plain(plain);
+  EXPECT_EQ(block_bytes(settings_->block), block_bytes(source->block));
+}
+
+// Only the leading bytes of a file can reach the block: a huge file is not read whole.
+TEST_F(SettingsTest, HugeFileIsReadOnlyAsFarAsTheBlockGoes) {
+  auto source = std::make_unique<SystemSettings>();
+  change_everything(source->block);
+  write_settings_file(scrambled(block_bytes(source->block)));
+  fs::resize_file(settings_file(), 3'000'000'000ull);  // sparse: no disk is used
+  ASSERT_EQ(settings_->load(), 1);
   EXPECT_EQ(block_bytes(settings_->block), block_bytes(source->block));
 }
 
