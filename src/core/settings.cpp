@@ -363,18 +363,20 @@ int SystemSettings::load() {
   file_path(&path);
   if (path.c_str() == nullptr) return 0;
 
-  // Only the first 59,320 bytes can reach the block, so no more is read: a huge file never
-  // becomes a huge allocation. The scramble runs front to back, so a cut file unscrambles to the
-  // same leading bytes.
+  if (!plat::file_exists(path.c_str())) return 0;  // no file: the defaults stay, silently
+  // A file that exists but cannot be opened or sized counts as unreadable (kept aside below).
   DiskFile probe;
-  if (probe.open_read(path.c_str()) != status::kOk) return 0;  // no file: the defaults stay
   u32 size = 0;
-  StatusCode st = probe.size_checked(&size);
+  StatusCode st = probe.open_read(path.c_str());
+  if (st == status::kOk) st = probe.size_checked(&size);
   probe.close();
 
   BinaryBuffer file;
   BinaryBuffer plain;
   if (st == status::kOk && size < kScrambleHeaderSize) st = status::kOutputTooSmall;
+  // Only the first 59,320 bytes can reach the block, so no more is read: a huge file never
+  // becomes a huge allocation. The scramble runs front to back, so a cut file unscrambles to the
+  // same leading bytes.
   if (st == status::kOk) st = file.load_file(path.c_str(), size < kFileSize ? size : kFileSize);
   if (st == status::kOk) st = scrambler.unscramble_buffer(&file, &plain);
 

@@ -20,6 +20,7 @@ Application g_app;
 InputManager g_input;
 TransitionEffect g_transition;
 SystemSettings g_settings;
+SettingsBlock& g_settings_block = g_settings.block;
 DirtyRectList g_dirty_rects;
 SaveData g_save_data;
 Scenario g_scenario;
