@@ -138,7 +138,13 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   step_trace("define");
   if (g_define_data.load("rusk_define", launch) != 1) return 0;
   step_trace("scenario");
-  if (g_scenario.load("rusk_sce", launch) != 1) return 0;
+  if (g_scenario.load("rusk_sce", launch) != 1) {
+    // The compiling launches end here by design (their reasons are in compile.log); a playing
+    // launch that cannot read its compiled scenario says so instead of vanishing.
+    if (launch != 2 && launch != 3 && launch != 4)
+      plat::message_box(app_text::kScenarioUnreadable, g_app.title.c_str(), plat::BoxIcon::Warning);
+    return 0;
+  }
   g_overlay.load_parts();
   g_effects.load_parts();
   g_message_window.init();

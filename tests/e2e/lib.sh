@@ -5,6 +5,9 @@ ROOT=${2:?source root}
 GAME=$(mktemp -d /tmp/e2e-game-XXXXXX)
 trap 'rm -rf "$GAME"' EXIT
 cp "$ENGINE" "$GAME/velmora"
+mkdir -p "$GAME/cg" "$GAME/voice" "$GAME/bgm" "$GAME/movie"
+# A small scenario in the engine's own language: a label, two message lines and a jump.
+printf 'Label start\r\nhello\r\nworld\r\nGoto start\r\n' > "$GAME/rusk_sce.txt"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_file_size() { # path size

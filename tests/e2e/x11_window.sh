@@ -4,6 +4,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 for tool in Xvfb openbox xdotool wmctrl import; do
   command -v $tool >/dev/null || { echo "x11_window: $tool missing, not run"; exit 0; }
 done
+export LC_ALL=C.UTF-8
 D=:$((90 + RANDOM % 100))
 Xvfb $D -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
@@ -14,7 +15,7 @@ for _ in $(seq 50); do DISPLAY=$D xdotool getdisplaygeometry >/dev/null 2>&1 && 
 DISPLAY=$D openbox >/dev/null 2>&1 &
 wm=$!
 sleep 0.5
-(cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora) &
+(cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora 3) &
 pid=$!
 win=""
 for _ in $(seq 100); do
