@@ -5,6 +5,9 @@ ROOT=${2:?source root}
 GAME=$(mktemp -d /tmp/e2e-game-XXXXXX)
 trap 'rm -rf "$GAME"' EXIT
 cp "$ENGINE" "$GAME/velmora"
+# The single-instance lock lives in the runtime folder: one per test, so tests may run in parallel.
+export XDG_RUNTIME_DIR="$GAME/.run"
+mkdir -p "$XDG_RUNTIME_DIR"
 mkdir -p "$GAME/cg" "$GAME/voice" "$GAME/bgm" "$GAME/movie"
 # A small scenario in the engine's own language: a label, two message lines and a jump.
 printf 'Label start\r\nhello\r\nworld\r\nGoto start\r\n' > "$GAME/rusk_sce.txt"

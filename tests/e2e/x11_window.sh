@@ -23,7 +23,11 @@ for _ in $(seq 100); do
   [ -n "$win" ] && break; sleep 0.1
 done
 [ -n "$win" ] || fail "no window titled VELMORA appeared"
-DISPLAY=$D wmctrl -l | grep -q "VELMORA　Ver.1.01" || fail "the title is not VELMORA　Ver.1.01"
+titled=""
+for _ in $(seq 100); do  # the window manager takes the window over a moment after it appears
+  DISPLAY=$D wmctrl -l | grep -q "VELMORA　Ver.1.01" && { titled=1; break; }; sleep 0.1
+done
+[ -n "$titled" ] || fail "the title is not VELMORA　Ver.1.01: $(DISPLAY=$D wmctrl -l)"
 DISPLAY=$D xdotool key --window "$win" Return
 DISPLAY=$D xdotool mousemove --window "$win" 400 300 click 1
 DISPLAY=$D import -window root "$GAME/screen.png"
