@@ -1,0 +1,286 @@
+// The text service on the installed fonts (Debian fonts-ipafont-gothic, IPAGothic 00303 as Debian 12
+// ships it). Metric numbers pinned here were measured on that package with FreeType 2.12.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/gdi.h"
+#include "platform/text.h"
+#include "platform/text_backend.h"
+
+namespace {
+
+// CP932 byte strings (hex), with the text they hold.
+const char kMsGothic[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";              // ＭＳ ゴシック
+const char kMsPGothic[] = "\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e";     // ＭＳ Ｐゴシック
+const char kMsMincho[] = "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9";                             // ＭＳ 明朝
+const char kMsPMincho[] = "\x82\x6c\x82\x72\x20\x82\x6f\x96\xbe\x92\xa9";                    // ＭＳ Ｐ明朝
+const char kIpaGothicJa[] = "\x49\x50\x41\x83\x53\x83\x56\x83\x62\x83\x4e";                  // IPAゴシック
+
+plat::LogFont make_logfont(const char* face, int height, int width, int weight = plat::kWeightNormal) {
+  plat::LogFont lf{};
+  lf.height = height;
+  lf.width = width;
+  lf.weight = weight;
+  lf.charset = plat::kJapaneseCharset;
+  plat::logfont_set_face(&lf, face);
+  return lf;
+}
+
+// A 32-bit pixel buffer with a device context over it and one font selected.
+struct Canvas {
+  int width, height;
+  std::vector<std::uint32_t> pixels;
+  plat::DeviceContext* dc = nullptr;
+  plat::Font* font = nullptr;
+
+  Canvas(int w, int h, std::uint32_t fill = 0x00FF00FF) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {
+    plat::PixelTarget t{pixels.data(), w, h, w * 4, 32};
+    dc = plat::dc_create(t);
+  }
+  explicit Canvas(const plat::LogFont& lf, int w = 64, int h = 64) : Canvas(w, h) { use(lf); }
+  ~Canvas() {
+    plat::dc_select_font(dc, nullptr);
+    if (font) plat::font_destroy(font);
+    plat::dc_destroy(dc);
+  }
+  void use(const plat::LogFont& lf) {
+    plat::dc_select_font(dc, nullptr);
+    if (font) plat::font_destroy(font);
+    font = plat::font_create(&lf);
+    plat::dc_select_font(dc, font);
+    plat::dc_set_bk_mode(dc, plat::kBkTransparent);
+  }
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+std::uint32_t code_of(const std::string& s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  return s.size() == 2 ? (static_cast<std::uint32_t>(p[0]) << 8) | p[1] : p[0];
+}
+
+plat::AbcWidths abc_of(plat::DeviceContext* dc, std::uint32_t code) {
+  plat::AbcWidths abc{};
+  EXPECT_TRUE(plat::get_char_abc_widths(dc, code, code, &abc));
+  return abc;
+}
+
+// The advance text out moves the pen by, seen through a known glyph drawn after the character:
+// the leftmost column where "ch" followed by ■ has ink that "ch" alone has not.
+int text_out_advance(const plat::LogFont& lf, const std::string& ch) {
+  Canvas both(lf, 200, 60), alone(lf, 200, 60), box(lf, 200, 60);
+  const std::string probe = ch + "\x81\xa1";  // ■
+  EXPECT_TRUE(plat::text_out(both.dc, 20, 10, probe.data(), static_cast<int>(probe.size())));
+  EXPECT_TRUE(plat::text_out(alone.dc, 20, 10, ch.data(), static_cast<int>(ch.size())));
+  EXPECT_TRUE(plat::text_out(box.dc, 20, 10, "\x81\xa1", 2));
+  auto leftmost = [](const Canvas& a, const Canvas& b) {
+    for (int x = 0; x < a.width; ++x)
+      for (int y = 0; y < a.height; ++y)
+        if (a.at(x, y) != b.at(x, y)) return x;
+    return -1000;
+  };
+  const Canvas empty(200, 60);
+  return leftmost(both, alone) - leftmost(box, empty);
+}
+
+TEST(FontFamilies, ListVirtualFacesFirstThenInstalledFamiliesInCp932) {
+  std::vector<std::string> names = plat::font_families();
+  ASSERT_GE(names.size(), 7u);
+  EXPECT_EQ(names[0], kMsGothic);
+  EXPECT_EQ(names[1], kMsPGothic);
+  EXPECT_EQ(names[2], kMsMincho);
+  EXPECT_EQ(names[3], kMsPMincho);
+  EXPECT_EQ(names[4], "MS Gothic");
+  EXPECT_EQ(names[5], "MS UI Gothic");
+  EXPECT_NE(std::find(names.begin(), names.end(), kIpaGothicJa), names.end()) << "IPAGothic by its Japanese name";
+  EXPECT_EQ(std::find(names.begin(), names.end(), "IPAGothic"), names.end()) << "one name per family";
+  // The same list every time, each name once, every one a CP932 text that survives conversion.
+  EXPECT_EQ(names, plat::font_families());
+  for (const std::string& n : names) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), n), 1) << n;
+    EXPECT_EQ(plat::utf8_to_cp932(plat::cp932_to_utf8(n)), n);
+  }
+}
+
+TEST(FontFamilies, EnumerationStopsWhenTheCallbackSaysSo) {
+  struct Seen {
+    std::vector<std::string> names;
+    std::size_t stop_after;
+  } seen{{}, 3};
+  auto proc = [](const plat::LogFont* lf, std::uint32_t type, void* user) -> int {
+    auto* s = static_cast<Seen*>(user);
+    EXPECT_EQ(type, plat::kFontTypeScalable);
+    s->names.emplace_back(lf->face_name);
+    return s->names.size() < s->stop_after ? 1 : 0;
+  };
+  EXPECT_EQ(plat::enum_font_families(proc, &seen), 0);
+  ASSERT_EQ(seen.names.size(), 3u);
+  EXPECT_EQ(seen.names[0], kMsGothic);
+}
+
+TEST(FontMatching, FacesResolveToInstalledJapaneseFamilies) {
+  struct Case {
+    const char* face;
+    const char* family;
+  };
+  const Case cases[] = {
+      {kMsGothic, "IPAGothic"},
+      {"MS Gothic", "IPAGothic"},
+      {"ms gothic", "IPAGothic"},         // without regard to case
+      {kIpaGothicJa, "IPAGothic"},        // a family by its Japanese name
+      {"IPAGothic", "IPAGothic"},         // and by its English one
+      {"IPAPGothic", "IPAPGothic"},
+      {"No Such Face", "IPAGothic"},      // missing: the default Japanese face
+      {"", "IPAGothic"},                  // empty: likewise
+      {"DejaVu Sans", "IPAGothic"},       // no Japanese coverage: likewise
+      {"\x83\x5c\x83\x5c", "IPAGothic"},  // ソソ, a trail byte 0x5C
+  };
+  for (const Case& c : cases) EXPECT_EQ(plat::resolve_face_family(c.face), c.family) << c.face;
+  // Every virtual face lands on a family with Japanese glyphs.
+  for (const char* v : {kMsPGothic, kMsMincho, kMsPMincho, "MS UI Gothic"}) {
+    const std::string family = plat::resolve_face_family(v);
+    EXPECT_TRUE(family.rfind("IPA", 0) == 0) << v << " -> " << family;
+  }
+}
+
+TEST(FontMatching, LongFaceNameMatchesByItsCutPrefix) {
+  // A name longer than the field is cut to 31 bytes; the cut form still finds the family. No such
+  // family is installed in the test machine, so check the cut itself and the fall-back it takes.
+  plat::LogFont lf{};
+  plat::logfont_set_face(&lf, "IPAGothic Extra Long Family Name For Testing");
+  EXPECT_EQ(std::strlen(lf.face_name), 31u);
+  // A two-byte character is never split by the cut.
+  std::string dbcs(16, 'a');
+  for (int i = 0; i < 8; ++i) dbcs += "\x83\x41";  // ア
+  plat::logfont_set_face(&lf, dbcs.c_str());
+  EXPECT_EQ(std::strlen(lf.face_name), 30u);
+  // And a short name that only starts a family name does not match it.
+  EXPECT_EQ(plat::resolve_face_family("IPAPGoth"), "IPAGothic");
+}
+
+TEST(FontMetrics, VirtualFaceKeepsTheWindowsCell) {
+  Canvas c(make_logfont(kMsGothic, 20, 10));
+  plat::TextMetrics tm{};
+  ASSERT_TRUE(plat::get_text_metrics(c.dc, &tm));
+  EXPECT_EQ(tm.height, 20);
+  EXPECT_EQ(tm.ascent, 17);  // round(20 x 220 / 256)
+  EXPECT_EQ(tm.descent, 3);
+  EXPECT_EQ(tm.internal_leading, 0);
+  EXPECT_EQ(tm.ave_char_width, 10);
+  EXPECT_EQ(plat::text_extent(c.dc, "\x82\xa0", 2), 20);  // あ
+  EXPECT_EQ(plat::text_extent(c.dc, "A", 1), 10);
+  EXPECT_EQ(plat::text_extent(c.dc, "\xb1", 1), 10);  // ｱ
+}
+
+TEST(FontMetrics, RealFaceTakesTheEmFromItsWindowsAscentAndDescent) {
+  // IPAGothic: unitsPerEm 2048, winAscent 1802, winDescent 401. A 20-pixel cell gives an em of
+  // 20 x 2048 / 2203 = 18.6 pixels, which the font's integer-ppem flag makes 19.
+  Canvas c(make_logfont("IPAGothic", 20, 0));
+  plat::TextMetrics tm{};
+  ASSERT_TRUE(plat::get_text_metrics(c.dc, &tm));
+  EXPECT_EQ(tm.height, 20);
+  EXPECT_EQ(tm.ascent, 16);  // round(20 x 1802 / 2203)
+  EXPECT_EQ(tm.descent, 4);
+  EXPECT_EQ(tm.internal_leading, 1);
+  EXPECT_EQ(plat::text_extent(c.dc, "\x82\xa0", 2), 19);
+  // The width 10 stretches a half-width character to 10 pixels, a full-width one to 20.
+  c.use(make_logfont("IPAGothic", 20, 10));
+  EXPECT_EQ(plat::text_extent(c.dc, "\x82\xa0", 2), 20);
+  EXPECT_EQ(plat::text_extent(c.dc, "A", 1), 10);
+}
+
+TEST(FontMetrics, PositiveHeightIsTheCellForEveryFaceAndSize) {
+  for (const char* face : {kMsGothic, "IPAGothic", "IPAPGothic", "No Such Face"}) {
+    for (int h : {1, 2, 7, 12, 16, 20, 23, 32, 48, 100, 999}) {
+      Canvas c(make_logfont(face, h, h / 2));
+      plat::TextMetrics tm{};
+      ASSERT_TRUE(plat::get_text_metrics(c.dc, &tm));
+      EXPECT_EQ(tm.ascent + tm.descent, h) << face << " " << h;
+      EXPECT_EQ(tm.height, h);
+      EXPECT_GE(tm.descent, 0);
+    }
+  }
+}
+
+TEST(FontMetrics, HeightZeroAndNegativeHeights) {
+  Canvas c(make_logfont(kMsGothic, 0, 0));
+  plat::TextMetrics tm{};
+  ASSERT_TRUE(plat::get_text_metrics(c.dc, &tm));
+  EXPECT_EQ(tm.height, 16);
+  // A negative height is the em: for a virtual face the em is the cell.
+  c.use(make_logfont(kMsGothic, -24, 0));
+  ASSERT_TRUE(plat::get_text_metrics(c.dc, &tm));
+  EXPECT_EQ(tm.height, 24);
+  // For IPAGothic the cell is larger than the em: 24 x 2203 / 2048 = 25.8.
+  c.use(make_logfont("IPAGothic", -24, 0));
+  ASSERT_TRUE(plat::get_text_metrics(c.dc, &tm));
+  EXPECT_EQ(tm.height, 26);
+}
+
+// One advance for a character across ABC widths, grey glyph metrics and text out.
+TEST(FontGlyphs, AdvanceIsTheSameInEveryCall) {
+  const std::string chars[] = {
+      "A", "g", " ", "~", "\\",
+      "\xb1", "\xdf",               // ｱ ﾟ (half-width katakana)
+      "\x82\xa0", "\x83\x41",       // あ ア
+      "\x8a\xbf", "\x8e\x9a",       // 漢 字
+      "\x81\x41", "\x81\x42",       // 、 。
+      "\x81\x40",                   // ideographic space
+      "\x81\x60",                   // ～ (U+FF5E)
+      "\x80", "\xa0", "\xfd",       // unmapped single bytes
+      "\x85\x40", "\xf0\x40",       // unmapped two-byte codes (a gap, user-defined area)
+      "\r", "\n",                   // control bytes
+  };
+  for (const char* face : {kMsGothic, "IPAGothic", "IPAPGothic"}) {
+    for (int weight : {plat::kWeightNormal, plat::kWeightBold}) {
+      for (int italic : {0, 1}) {
+        plat::LogFont lf = make_logfont(face, 20, 10, weight);
+        lf.italic = static_cast<std::uint8_t>(italic);
+        Canvas c(lf);
+        for (const std::string& ch : chars) {
+          const std::uint32_t code = code_of(ch);
+          const plat::AbcWidths abc = abc_of(c.dc, code);
+          plat::GlyphMetrics gm{};
+          const std::uint32_t size = plat::get_glyph_gray8(c.dc, code, &gm, 0, nullptr);
+          ASSERT_NE(size, plat::kGlyphError);
+          const int advance = abc.a + abc.b + abc.c;
+          const std::string where = std::string(face) + " w" + std::to_string(weight) + " i" +
+                                    std::to_string(italic) + " code " + std::to_string(code);
+          EXPECT_EQ(gm.cell_inc_x, advance) << where;
+          EXPECT_EQ(plat::text_extent(c.dc, ch.data(), static_cast<int>(ch.size())), advance) << where;
+          EXPECT_GE(abc.b, 1) << where;
+          EXPECT_GE(gm.black_box_x, 1) << where;
+          EXPECT_GE(gm.black_box_y, 1) << where;
+          EXPECT_LE(gm.black_box_x, abc.b) << where;  // the engine widens cells when the box is wider
+          if (size == 0) {
+            EXPECT_EQ(gm.black_box_x, 1) << where;
+            EXPECT_EQ(gm.black_box_y, 1) << where;
+          } else {
+            EXPECT_EQ(gm.origin_x, abc.a) << where;
+            EXPECT_EQ(size, static_cast<std::uint32_t>(((gm.black_box_x + 3) & ~3) * gm.black_box_y)) << where;
+          }
+          // Blank, unmapped and control codes draw nothing.
+          if (ch == " " || ch == "\x81\x40" || ch == "\x80" || ch == "\xa0" || ch == "\xfd" || ch == "\x85\x40" ||
+              ch == "\xf0\x40" || ch == "\r" || ch == "\n")
+            EXPECT_EQ(size, 0u) << where;
+          else
+            EXPECT_GT(size, 0u) << where;
+        }
+        // Text out moves the pen by the same advance.
+        if (italic == 0) {
+          for (const std::string& ch : chars) {
+            if (ch == "\xfd") continue;  // a lead byte: it would take the probe's first byte along
+            const plat::AbcWidths abc = abc_of(c.dc, code_of(ch));
+            EXPECT_EQ(text_out_advance(lf, ch), abc.a + abc.b + abc.c) << face << " code " << code_of(ch);
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
