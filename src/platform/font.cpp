@@ -302,7 +302,7 @@ bool get_text_metrics(DeviceContext* dc, TextMetrics* tm) {
   tm->external_leading = 0;
   tm->ave_char_width = m.ave_char_width;
   tm->max_char_width = m.max_char_width;
-  tm->weight = m.weight;
+  tm->weight = lf.weight > 0 ? lf.weight : kWeightNormal;
   tm->overhang = 0;
   tm->italic = lf.italic ? 1 : 0;
   tm->underlined = lf.underline ? 1 : 0;

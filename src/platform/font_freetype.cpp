@@ -13,6 +13,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BBOX_H
 #include FT_BITMAP_H
 #include FT_OUTLINE_H
 #include FT_SIZES_H
@@ -274,8 +275,9 @@ class FtSizedFont final : public SizedFont {
       FT_Matrix shear{0x10000, kItalicShear, 0, 0x10000};
       FT_Outline_Transform(outline, &shear);
     }
+    // The exact extent of the ink, not the control box, which off-curve points can widen.
     FT_BBox box;
-    FT_Outline_Get_CBox(outline, &box);
+    if (FT_Outline_Get_BBox(outline, &box) != 0) FT_Outline_Get_CBox(outline, &box);
     const long long x0 = floor_div(box.xMin, 64), x1 = ceil_div(box.xMax, 64);
     const long long y0 = floor_div(box.yMin, 64), y1 = ceil_div(box.yMax, 64);
     const long long w = std::max<long long>(1, x1 - x0), h = std::max<long long>(1, y1 - y0);
@@ -306,18 +308,40 @@ class FtSizedFont final : public SizedFont {
     mono.pixel_mode = FT_PIXEL_MODE_MONO;
     if (FT_Outline_Get_Bitmap(face->glyph->library, outline, &mono) != 0) return true;
 
-    g->blank = false;
-    g->left = static_cast<int>(x0);
-    g->top = static_cast<int>(y1 > y0 ? y1 : y0 + 1);
-    g->width = static_cast<int>(w);
-    g->height = static_cast<int>(h);
-    g->gray.resize(count);
-    g->mono.resize(count);
-    for (std::size_t i = 0; i < count; ++i) g->gray[i] = static_cast<std::uint8_t>((coverage[i] * 65u + 128u) >> 8);
+    // The black box is the rows and columns that hold any ink at all: a box edge the outline
+    // barely touches would otherwise be a row of level 0.
+    std::vector<std::uint8_t> levels(count), mask(count);
+    for (std::size_t i = 0; i < count; ++i) levels[i] = static_cast<std::uint8_t>((coverage[i] * 64u + 127u) / 255u);
     for (long long row = 0; row < h; ++row)
       for (long long col = 0; col < w; ++col)
-        g->mono[static_cast<std::size_t>(row * w + col)] =
+        mask[static_cast<std::size_t>(row * w + col)] =
             (bits[static_cast<std::size_t>(row) * mono_pitch + static_cast<std::size_t>(col / 8)] >> (7 - col % 8)) & 1;
+    long long r0 = h, r1 = -1, c0 = w, c1 = -1;
+    for (long long row = 0; row < h; ++row)
+      for (long long col = 0; col < w; ++col) {
+        const std::size_t i = static_cast<std::size_t>(row * w + col);
+        if (levels[i] == 0 && mask[i] == 0) continue;
+        r0 = std::min(r0, row);
+        r1 = std::max(r1, row);
+        c0 = std::min(c0, col);
+        c1 = std::max(c1, col);
+      }
+    if (r1 < 0) return true;  // no ink: a blank with its advance
+    const long long bw = c1 - c0 + 1, bh = r1 - r0 + 1;
+    g->blank = false;
+    g->left = static_cast<int>(x0 + c0);
+    g->top = static_cast<int>(y1 - r0);
+    g->width = static_cast<int>(bw);
+    g->height = static_cast<int>(bh);
+    g->gray.resize(static_cast<std::size_t>(bw * bh));
+    g->mono.resize(g->gray.size());
+    for (long long row = 0; row < bh; ++row)
+      for (long long col = 0; col < bw; ++col) {
+        const std::size_t from = static_cast<std::size_t>((row + r0) * w + col + c0);
+        const std::size_t to = static_cast<std::size_t>(row * bw + col);
+        g->gray[to] = levels[from];
+        g->mono[to] = mask[from];
+      }
     return true;
   }
 

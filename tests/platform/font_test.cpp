@@ -283,4 +283,292 @@ TEST(FontGlyphs, AdvanceIsTheSameInEveryCall) {
   }
 }
 
+
+TEST(FontGlyphs, GreyBitmapsHoldLevelsUpTo64InsideTheirCell) {
+  const std::string chars[] = {"A", "g", "j", "W", "\xb1", "\x82\xa0", "\x8a\xbf", "\x81\xa1", "\x81\x41", "\x81\x5b"};
+  for (const char* face : {kMsGothic, "IPAGothic"}) {
+    for (int h : {12, 20, 33}) {
+      Canvas c(make_logfont(face, h, h / 2));
+      plat::TextMetrics tm{};
+      ASSERT_TRUE(plat::get_text_metrics(c.dc, &tm));
+      for (const std::string& ch : chars) {
+        const std::uint32_t code = code_of(ch);
+        plat::GlyphMetrics gm{};
+        const std::uint32_t size = plat::get_glyph_gray8(c.dc, code, &gm, 0, nullptr);
+        ASSERT_GT(size, 0u) << face << " " << h << " " << code;
+        // A sentinel after the bitmap shows nothing is written past the size it reported.
+        std::vector<std::uint8_t> buf(size + 8, 0xEE);
+        ASSERT_EQ(plat::get_glyph_gray8(c.dc, code, &gm, size + 8, buf.data()), size);
+        EXPECT_EQ(buf[size], 0xEE);
+        const int pitch = (gm.black_box_x + 3) & ~3;
+        int top = 0, full = 0;
+        for (int row = 0; row < gm.black_box_y; ++row)
+          for (int col = 0; col < pitch; ++col) {
+            const int v = buf[static_cast<std::size_t>(row) * pitch + col];
+            ASSERT_LE(v, 64) << face << " " << h << " " << code;
+            if (col >= gm.black_box_x) {
+              EXPECT_EQ(v, 0) << "padding";
+            }
+            if (row == 0) top = std::max(top, v);
+            full += v == 64;
+          }
+        EXPECT_GT(top, 0) << "the first row is inside the ink";
+        if (h >= 20 && code == 0x81A1) {
+          EXPECT_GT(full, 0) << "a filled square reaches level 64";
+        }
+        // The box lies inside the cell (from ascent above to descent below the baseline) for
+        // these characters, which stay within the em.
+        EXPECT_LE(gm.origin_y, tm.ascent) << face << " " << h << " " << code;
+        EXPECT_GE(gm.origin_y - gm.black_box_y, -tm.descent) << face << " " << h << " " << code;
+        EXPECT_GE(gm.origin_x, 0) << code;
+        EXPECT_LE(gm.origin_x + gm.black_box_x, gm.cell_inc_x) << code;
+      }
+    }
+  }
+}
+
+TEST(FontGlyphs, BitmapCallsRejectShortBuffersAndMissingArguments) {
+  Canvas c(make_logfont(kMsGothic, 20, 10));
+  plat::GlyphMetrics gm{};
+  const std::uint32_t size = plat::get_glyph_gray8(c.dc, 0x82A0, &gm, 0, nullptr);
+  ASSERT_GT(size, 0u);
+  std::vector<std::uint8_t> buf(size);
+  EXPECT_EQ(plat::get_glyph_gray8(c.dc, 0x82A0, &gm, size - 1, buf.data()), plat::kGlyphError);
+  EXPECT_EQ(plat::get_glyph_gray8(c.dc, 0x82A0, nullptr, size, buf.data()), plat::kGlyphError);
+  plat::AbcWidths abc[3]{};
+  EXPECT_FALSE(plat::get_char_abc_widths(c.dc, 0x42, 0x41, abc));
+  EXPECT_FALSE(plat::get_char_abc_widths(c.dc, 0x41, 0x41, nullptr));
+  ASSERT_TRUE(plat::get_char_abc_widths(c.dc, 0x41, 0x43, abc));
+  for (const plat::AbcWidths& w : abc) EXPECT_EQ(w.a + w.b + w.c, 10);
+}
+
+TEST(FontGlyphs, SyntheticBoldWidensEveryGlyphByOnePixelAtTextSizes) {
+  for (const char* face : {kMsGothic, "IPAGothic"}) {
+    Canvas regular(make_logfont(face, 20, 10)), bold(make_logfont(face, 20, 10, plat::kWeightBold));
+    for (std::uint32_t code : {0x41u, 0x67u, 0xB1u, 0x82A0u, 0x8ABFu, 0x20u}) {
+      const plat::AbcWidths r = abc_of(regular.dc, code), b = abc_of(bold.dc, code);
+      EXPECT_EQ(b.a + b.b + b.c, r.a + r.b + r.c + 1) << face << " " << code;
+      if (code != 0x20) {
+        // The outline grows to the right by the bold amount; corners may reach a pixel further.
+        const int grown = (b.a + b.b) - (r.a + r.b);
+        EXPECT_GE(grown, 1) << code;
+        EXPECT_LE(grown, 2) << code;
+        EXPECT_GE(b.a, r.a - 1) << code;
+      }
+    }
+    plat::TextMetrics tr{}, tb{};
+    ASSERT_TRUE(plat::get_text_metrics(regular.dc, &tr));
+    ASSERT_TRUE(plat::get_text_metrics(bold.dc, &tb));
+    EXPECT_EQ(tb.height, tr.height);
+    EXPECT_EQ(tb.ave_char_width, tr.ave_char_width + 1);
+    EXPECT_EQ(tb.weight, plat::kWeightBold);
+  }
+}
+
+TEST(FontGlyphs, ItalicKeepsTheAdvanceAndLeansTheBox) {
+  plat::LogFont lf = make_logfont(kMsGothic, 20, 10);
+  Canvas upright(lf);
+  lf.italic = 1;
+  Canvas italic(lf);
+  for (std::uint32_t code : {0x49u, 0x82A0u}) {
+    const plat::AbcWidths u = abc_of(upright.dc, code), i = abc_of(italic.dc, code);
+    EXPECT_EQ(i.a + i.b + i.c, u.a + u.b + u.c);
+    EXPECT_GT(i.b, u.b) << code;
+  }
+}
+
+TEST(FontTextOut, WritesOnlyTheTextColourWithTheFourthByteZero) {
+  Canvas c(make_logfont(kMsGothic, 20, 10), 120, 40);
+  std::fill(c.pixels.begin(), c.pixels.end(), 0xFFFF00FFu);
+  plat::dc_set_text_colour(c.dc, 0x00332211);  // COLORREF: red 0x11, green 0x22, blue 0x33
+  const char text[] = "\x8a\xbf\x8e\x9a Ag";  // 漢字 Ag
+  ASSERT_TRUE(plat::text_out(c.dc, 2, 2, text, static_cast<int>(sizeof(text) - 1)));
+  int ink = 0;
+  for (std::uint32_t v : c.pixels) {
+    if (v == 0xFFFF00FFu) continue;
+    EXPECT_EQ(v, 0x00112233u);
+    ++ink;
+  }
+  EXPECT_GT(ink, 40);
+}
+
+TEST(FontTextOut, PlacesTheBaselineAsTheAlignmentSays) {
+  // The bottom row of ink of "一" (a single bar resting on no descender) relative to y.
+  auto lowest_ink = [](std::uint32_t align) {
+    Canvas c(make_logfont(kMsGothic, 20, 10), 60, 80);
+    plat::dc_set_text_colour(c.dc, 0xFFFFFF);
+    EXPECT_NE(plat::dc_set_text_align(c.dc, align), plat::kAlignError);
+    EXPECT_TRUE(plat::text_out(c.dc, 10, 40, "\x81\xa1", 2));  // ■
+    int low = -1;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        if (c.at(x, y) == 0x00FFFFFF) low = y;
+    return low;
+  };
+  const int top = lowest_ink(plat::kAlignTop), base = lowest_ink(plat::kAlignBaseline),
+            bottom = lowest_ink(plat::kAlignBottom);
+  EXPECT_EQ(top - base, 17);  // the ascent
+  EXPECT_EQ(base - bottom, 3);  // the descent
+  Canvas c(make_logfont(kMsGothic, 20, 10));
+  EXPECT_EQ(plat::dc_set_text_align(c.dc, 1), plat::kAlignError) << "updating a current position";
+}
+
+TEST(FontTextOut, OpaqueModeFillsTheCellsWithTheBackgroundColour) {
+  Canvas c(make_logfont(kMsGothic, 20, 10), 80, 40);
+  plat::dc_set_bk_mode(c.dc, plat::kBkOpaque);
+  plat::dc_set_bk_colour(c.dc, 0x000000FF);
+  plat::dc_set_text_colour(c.dc, 0x00FF0000);
+  ASSERT_TRUE(plat::text_out(c.dc, 5, 6, "A\x82\xa0", 3));  // A あ: 30 pixels of cells
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const bool inside = x >= 5 && x < 35 && y >= 6 && y < 26;
+      const std::uint32_t v = c.at(x, y);
+      if (inside) {
+        EXPECT_TRUE(v == 0x00FF0000u || v == 0x000000FFu) << x << "," << y;
+      } else {
+        EXPECT_EQ(v, 0x00FF00FFu) << x << "," << y;
+      }
+    }
+}
+
+TEST(FontTextOut, ClipsToThePixelsForAnyPosition) {
+  // A 30 x 20 target inside a larger buffer: the pitch leaves a margin right of every row, and
+  // rows above and below are outside the target too.
+  const int w = 30, h = 20, pitch_px = 40, guard_rows = 4;
+  std::vector<std::uint32_t> buffer(static_cast<std::size_t>(pitch_px) * (h + 2 * guard_rows), 0x00ABCDEF);
+  plat::DeviceContext* dc =
+      plat::dc_create(plat::PixelTarget{buffer.data() + guard_rows * pitch_px, w, h, pitch_px * 4, 32});
+  ASSERT_NE(dc, nullptr);
+  plat::LogFont lf = make_logfont(kMsGothic, 24, 12);
+  lf.underline = 1;
+  plat::Font* f = plat::font_create(&lf);
+  plat::dc_select_font(dc, f);
+  plat::dc_set_bk_mode(dc, plat::kBkOpaque);
+  const char text[] = "\x81\xa1\x81\xa1\x81\xa1";  // ■■■
+  const int positions[][2] = {{-10, -10}, {20, 10}, {-50, 5}, {25, -20}, {65000, 65000}, {-2147483647, 3},
+                              {2147483647, 0}, {0, -2147483647}, {29, 19}};
+  int drawn = 0;
+  for (const auto& p : positions) {
+    EXPECT_TRUE(plat::text_out(dc, p[0], p[1], text, 6));
+    for (int row = 0; row < h + 2 * guard_rows; ++row)
+      for (int col = 0; col < pitch_px; ++col) {
+        const bool target = row >= guard_rows && row < guard_rows + h && col < w;
+        const std::uint32_t v = buffer[static_cast<std::size_t>(row) * pitch_px + col];
+        if (!target) ASSERT_EQ(v, 0x00ABCDEFu) << p[0] << "," << p[1] << " row " << row << " col " << col;
+        else drawn += v != 0x00ABCDEFu;
+      }
+  }
+  EXPECT_GT(drawn, 0);
+  plat::dc_select_font(dc, nullptr);
+  plat::font_destroy(f);
+  plat::dc_destroy(dc);
+}
+
+TEST(FontTextOut, UnderlineRunsUnderTheTextInsideTheCell) {
+  plat::LogFont lf = make_logfont(kMsGothic, 20, 10);
+  lf.underline = 1;
+  Canvas c(lf, 80, 40);
+  plat::dc_set_text_colour(c.dc, 0xFFFFFF);
+  ASSERT_TRUE(plat::text_out(c.dc, 10, 5, "  ", 2));  // blanks: only the line is drawn
+  int rows = 0;
+  for (int y = 0; y < c.height; ++y) {
+    int count = 0;
+    for (int x = 0; x < c.width; ++x) count += c.at(x, y) == 0x00FFFFFF;
+    if (count == 0) continue;
+    ++rows;
+    EXPECT_EQ(count, 20) << "from x to the pen's end";
+    EXPECT_EQ(c.at(10, y), 0x00FFFFFFu);
+    EXPECT_GE(y, 5 + 17) << "below the baseline";
+    EXPECT_LT(y, 5 + 20) << "inside the cell";
+  }
+  EXPECT_GE(rows, 1);
+}
+
+TEST(FontTextOut, SixteenBitTargetsGetRgb555) {
+  std::vector<std::uint16_t> px(40 * 30, 0x7FFF);
+  plat::DeviceContext* dc = plat::dc_create(plat::PixelTarget{px.data(), 40, 30, 80, 16});
+  ASSERT_NE(dc, nullptr);
+  plat::dc_set_bk_mode(dc, plat::kBkTransparent);
+  plat::dc_set_text_colour(dc, 0x0000F8);  // red 0xF8
+  ASSERT_TRUE(plat::text_out(dc, 0, 0, "\x81\xa1", 2));  // the default font
+  int ink = 0;
+  for (std::uint16_t v : px) {
+    if (v == 0x7FFF) continue;
+    EXPECT_EQ(v, 0x1F << 10);
+    ++ink;
+  }
+  EXPECT_GT(ink, 0);
+  plat::dc_destroy(dc);
+}
+
+TEST(FontContext, MeasuringContextMeasuresButDrawsNothing) {
+  plat::DeviceContext* dc = plat::dc_create_measuring();
+  ASSERT_NE(dc, nullptr);
+  plat::LogFont lf = make_logfont(kMsGothic, 20, 10);
+  plat::Font* f = plat::font_create(&lf);
+  EXPECT_EQ(plat::dc_select_font(dc, f), nullptr);
+  EXPECT_FALSE(plat::text_out(dc, 0, 0, "A", 1));
+  EXPECT_EQ(plat::text_extent(dc, "A\x82\xa0", 3), 30);
+  EXPECT_FALSE(plat::font_destroy(f)) << "a selected font stays";
+  EXPECT_EQ(plat::dc_select_font(dc, nullptr), f);
+  EXPECT_TRUE(plat::font_destroy(f));
+  // With no font selected the default face serves at 16 pixels.
+  plat::TextMetrics tm{};
+  ASSERT_TRUE(plat::get_text_metrics(dc, &tm));
+  EXPECT_EQ(tm.height, 16);
+  plat::dc_destroy(dc);
+}
+
+TEST(FontContext, RejectsTargetsItCouldWriteOutsideOf) {
+  std::vector<std::uint32_t> px(100 * 10);
+  EXPECT_EQ(plat::dc_create(plat::PixelTarget{px.data(), 100, 10, 396, 32}), nullptr) << "pitch below a row";
+  EXPECT_EQ(plat::dc_create(plat::PixelTarget{px.data(), 10, 10, 42, 32}), nullptr) << "pitch not whole pixels";
+  EXPECT_EQ(plat::dc_create(plat::PixelTarget{nullptr, 10, 10, 40, 32}), nullptr);
+  EXPECT_EQ(plat::dc_create(plat::PixelTarget{px.data(), 10, 10, 40, 24}), nullptr);
+  plat::DeviceContext* dc = plat::dc_create(plat::PixelTarget{px.data(), 100, 10, 400, 32});
+  ASSERT_NE(dc, nullptr);
+  plat::dc_destroy(dc);
+}
+
+TEST(FontObjects, RecordIsKeptAndFaceNamesRoundTrip) {
+  for (const char* face : {kMsGothic, kMsPGothic, kMsMincho, kMsPMincho, kIpaGothicJa}) {
+    plat::LogFont lf = make_logfont(face, 18, 9);
+    plat::Font* f = plat::font_create(&lf);
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(plat::font_logfont(f)->face_name, face);
+    EXPECT_EQ(plat::font_logfont(f)->height, 18);
+    plat::font_destroy(f);
+  }
+  // A face field without a NUL is read as its 31 first bytes and does not overrun the record.
+  plat::LogFont lf = make_logfont("", 20, 10);
+  std::memset(lf.face_name, 'x', sizeof(lf.face_name));
+  plat::Font* f = plat::font_create(&lf);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::strlen(plat::font_logfont(f)->face_name), 31u);
+  EXPECT_EQ(plat::font_resolved_family(f), "IPAGothic");
+  plat::font_destroy(f);
+  EXPECT_EQ(plat::font_create(nullptr), nullptr);
+}
+
+TEST(FontObjects, ExtremeRequestsStillGiveUsableFonts) {
+  const int sizes[][2] = {{1, 0}, {1, 1}, {999, 499}, {20, 1}, {20, 999}, {-1, 0}, {100000, 100000},
+                          {-2147483647, -2147483647}, {20, -10}};
+  for (const auto& s : sizes) {
+    Canvas c(make_logfont(kMsGothic, s[0], s[1]), 16, 16);
+    plat::TextMetrics tm{};
+    ASSERT_TRUE(plat::get_text_metrics(c.dc, &tm));
+    EXPECT_GE(tm.height, 1);
+    EXPECT_EQ(tm.ascent + tm.descent, tm.height);
+    plat::AbcWidths abc{};
+    EXPECT_TRUE(plat::get_char_abc_widths(c.dc, 0x82A0, 0x82A0, &abc));
+    EXPECT_GE(abc.b, 1);
+    plat::GlyphMetrics gm{};
+    EXPECT_NE(plat::get_glyph_gray8(c.dc, 0x82A0, &gm, 0, nullptr), plat::kGlyphError);
+    EXPECT_TRUE(plat::text_out(c.dc, 0, 0, "\x82\xa0", 2));
+  }
+  // Width -10 is the width 10.
+  Canvas c(make_logfont(kMsGothic, 20, -10));
+  EXPECT_EQ(plat::text_extent(c.dc, "A", 1), 10);
+}
+
 }  // namespace
