@@ -167,7 +167,7 @@ int enum_font_families(FontFamilyProc proc, void* user) {
     LogFont lf{};
     lf.weight = kWeightNormal;
     lf.charset = kJapaneseCharset;
-    std::memcpy(lf.face_name, name.data(), std::min(name.size(), sizeof(lf.face_name) - 1));
+    logfont_set_face(&lf, name.c_str());
     result = proc(&lf, kFontTypeScalable, user);
     if (result == 0) break;
   }

@@ -492,16 +492,11 @@ class FreeTypeBackend final : public TextBackend {
     return nullptr;
   }
 
-  // A face name as a LogFont carries it: equal to a family's name without regard to case, or, when
-  // it fills the 31-byte field, the start of a longer name (the field cut it).
   const Family* find_name(const std::string& face) const {
-    for (const Family& f : families_)
-      for (const std::string& n : f.names_cp932)
-        if (equal_nocase(n, face)) return &f;
-    if (face.size() < sizeof(LogFont{}.face_name) - 2) return nullptr;
-    for (const Family& f : families_)
-      for (const std::string& n : f.names_cp932)
-        if (n.size() > face.size() && compare_nocase_n(n.c_str(), face.c_str(), face.size()) == 0) return &f;
+    for (int want : {2, 1})
+      for (const Family& f : families_)
+        for (const std::string& n : f.names_cp932)
+          if (face_name_match(n, face) == want) return &f;
     return nullptr;
   }
 
@@ -637,6 +632,13 @@ FreeTypeBackend& backend_instance() {
 }  // namespace
 
 TextBackend& freetype_text_backend() { return backend_instance(); }
+
+int face_name_match(std::string_view name, std::string_view face) {
+  if (face.empty()) return 0;
+  if (equal_nocase(name, face)) return 2;
+  if (face.size() < sizeof(LogFont{}.face_name) - 2 || name.size() <= face.size()) return 0;
+  return equal_nocase(name.substr(0, face.size()), face) ? 1 : 0;
+}
 
 std::string resolve_face_family(const char* face_cp932) {
   std::lock_guard<std::recursive_mutex> hold(text_lock());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "platform/font.h"
 #include "platform/gdi.h"
@@ -32,5 +33,10 @@ std::recursive_mutex& text_lock();
 // Shift-JIS lead bytes as the engine's text code splits characters (0xFD..0xFF included, so that
 // measuring and drawing agree on every byte sequence).
 constexpr bool text_is_lead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
+
+// How a face name a LogFont carries matches a family name (both CP932): 2 equal without regard to
+// case; 1 the face fills the field (30 or 31 bytes, the cut never splitting a character) and begins
+// the longer name; 0 no match.
+int face_name_match(std::string_view name, std::string_view face);
 
 }  // namespace plat

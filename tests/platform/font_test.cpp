@@ -11,6 +11,7 @@
 #include "platform/gdi.h"
 #include "platform/text.h"
 #include "platform/text_backend.h"
+#include "platform/text_internal.h"
 
 namespace {
 
@@ -160,6 +161,31 @@ TEST(FontMatching, LongFaceNameMatchesByItsCutPrefix) {
   EXPECT_EQ(std::strlen(lf.face_name), 30u);
   // And a short name that only starts a family name does not match it.
   EXPECT_EQ(plat::resolve_face_family("IPAPGoth"), "IPAGothic");
+}
+
+TEST(FontMatching, FaceNamesMatchWholeOrByTheFieldsCut) {
+  const std::string long_name = "Very Long Family Name Of A Font Over 31";  // 39 bytes
+  const std::string cut31 = long_name.substr(0, 31);
+  // ア repeated: 32 bytes, cut at 30 so that no character is split.
+  std::string dbcs_name;
+  for (int i = 0; i < 16; ++i) dbcs_name += "\x83\x41";
+  struct Case {
+    std::string name, face;
+    int want;
+  };
+  const Case cases[] = {
+      {"IPAGothic", "IPAGothic", 2},
+      {"IPAGothic", "ipagothic", 2},
+      {"\x83\x41", "\x83\x61", 0},           // a trail byte is never folded
+      {long_name, cut31, 1},                   // the 31-byte prefix of a long name
+      {long_name, "very long family name of a font", 1},
+      {long_name, long_name.substr(0, 20), 0},  // a shorter prefix is another name
+      {dbcs_name, dbcs_name.substr(0, 30), 1},
+      {cut31, cut31, 2},
+      {cut31, long_name, 0},                   // the face longer than the name
+      {"IPAGothic", "", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plat::face_name_match(c.name, c.face), c.want) << c.name << " / " << c.face;
 }
 
 TEST(FontMetrics, VirtualFaceKeepsTheWindowsCell) {
