@@ -222,7 +222,7 @@ bool text_out(DeviceContext* dc, int x, int y, const char* s, int len) {
   const Painter ink{dc->target, dc->text_colour};
   const PixelTarget& t = dc->target;
   for_each_code(s, len, [&](std::uint32_t code) {
-    const GlyphImage* g = font->glyph(code);
+    const GlyphImage* g = font->glyph_with_mask(code);
     if (!g->blank && !g->mono.empty()) {
       const long long gx = pen + g->left, gy = baseline - g->top;
       // Skip glyphs wholly outside before touching their pixels.

@@ -203,16 +203,16 @@ class FtSizedFont final : public SizedFont {
   const SizedFontMetrics& metrics() const override { return m_; }
   std::string family() const override { return face_ ? family_ : std::string(); }
 
-  const GlyphImage* glyph(std::uint32_t code) override {
-    auto it = glyphs_.find(code);
-    if (it != glyphs_.end()) return &it->second;
-    if (bytes_ > kGlyphBudget) {
-      glyphs_.clear();
-      bytes_ = 0;
+  const GlyphImage* glyph(std::uint32_t code) override { return &entry(code)->image; }
+
+  // The bi-level mask is rendered on first use, from the same outline into the same box.
+  const GlyphImage* glyph_with_mask(std::uint32_t code) override {
+    Entry* e = entry(code);
+    if (!e->image.blank && e->image.mono.empty()) {
+      render_mask(e);
+      bytes_ += e->image.mono.size();
     }
-    GlyphImage g = build(code);
-    bytes_ += g.gray.size() + g.mono.size() + sizeof(GlyphImage) + 16;
-    return &glyphs_.emplace(code, std::move(g)).first->second;
+    return &e->image;
   }
 
  private:
@@ -227,27 +227,51 @@ class FtSizedFont final : public SizedFont {
     return true;
   }
 
-  GlyphImage blank(int advance) const {
-    GlyphImage g;
-    g.advance = advance;
-    return g;
+  // A glyph and where it came from, so that its outline can be loaded again for the mask.
+  struct Entry {
+    GlyphImage image;
+    bool from_fallback = false;
+    FT_UInt index = 0;
+    long long x0 = 0, y0 = 0, w = 0, h = 0;  // the rendered box before trimming
+    long long c0 = 0, r0 = 0;                // where the trimmed box starts in it
+  };
+
+  Entry* entry(std::uint32_t code) {
+    auto it = glyphs_.find(code);
+    if (it != glyphs_.end()) return &it->second;
+    if (bytes_ > kGlyphBudget) {
+      glyphs_.clear();
+      bytes_ = 0;
+    }
+    Entry e = build(code);
+    bytes_ += e.image.gray.size() + sizeof(Entry) + 32;
+    return &glyphs_.emplace(code, std::move(e)).first->second;
   }
 
-  GlyphImage build(std::uint32_t code) {
+  Entry blank(int advance) const {
+    Entry e;
+    e.image.advance = advance;
+    return e;
+  }
+
+  Entry build(std::uint32_t code) {
     const Decoded d = decode_code(code);
     if (d.kind == Decoded::kControl) return blank(0);
     const bool wide = code >= 0x100;
     const std::uint32_t cp = d.kind == Decoded::kChar ? d.cp : (wide ? 0x3000u : 0x20u);
-    GlyphImage g;
-    if (!load(cp, &g)) g = blank((wide ? blank_full_ : blank_half_) + plan_.bold_px);
-    if (d.kind == Decoded::kUnmapped) g = blank(g.advance);
-    return g;
+    Entry e;
+    if (!load(cp, &e)) e = blank((wide ? blank_full_ : blank_half_) + plan_.bold_px);
+    if (d.kind == Decoded::kUnmapped) e = blank(e.image.advance);
+    return e;
   }
 
   // The glyph of cp from the face, else from the default face; false when neither has it.
-  bool load(std::uint32_t cp, GlyphImage* g) {
+  bool load(std::uint32_t cp, Entry* e) {
     if (face_) {
-      if (FT_UInt index = FT_Get_Char_Index(face_, cp)) return render(face_, size_, index, g);
+      if (FT_UInt index = FT_Get_Char_Index(face_, cp)) {
+        e->index = index;
+        return render_gray(e);
+      }
     }
     if (fallback_ && fallback_ != face_) {
       FT_UInt index = FT_Get_Char_Index(fallback_, cp);
@@ -256,18 +280,23 @@ class FtSizedFont final : public SizedFont {
         fallback_ = nullptr;
         return false;
       }
-      return render(fallback_, fallback_size_, index, g);
+      e->index = index;
+      e->from_fallback = true;
+      return render_gray(e);
     }
     return false;
   }
 
-  bool render(FT_Face face, FT_Size size, FT_UInt index, GlyphImage* g) const {
-    if (FT_Activate_Size(size) != 0) return false;
-    if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) return false;
+  // Loads the hinted outline of the entry's glyph with the simulated styles applied; the advance
+  // through *advance. Null when the glyph cannot be loaded or is no outline.
+  FT_Outline* outline_of(const Entry& e, int* advance) const {
+    FT_Face face = e.from_fallback ? fallback_ : face_;
+    FT_Size size = e.from_fallback ? fallback_size_ : size_;
+    if (!face || !size || FT_Activate_Size(size) != 0) return nullptr;
+    if (FT_Load_Glyph(face, e.index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) return nullptr;
     FT_GlyphSlot slot = face->glyph;
-    *g = GlyphImage{};
-    g->advance = static_cast<int>((slot->advance.x + 32) >> 6) + plan_.bold_px;
-    if (slot->format != FT_GLYPH_FORMAT_OUTLINE || slot->outline.n_points == 0) return true;
+    *advance = static_cast<int>((slot->advance.x + 32) >> 6) + plan_.bold_px;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
     FT_Outline* outline = &slot->outline;
     // Simulated bold grows the glyph to the right by bold_px, as overstriking would.
     if (plan_.bold_px > 0) FT_Outline_EmboldenXY(outline, plan_.bold_px * 64, 0);
@@ -275,74 +304,88 @@ class FtSizedFont final : public SizedFont {
       FT_Matrix shear{0x10000, kItalicShear, 0, 0x10000};
       FT_Outline_Transform(outline, &shear);
     }
+    return outline;
+  }
+
+  bool rasterise(FT_Outline* outline, const Entry& e, std::uint8_t* buffer, int pitch, bool gray) const {
+    FT_Outline_Translate(outline, static_cast<FT_Pos>(-e.x0 * 64), static_cast<FT_Pos>(-e.y0 * 64));
+    FT_Bitmap bitmap;
+    FT_Bitmap_Init(&bitmap);
+    bitmap.rows = static_cast<unsigned>(e.h);
+    bitmap.width = static_cast<unsigned>(e.w);
+    bitmap.pitch = pitch;
+    bitmap.buffer = buffer;
+    bitmap.num_grays = gray ? 256 : 2;
+    bitmap.pixel_mode = gray ? FT_PIXEL_MODE_GRAY : FT_PIXEL_MODE_MONO;
+    FT_Library library = (e.from_fallback ? fallback_ : face_)->glyph->library;
+    return FT_Outline_Get_Bitmap(library, outline, &bitmap) == 0;
+  }
+
+  bool render_gray(Entry* e) const {
+    GlyphImage& g = e->image;
+    g = GlyphImage{};
+    g.advance = -1;
+    FT_Outline* outline = outline_of(*e, &g.advance);
+    if (!outline) return g.advance >= 0;  // loaded but no outline: a blank with its advance
+    if (outline->n_points == 0) return true;
     // The exact extent of the ink, not the control box, which off-curve points can widen.
     FT_BBox box;
     if (FT_Outline_Get_BBox(outline, &box) != 0) FT_Outline_Get_CBox(outline, &box);
-    const long long x0 = floor_div(box.xMin, 64), x1 = ceil_div(box.xMax, 64);
-    const long long y0 = floor_div(box.yMin, 64), y1 = ceil_div(box.yMax, 64);
-    const long long w = std::max<long long>(1, x1 - x0), h = std::max<long long>(1, y1 - y0);
-    if (w > 8192 || h > 8192) return true;  // nothing sane to draw; keep the advance
-    FT_Outline_Translate(outline, static_cast<FT_Pos>(-x0 * 64), static_cast<FT_Pos>(-y0 * 64));
+    e->x0 = floor_div(box.xMin, 64);
+    e->y0 = floor_div(box.yMin, 64);
+    e->w = std::max<long long>(1, ceil_div(box.xMax, 64) - e->x0);
+    e->h = std::max<long long>(1, ceil_div(box.yMax, 64) - e->y0);
+    if (e->w > 8192 || e->h > 8192) return true;  // nothing sane to draw; keep the advance
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(e->w * e->h), 0);
+    if (!rasterise(outline, *e, coverage.data(), static_cast<int>(e->w), true)) return true;
 
-    const std::size_t count = static_cast<std::size_t>(w * h);
-    std::vector<std::uint8_t> coverage(count, 0);
-    FT_Bitmap gray;
-    FT_Bitmap_Init(&gray);
-    gray.rows = static_cast<unsigned>(h);
-    gray.width = static_cast<unsigned>(w);
-    gray.pitch = static_cast<int>(w);
-    gray.buffer = coverage.data();
-    gray.num_grays = 256;
-    gray.pixel_mode = FT_PIXEL_MODE_GRAY;
-    if (FT_Outline_Get_Bitmap(face->glyph->library, outline, &gray) != 0) return true;
-
-    const std::size_t mono_pitch = static_cast<std::size_t>((w + 7) / 8);
-    std::vector<std::uint8_t> bits(mono_pitch * static_cast<std::size_t>(h), 0);
-    FT_Bitmap mono;
-    FT_Bitmap_Init(&mono);
-    mono.rows = static_cast<unsigned>(h);
-    mono.width = static_cast<unsigned>(w);
-    mono.pitch = static_cast<int>(mono_pitch);
-    mono.buffer = bits.data();
-    mono.num_grays = 2;
-    mono.pixel_mode = FT_PIXEL_MODE_MONO;
-    if (FT_Outline_Get_Bitmap(face->glyph->library, outline, &mono) != 0) return true;
-
-    // The black box is the rows and columns that hold any ink at all: a box edge the outline
-    // barely touches would otherwise be a row of level 0.
-    std::vector<std::uint8_t> levels(count), mask(count);
-    for (std::size_t i = 0; i < count; ++i) levels[i] = static_cast<std::uint8_t>((coverage[i] * 64u + 127u) / 255u);
-    for (long long row = 0; row < h; ++row)
-      for (long long col = 0; col < w; ++col)
-        mask[static_cast<std::size_t>(row * w + col)] =
-            (bits[static_cast<std::size_t>(row) * mono_pitch + static_cast<std::size_t>(col / 8)] >> (7 - col % 8)) & 1;
-    long long r0 = h, r1 = -1, c0 = w, c1 = -1;
-    for (long long row = 0; row < h; ++row)
-      for (long long col = 0; col < w; ++col) {
-        const std::size_t i = static_cast<std::size_t>(row * w + col);
-        if (levels[i] == 0 && mask[i] == 0) continue;
+    // The black box is the rows and columns that hold any ink: an edge the outline barely
+    // touches would otherwise be a row of level 0.
+    long long r0 = e->h, r1 = -1, c0 = e->w, c1 = -1;
+    for (long long row = 0; row < e->h; ++row)
+      for (long long col = 0; col < e->w; ++col) {
+        if (coverage[static_cast<std::size_t>(row * e->w + col)] * 64u + 127u < 255u) continue;  // level 0
         r0 = std::min(r0, row);
         r1 = std::max(r1, row);
         c0 = std::min(c0, col);
         c1 = std::max(c1, col);
       }
-    if (r1 < 0) return true;  // no ink: a blank with its advance
+    if (r1 < 0) return true;  // no ink at this size: a blank with its advance
     const long long bw = c1 - c0 + 1, bh = r1 - r0 + 1;
-    g->blank = false;
-    g->left = static_cast<int>(x0 + c0);
-    g->top = static_cast<int>(y1 - r0);
-    g->width = static_cast<int>(bw);
-    g->height = static_cast<int>(bh);
-    g->gray.resize(static_cast<std::size_t>(bw * bh));
-    g->mono.resize(g->gray.size());
+    e->c0 = c0;
+    e->r0 = r0;
+    g.blank = false;
+    g.left = static_cast<int>(e->x0 + c0);
+    g.top = static_cast<int>(e->y0 + e->h - r0);
+    g.width = static_cast<int>(bw);
+    g.height = static_cast<int>(bh);
+    g.gray.resize(static_cast<std::size_t>(bw * bh));
     for (long long row = 0; row < bh; ++row)
       for (long long col = 0; col < bw; ++col) {
-        const std::size_t from = static_cast<std::size_t>((row + r0) * w + col + c0);
-        const std::size_t to = static_cast<std::size_t>(row * bw + col);
-        g->gray[to] = levels[from];
-        g->mono[to] = mask[from];
+        const unsigned v = coverage[static_cast<std::size_t>((row + r0) * e->w + col + c0)];
+        g.gray[static_cast<std::size_t>(row * bw + col)] = static_cast<std::uint8_t>((v * 64u + 127u) / 255u);
       }
     return true;
+  }
+
+  void render_mask(Entry* e) const {
+    GlyphImage& g = e->image;
+    g.mono.assign(g.gray.size(), 0);
+    int advance = 0;
+    FT_Outline* outline = outline_of(*e, &advance);
+    const long long pitch = (e->w + 7) / 8;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(pitch * e->h), 0);
+    if (!outline || !rasterise(outline, *e, bits.data(), static_cast<int>(pitch), false)) {
+      // Cannot happen for an outline that rendered once; fall back to the grey at half coverage.
+      for (std::size_t i = 0; i < g.gray.size(); ++i) g.mono[i] = g.gray[i] >= 32;
+      return;
+    }
+    for (int row = 0; row < g.height; ++row)
+      for (int col = 0; col < g.width; ++col) {
+        const long long r = row + e->r0, c = col + e->c0;
+        g.mono[static_cast<std::size_t>(row) * g.width + col] =
+            (bits[static_cast<std::size_t>(r * pitch + c / 8)] >> (7 - c % 8)) & 1;
+      }
   }
 
   FT_Face face_;
@@ -353,7 +396,7 @@ class FtSizedFont final : public SizedFont {
   std::string family_;
   SizedFontMetrics m_;
   int blank_half_ = 0, blank_full_ = 0;
-  std::unordered_map<std::uint32_t, GlyphImage> glyphs_;
+  std::unordered_map<std::uint32_t, Entry> glyphs_;
   std::size_t bytes_ = 0;
 };
 

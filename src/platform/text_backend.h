@@ -23,7 +23,8 @@ struct GlyphImage {
   int height = 1;
   bool blank = true;
   std::vector<std::uint8_t> gray;  // width x height levels 0..64, rows top-down, unpadded
-  std::vector<std::uint8_t> mono;  // width x height, 1 where text out sets the pixel
+  std::vector<std::uint8_t> mono;  // width x height, 1 where text out sets the pixel (may be
+                                   // empty until glyph_with_mask is asked)
 };
 
 // Metrics of a sized font, pixels; underline and strike-out lines as the top row of the line
@@ -46,9 +47,11 @@ class SizedFont {
  public:
   virtual ~SizedFont() = default;
   virtual const SizedFontMetrics& metrics() const = 0;
-  // The record of a code; never null, valid while the sized font lives (glyphs are not evicted
-  // from under a caller between two calls of the service, which holds the service lock).
+  // The record of a code; never null. Valid until the next glyph call on this sized font (a full
+  // cache is emptied before a new glyph is made); the service holds its lock across both.
   virtual const GlyphImage* glyph(std::uint32_t code) = 0;
+  // The same record with its bi-level mask filled in (text out asks for this one).
+  virtual const GlyphImage* glyph_with_mask(std::uint32_t code) { return glyph(code); }
   virtual std::string family() const = 0;  // UTF-8
 };
 
