@@ -60,8 +60,11 @@ const VirtualFace kVirtualFaces[] = {
 constexpr int kVirtualAscent = 220, kVirtualCell = 256;
 constexpr int kDefaultHeight = 16;  // a height of 0
 constexpr long long kMaxCell = 1000;  // pixels; larger requests are cut to it
-constexpr std::size_t kGlyphBudget = 16u << 20;  // bytes of bitmaps kept per sized font
-constexpr std::size_t kMaxSizedFonts = 64;       // unused sized fonts kept for reuse
+// A message font of 20 pixels needs about 400 bytes a glyph, so the budget holds every character a
+// game shows; only very large sizes ever empty a cache.
+constexpr std::size_t kGlyphBudget = 4u << 20;  // bytes of bitmaps kept per sized font
+constexpr std::size_t kMaxSizedFonts = 32;      // sized fonts kept while no font object uses them
+constexpr std::size_t kMaxResolved = 1024;      // face-name resolutions kept
 constexpr FT_Fixed kItalicShear = 0x3333;        // 0.2: x += 0.2 y, the usual simulated slant
 
 struct FaceFile {
@@ -586,6 +589,7 @@ class FreeTypeBackend final : public TextBackend {
     }
     if (!r.family) r.family = default_;
     r.face = pick_face(r.family, bold, italic);
+    if (resolved_.size() >= kMaxResolved) resolved_.clear();
     resolved_.emplace(key, r);
     return r;
   }
