@@ -23,8 +23,8 @@ struct DefaultFont {
   std::shared_ptr<SizedFont> sized;
 };
 DefaultFont& default_font() {
-  static DefaultFont d;
-  return d;
+  static DefaultFont* d = new DefaultFont;  // never destroyed, like the lock below
+  return *d;
 }
 
 LogFont stock_logfont() {
@@ -92,8 +92,10 @@ struct Painter {
 }  // namespace
 
 std::recursive_mutex& text_lock() {
-  static std::recursive_mutex m;
-  return m;
+  // Never destroyed: static objects of the engine destroy their fonts after every function-local
+  // static of this file would be gone.
+  static std::recursive_mutex* m = new std::recursive_mutex;
+  return *m;
 }
 
 TextBackend& text_backend() { return g_installed ? *g_installed : freetype_text_backend(); }

@@ -510,6 +510,36 @@ TEST(FontTextOut, UnderlineRunsUnderTheTextInsideTheCell) {
   EXPECT_GE(rows, 1);
 }
 
+TEST(FontTextOut, StrikeOutRunsAboveTheBaselineInsideTheCell) {
+  plat::LogFont lf = make_logfont(kMsGothic, 20, 10);
+  lf.strike_out = 1;
+  Canvas c(lf, 80, 40);
+  plat::dc_set_text_colour(c.dc, 0xFFFFFF);
+  ASSERT_TRUE(plat::text_out(c.dc, 10, 5, "\x81\x40", 2));  // an ideographic space: only the line
+  int rows = 0;
+  for (int y = 0; y < c.height; ++y) {
+    int count = 0;
+    for (int x = 0; x < c.width; ++x) count += c.at(x, y) == 0x00FFFFFF;
+    if (count == 0) continue;
+    ++rows;
+    EXPECT_EQ(count, 20);
+    EXPECT_GE(y, 5) << "inside the cell";
+    EXPECT_LT(y, 5 + 17) << "above the baseline";
+  }
+  EXPECT_GE(rows, 1);
+}
+
+TEST(FontTextOut, BlankUnmappedAndControlCodesDrawNothing) {
+  const std::string texts[] = {" ", "\x81\x40", "\x80", "\xa0", "\xfd\xfd", "\x85\x40", "\xf0\x40", "\r\n", "\t",
+                               "\x81"};  // the last: a lead byte with nothing after it
+  for (const char* face : {kMsGothic, "IPAGothic"}) {
+    Canvas c(make_logfont(face, 20, 10), 80, 40);
+    plat::dc_set_text_colour(c.dc, 0xFFFFFF);
+    for (const std::string& t : texts) ASSERT_TRUE(plat::text_out(c.dc, 10, 5, t.data(), static_cast<int>(t.size())));
+    for (std::uint32_t v : c.pixels) ASSERT_EQ(v, 0x00FF00FFu) << face;
+  }
+}
+
 TEST(FontTextOut, SixteenBitTargetsGetRgb555) {
   std::vector<std::uint16_t> px(40 * 30, 0x7FFF);
   plat::DeviceContext* dc = plat::dc_create(plat::PixelTarget{px.data(), 40, 30, 80, 16});
