@@ -72,6 +72,7 @@ struct FaceFile {
   int index = 0;
   int weight = FC_WEIGHT_REGULAR;
   int slant = FC_SLANT_ROMAN;
+  int width = FC_WIDTH_NORMAL;
 };
 
 struct Family {
@@ -467,7 +468,7 @@ class FreeTypeBackend final : public TextBackend {
     if (!config) return;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects =
-        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_LANG, nullptr);
+        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_LANG, nullptr);
     FcFontSet* set = nullptr;
     if (pattern && objects) {
       FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
@@ -510,6 +511,7 @@ class FreeTypeBackend final : public TextBackend {
     FcPatternGetInteger(p, FC_INDEX, 0, &face.index);
     FcPatternGetInteger(p, FC_WEIGHT, 0, &face.weight);
     FcPatternGetInteger(p, FC_SLANT, 0, &face.slant);
+    FcPatternGetInteger(p, FC_WIDTH, 0, &face.width);
 
     Family& family = (*by_key)[names[0]];
     if (family.key.empty()) {
@@ -552,7 +554,9 @@ class FreeTypeBackend final : public TextBackend {
     const FaceFile* best = nullptr;
     int best_score = 0;
     for (const FaceFile& f : family->faces) {
-      const int score = std::abs(f.weight - want) + (((f.slant != FC_SLANT_ROMAN) != italic) ? 1000 : 0);
+      // Slant first, then normal width (condensed faces share a family name), then weight.
+      const int score = std::abs(f.weight - want) + std::abs(f.width - FC_WIDTH_NORMAL) * 4 +
+                        (((f.slant != FC_SLANT_ROMAN) != italic) ? 10000 : 0);
       if (!best || score < best_score) {
         best = &f;
         best_score = score;
