@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -39,6 +40,9 @@ namespace {
 // any scalable family at all.
 const char* const kDefaultFamilies[] = {"IPAGothic", "IPAPGothic", "VL Gothic", "Noto Sans Mono CJK JP",
                                         "Noto Sans CJK JP", "TakaoGothic"};
+
+// Families that single glyphs missing from the Japanese faces are next looked for in.
+const char* const kSymbolFamilies[] = {"DejaVu Sans", "Noto Sans", "Liberation Sans", "FreeSans"};
 
 // Windows face names that game data and settings carry, each standing for an installed family (the
 // first installed of its list, else the default face). Names are CP932.
@@ -154,8 +158,10 @@ class FreeTypeBackend;
 
 class FtSizedFont final : public SizedFont {
  public:
-  FtSizedFont(FT_Face face, FT_Face fallback, const SizePlan& plan, bool virtual_metrics, std::string family)
-      : face_(face), fallback_(fallback), plan_(plan), family_(std::move(family)) {
+  // find_face gives, for a code point the face lacks, another face that has it (or null).
+  FtSizedFont(FT_Face face, std::function<FT_Face(std::uint32_t)> find_face, const SizePlan& plan,
+              bool virtual_metrics, std::string family)
+      : face_(face), find_face_(std::move(find_face)), plan_(plan), family_(std::move(family)) {
     if (face_ && !make_size(face_, &size_)) face_ = nullptr;
     int upem = 256;
     FT_Fixed x_scale = 0, y_scale = 0;
@@ -201,7 +207,8 @@ class FtSizedFont final : public SizedFont {
 
   ~FtSizedFont() override {
     if (size_) FT_Done_Size(size_);
-    if (fallback_size_) FT_Done_Size(fallback_size_);
+    for (auto& [face, size] : other_sizes_)
+      if (size) FT_Done_Size(size);
   }
 
   const SizedFontMetrics& metrics() const override { return m_; }
@@ -234,7 +241,8 @@ class FtSizedFont final : public SizedFont {
   // A glyph and where it came from, so that its outline can be loaded again for the mask.
   struct Entry {
     GlyphImage image;
-    bool from_fallback = false;
+    FT_Face face = nullptr;  // the face the glyph comes from (null: none)
+    FT_Size size = nullptr;
     FT_UInt index = 0;
     long long x0 = 0, y0 = 0, w = 0, h = 0;  // the rendered box before trimming
     long long c0 = 0, r0 = 0;                // where the trimmed box starts in it
@@ -269,33 +277,33 @@ class FtSizedFont final : public SizedFont {
     return e;
   }
 
-  // The glyph of cp from the face, else from the default face; false when neither has it.
+  // The glyph of cp from the face, else from the first face that has it (the default face
+  // first); false when no installed face has it.
   bool load(std::uint32_t cp, Entry* e) {
-    if (face_) {
-      if (FT_UInt index = FT_Get_Char_Index(face_, cp)) {
-        e->index = index;
-        return render_gray(e);
+    FT_Face face = (face_ && FT_Get_Char_Index(face_, cp)) ? face_ : (find_face_ ? find_face_(cp) : nullptr);
+    if (!face) return false;
+    FT_Size size = size_;
+    if (face != face_) {
+      auto it = other_sizes_.find(face);
+      if (it == other_sizes_.end()) {
+        FT_Size made = nullptr;
+        if (!make_size(face, &made)) made = nullptr;
+        it = other_sizes_.emplace(face, made).first;
       }
+      size = it->second;
     }
-    if (fallback_ && fallback_ != face_) {
-      FT_UInt index = FT_Get_Char_Index(fallback_, cp);
-      if (index == 0) return false;
-      if (!fallback_size_ && !make_size(fallback_, &fallback_size_)) {
-        fallback_ = nullptr;
-        return false;
-      }
-      e->index = index;
-      e->from_fallback = true;
-      return render_gray(e);
-    }
-    return false;
+    if (!size) return false;
+    e->face = face;
+    e->size = size;
+    e->index = FT_Get_Char_Index(face, cp);
+    return render_gray(e);
   }
 
   // Loads the hinted outline of the entry's glyph with the simulated styles applied; the advance
   // through *advance. Null when the glyph cannot be loaded or is no outline.
   FT_Outline* outline_of(const Entry& e, int* advance) const {
-    FT_Face face = e.from_fallback ? fallback_ : face_;
-    FT_Size size = e.from_fallback ? fallback_size_ : size_;
+    FT_Face face = e.face;
+    FT_Size size = e.size;
     if (!face || !size || FT_Activate_Size(size) != 0) return nullptr;
     if (FT_Load_Glyph(face, e.index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0) return nullptr;
     FT_GlyphSlot slot = face->glyph;
@@ -321,7 +329,7 @@ class FtSizedFont final : public SizedFont {
     bitmap.buffer = buffer;
     bitmap.num_grays = gray ? 256 : 2;
     bitmap.pixel_mode = gray ? FT_PIXEL_MODE_GRAY : FT_PIXEL_MODE_MONO;
-    FT_Library library = (e.from_fallback ? fallback_ : face_)->glyph->library;
+    FT_Library library = e.face->glyph->library;
     return FT_Outline_Get_Bitmap(library, outline, &bitmap) == 0;
   }
 
@@ -393,9 +401,9 @@ class FtSizedFont final : public SizedFont {
   }
 
   FT_Face face_;
-  FT_Face fallback_;
+  std::function<FT_Face(std::uint32_t)> find_face_;
+  std::map<FT_Face, FT_Size> other_sizes_;  // sizes of the faces single glyphs come from
   FT_Size size_ = nullptr;
-  FT_Size fallback_size_ = nullptr;
   SizePlan plan_;
   std::string family_;
   SizedFontMetrics m_;
@@ -436,10 +444,9 @@ class FreeTypeBackend final : public TextBackend {
       for (auto i = sizes_.begin(); i != sizes_.end();) i = i->second.use_count() == 1 ? sizes_.erase(i) : std::next(i);
     }
     FT_Face face = r.face ? face_for(*r.face) : nullptr;
-    FT_Face fallback = default_face();
     const SizePlan plan = plan_size(face, lf.height, width, r.virtual_metrics, synth_bold, synth_italic);
     std::shared_ptr<SizedFont> sized(new (std::nothrow)
-                                         FtSizedFont(face, fallback, plan, r.virtual_metrics, r.family ? r.family->key : ""));
+                                         FtSizedFont(face, [this](std::uint32_t cp) { return face_with_glyph(cp); }, plan, r.virtual_metrics, r.family ? r.family->key : ""));
     if (sized) sizes_.emplace(key, sized);
     return sized;
   }
@@ -620,9 +627,35 @@ class FreeTypeBackend final : public TextBackend {
     return face;
   }
 
-  FT_Face default_face() {
-    const FaceFile* f = pick_face(default_, false, false);
-    return f ? face_for(*f) : nullptr;
+  // The face single glyphs missing from a font are taken from: the default face, then the other
+  // Japanese families, then a few common families with wide symbol coverage, then any family, each
+  // in the list's order, so that the choice is the same on every run.
+  FT_Face face_with_glyph(std::uint32_t cp) {
+    auto it = glyph_faces_.find(cp);
+    if (it != glyph_faces_.end()) return it->second;
+    if (fallback_order_.empty()) {
+      auto add = [this](const Family* f) {
+        if (f && std::find(fallback_order_.begin(), fallback_order_.end(), f) == fallback_order_.end())
+          fallback_order_.push_back(f);
+      };
+      add(default_);
+      for (const Family& f : families_)
+        if (f.japanese) add(&f);
+      for (const char* key : kSymbolFamilies) add(find_key(key));
+      for (const Family& f : families_) add(&f);
+    }
+    FT_Face found = nullptr;
+    for (const Family* f : fallback_order_) {
+      const FaceFile* file = pick_face(f, false, false);
+      FT_Face face = file ? face_for(*file) : nullptr;
+      if (face && FT_Get_Char_Index(face, cp) != 0) {
+        found = face;
+        break;
+      }
+    }
+    if (glyph_faces_.size() >= kMaxResolved) glyph_faces_.clear();
+    glyph_faces_.emplace(cp, found);
+    return found;
   }
 
   static SizePlan plan_size(FT_Face face, std::int32_t height, long long width, bool virtual_metrics, bool bold,
@@ -670,6 +703,8 @@ class FreeTypeBackend final : public TextBackend {
   std::vector<Family> families_;
   const Family* default_ = nullptr;
   std::map<std::string, FT_Face> faces_;
+  std::vector<const Family*> fallback_order_;
+  std::unordered_map<std::uint32_t, FT_Face> glyph_faces_;
   std::map<std::tuple<std::string, bool, bool>, Resolved> resolved_;
   std::map<std::tuple<const FaceFile*, bool, std::int32_t, long long, bool, bool>, std::shared_ptr<SizedFont>> sizes_;
 };

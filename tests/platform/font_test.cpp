@@ -353,6 +353,28 @@ TEST(FontGlyphs, GreyBitmapsHoldLevelsUpTo64InsideTheirCell) {
   }
 }
 
+TEST(FontGlyphs, CharacterTheFaceLacksComesFromAnotherFaceWithOneAdvance) {
+  // IPAGothic has no U+2211 (CP932 87 94, ∑); DejaVu Sans, which Debian's fontconfig brings, has.
+  const std::vector<std::string> families = plat::font_families();
+  const bool dejavu = std::find(families.begin(), families.end(), "DejaVu Sans") != families.end();
+  for (const char* face : {kMsGothic, "IPAGothic"}) {
+    for (int weight : {plat::kWeightNormal, plat::kWeightBold}) {
+      Canvas c(make_logfont(face, 20, 10, weight), 60, 40);
+      const plat::AbcWidths abc = abc_of(c.dc, 0x8794);
+      plat::GlyphMetrics gm{};
+      const std::uint32_t size = plat::get_glyph_gray8(c.dc, 0x8794, &gm, 0, nullptr);
+      EXPECT_EQ(gm.cell_inc_x, abc.a + abc.b + abc.c);
+      EXPECT_EQ(plat::text_extent(c.dc, "\x87\x94", 2), gm.cell_inc_x);
+      EXPECT_EQ(text_out_advance(make_logfont(face, 20, 10, weight), "\x87\x94"), gm.cell_inc_x);
+      if (dejavu) {
+        EXPECT_GT(size, 0u) << face;
+        EXPECT_TRUE(plat::text_out(c.dc, 10, 5, "\x87\x94", 2));
+        EXPECT_NE(std::count(c.pixels.begin(), c.pixels.end(), 0u), 0) << "ink drawn";
+      }
+    }
+  }
+}
+
 TEST(FontGlyphs, BitmapCallsRejectShortBuffersAndMissingArguments) {
   Canvas c(make_logfont(kMsGothic, 20, 10));
   plat::GlyphMetrics gm{};
