@@ -445,8 +445,9 @@ class FreeTypeBackend final : public TextBackend {
     }
     FT_Face face = r.face ? face_for(*r.face) : nullptr;
     const SizePlan plan = plan_size(face, lf.height, width, r.virtual_metrics, synth_bold, synth_italic);
-    std::shared_ptr<SizedFont> sized(new (std::nothrow)
-                                         FtSizedFont(face, [this](std::uint32_t cp) { return face_with_glyph(cp); }, plan, r.virtual_metrics, r.family ? r.family->key : ""));
+    auto find_face = [this](std::uint32_t cp) { return face_with_glyph(cp); };
+    const std::string family = r.family ? r.family->key : std::string();
+    std::shared_ptr<SizedFont> sized(new (std::nothrow) FtSizedFont(face, find_face, plan, r.virtual_metrics, family));
     if (sized) sizes_.emplace(key, sized);
     return sized;
   }

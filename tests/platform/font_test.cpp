@@ -39,7 +39,8 @@ struct Canvas {
   plat::DeviceContext* dc = nullptr;
   plat::Font* font = nullptr;
 
-  Canvas(int w, int h, std::uint32_t fill = 0x00FF00FF) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {
+  Canvas(int w, int h, std::uint32_t fill = 0x00FF00FF)
+      : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {
     plat::PixelTarget t{pixels.data(), w, h, w * 4, 32};
     dc = plat::dc_create(t);
   }
