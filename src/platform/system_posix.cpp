@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/backend.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -103,8 +104,11 @@ bool set_current_folder(const std::string& folder) {
 }
 
 void exit_process(int code) {
+  // Deep exits happen mid-stack: leave full screen and release the window, then end without
+  // running static destructors under objects still in use.
+  shutdown_platform();
   std::fflush(nullptr);
-  std::exit(code);
+  std::_Exit(code);
 }
 
 }  // namespace plat
