@@ -221,6 +221,12 @@ void Scenario::draw_progress() {
 // Tables
 
 int Scenario::add_label(const std::string& name) {
+  // An empty name would be read back as the end of the label table.
+  if (name.empty()) {
+    compile_log(with_line(sce_text::kEmptyLabel));
+    failed_ = true;
+    return 0;
+  }
   label_names_.push_back(name);
   label_offsets_.push_back(pos_);
   if (static_cast<int>(label_names_.size()) >= kMaxLabels) {
@@ -589,11 +595,22 @@ int Scenario::compile_case() {
 }
 
 int Scenario::compile_break(bool to_continue) {
+  if (select_break_.empty()) return refuse_without_select();
   emit_opcode(0x0B);
   return add_jump_ref(to_continue ? select_continue_ : select_break_);
 }
 
-int Scenario::compile_endselect() { return add_label(select_break_); }
+int Scenario::compile_endselect() {
+  if (select_break_.empty()) return refuse_without_select();
+  return add_label(select_break_);
+}
+
+// break, continue and endselect before any Select have no labels to name.
+int Scenario::refuse_without_select() {
+  compile_log(with_line(quoted(sce_text::kOpenBracket, keyword_, sce_text::kWithoutSelectTail)));
+  failed_ = true;
+  return 0;
+}
 
 // The choice list of SelectPrint: a count byte, then the texts up to "end"; seven at most.
 int Scenario::compile_select_print() {
