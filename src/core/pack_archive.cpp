@@ -13,6 +13,9 @@ namespace {
 constexpr u32 kNameField = kPackNameMax + 1;  // a name and its NUL
 // The least room one entry takes in a file: its record and the NUL of an empty name.
 constexpr u32 kMinEntryBytes = kPackEntryBytes + 1;
+// A directory that runs past the end of its file, or a name without a NUL within its 260 bytes,
+// fails with 4, the code these failures share with a failed copy of a name.
+constexpr StatusCode kBadDirectory = status::kOutOfMemory;
 
 u32 get_u32_le(const u8* p) {
   return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
@@ -168,7 +171,7 @@ StatusCode PackArchive::read_directory_from_open_file() {
   u32 file_size = 0;
   StatusCode st = size_checked(&file_size);
   if (st != status::kOk) return st;
-  if (file_size < 4) return status::kOutOfMemory;  // the file ends before the count
+  if (file_size < 4) return kBadDirectory;  // the file ends before the count
 
   u8 head[4];
   st = read(head, 4);
@@ -176,7 +179,7 @@ StatusCode PackArchive::read_directory_from_open_file() {
   const u32 n = get_u32_le(head);
   if (n == 0) return status::kBadArgument;  // an empty archive cannot be opened
   // Checked before anything is allocated: every entry takes at least 13 bytes of the file.
-  if (n > (file_size - 4) / kMinEntryBytes) return status::kOutOfMemory;
+  if (n > (file_size - 4) / kMinEntryBytes) return kBadDirectory;
 
   const u64 records = static_cast<u64>(n) * kPackEntryBytes;
   const u64 most = records + static_cast<u64>(n) * kNameField;
@@ -196,7 +199,7 @@ StatusCode PackArchive::read_directory_from_open_file() {
     e.id = get_u32_le(r);
     e.offset = get_u32_le(r + 4);
     e.size = get_u32_le(r + 8);
-    if (static_cast<u64>(e.offset) + e.size > file_size) st = status::kOutOfMemory;
+    if (static_cast<u64>(e.offset) + e.size > file_size) st = kBadDirectory;
   }
 
   u32 pos = static_cast<u32>(records);
@@ -205,7 +208,7 @@ StatusCode PackArchive::read_directory_from_open_file() {
     const u32 limit = region - pos < kNameField ? region : pos + kNameField;
     const void* nul = std::memchr(dir + pos, 0, limit - pos);
     if (nul == nullptr) {
-      st = status::kOutOfMemory;
+      st = kBadDirectory;
       break;
     }
     const u32 len = static_cast<u32>(static_cast<const u8*>(nul) - (dir + pos));
@@ -402,6 +405,11 @@ StatusCode PackArchive::add_file(const char* path, u32 id) {
 }
 
 StatusCode PackArchive::write_directory() {
+  // Only a directory still being built may be written: an opened or finished archive already
+  // holds offsets from the start of its file.
+  if (mode_ == kIdle || (mode_ == kWriting && work_path_ == nullptr)) {
+    return status::kWrongPackMode;
+  }
   const char* target = work_path_ != nullptr ? work_path_ : path_;
   if (target == nullptr) return status::kOpenFailed;
   if (count_ <= 0 || entries_ == nullptr || names_ == nullptr) return status::kNoTables;

@@ -92,7 +92,7 @@ class PackArchive : public NamedFile {
   StatusCode add_file(const char* path) { return add_file(path, 0); }
   // Writes the directory into a new file (the work file while writing, else the stored path) and
   // turns the record offsets into offsets from the start of the file (once, however often it
-  // runs).
+  // runs). 17 for an opened or finished archive.
   virtual StatusCode write_directory();
   // 17 unless building, 5 with no entries; stores the path, writes the directory; mode := writing.
   // The archive is assembled in a work file beside `path` ("<path>.part") and replaces `path`

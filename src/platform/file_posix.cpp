@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/disc.h"
 #include "platform/file.h"
 #include "platform/text.h"
 
@@ -84,14 +85,21 @@ bool find_entry(const std::string& dir, const std::string& name, std::string* fo
 }  // namespace
 
 std::string native_path(std::string_view path) {
+  std::string base;
+  bool on_drive = false;
   if (path.size() >= 2 && path[1] == ':' &&
       ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'))) {
-    return std::string();  // drive paths only exist through a mounted data disc
+    // Drive paths only exist through a mounted data disc.
+    base = drive_root(path[0]);
+    if (base.empty()) return std::string();
+    if (base == "/") base.clear();
+    on_drive = true;
+    path.remove_prefix(2);
   }
   bool absolute = false;
   std::vector<std::string> parts = split_components(path, &absolute);
   std::vector<std::string> resolved;
-  std::string base = absolute ? "" : ".";
+  if (!on_drive) base = absolute ? "" : ".";
   bool searching = true;  // once a component is missing, the rest is taken as given
   for (const std::string& raw : parts) {
     if (raw == ".") continue;

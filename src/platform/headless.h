@@ -8,7 +8,7 @@
 //   button_down left|right|middle <x> <y>     button_up left|right|middle <x> <y>
 //   wheel <delta> <x> <y>     move <x> <y> [left]     focus on|off
 //   close                     screenshot <file.png>
-// When the script has no event left and the program waits without a deadline, the window is closed.
+// When the script has no event left, the window is closed (an empty script closes it at once).
 #pragma once
 #include <string>
 #include <string_view>
@@ -18,7 +18,7 @@
 namespace plat {
 
 struct HeadlessOptions {
-  std::string script_path;   // empty: no input at all (the run ends at its first idle wait)
+  std::string script_path;   // empty or "-": no input at all (the window is closed at once)
   std::string trace_path;    // empty: no trace
   bool trace_presents = false;
   std::string screenshot_folder;  // relative screenshot names are placed here (empty: current)

@@ -147,8 +147,10 @@ class HeadlessBackend final : public Backend {
 
   void pump(MessageQueue& q) override {
     while (next_ < events_.size() && events_[next_].at <= elapsed_) deliver(events_[next_++], q);
-    if (close_pending_) {
-      close_pending_ = false;
+    if (next_ == events_.size() && !closed_by_end_) {
+      // Nothing left to happen: the user closes the window.
+      closed_by_end_ = true;
+      trace_line("script ended: close");
       q.push(Message{msg::kClose, 0, 0, now()});
     }
   }
@@ -162,13 +164,7 @@ class HeadlessBackend final : public Backend {
     } else if (timeout != MessageQueue::kNoTimer) {
       target = elapsed_ + timeout;
     } else {
-      // Nothing left to happen: the user closes the window.
-      if (!closed_by_end_) {
-        closed_by_end_ = true;
-        trace_line("script ended: close");
-        close_pending_ = true;
-      }
-      return;
+      return;  // the close that ended the script is queued already
     }
     if (target > elapsed_) elapsed_ = target;
   }
@@ -303,7 +299,7 @@ class HeadlessBackend final : public Backend {
   std::uint32_t elapsed_ = 0;
   bool window_ = false, visible_ = false, fullscreen_ = false, active_ = true;
   bool left_ = false, right_ = false, middle_ = false;
-  bool close_pending_ = false, closed_by_end_ = false;
+  bool closed_by_end_ = false;
   int cx_ = 0, cy_ = 0;
 };
 

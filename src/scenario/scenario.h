@@ -211,3 +211,5 @@ class Scenario {
   std::vector<LineMapRecord> line_records_;
   std::vector<std::string> debug_lines_;
 };
+
+extern Scenario g_scenario;

@@ -166,9 +166,9 @@ TEST(PackReader, HandWrittenArchive) {
   TempFolder dir;
   const Bytes file = from_hex(
       "03000000"
-      "0b000000 37000000 03000000"  // id 11, "voice\a01.ogg" at 55, 3 bytes
-      "00000000 3a000000 00000000"  // id 0, "empty" at 58, 0 bytes
-      "16000000 3a000000 02000000"  // id 22, ア (83 41) at 58, 2 bytes
+      "0b000000 3f000000 03000000"  // id 11, "voice\a01.ogg" at 63, 3 bytes
+      "00000000 42000000 00000000"  // id 0, "empty" at 66, 0 bytes
+      "16000000 42000000 02000000"  // id 22, ア (83 41) at 66, 2 bytes
       "766f6963655c6130312e6f676700"  // voice\a01.ogg
       "656d70747900"                  // empty
       "834100"                        // ア
@@ -435,6 +435,13 @@ TEST(PackBuilder, DirectoryWrittenTwiceShiftsOffsetsOnce) {
   int number = 0, percent = 0;
   ASSERT_EQ(b.write_next_entry(&number, &percent), status::kOk);
   ASSERT_EQ(b.write_next_entry(&number, &percent), status::kOk);
+  EXPECT_EQ(read_file(dir.file("twice.pck")), two_entry_file());
+
+  // A finished or opened archive is never given a directory again.
+  EXPECT_EQ(b.write_directory(), status::kWrongPackMode);
+  PackArchive reader;
+  ASSERT_EQ(reader.open(dir.engine("twice.pck").c_str()), status::kOk);
+  EXPECT_EQ(reader.write_directory(), status::kWrongPackMode);
   EXPECT_EQ(read_file(dir.file("twice.pck")), two_entry_file());
 }
 

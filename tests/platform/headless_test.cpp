@@ -97,7 +97,7 @@ TEST_F(Headless, ScriptedEventsArriveAtTheirVirtualTimes) {
 }
 
 TEST_F(Headless, TimersSleepsAndTheEndOfTheScript) {
-  ASSERT_NE(start(""), nullptr);
+  ASSERT_NE(start("300 key_down 13\n"), nullptr);
   std::uint32_t t0 = plat::time_ms();
   plat::sleep_ms(250);
   EXPECT_EQ(plat::time_ms() - t0, 250u);
@@ -107,9 +107,12 @@ TEST_F(Headless, TimersSleepsAndTheEndOfTheScript) {
   EXPECT_EQ(m.id, plat::msg::kTimer);
   EXPECT_EQ(plat::time_ms() - t0, 260u);  // a 2 ms timer runs at 10 ms
   plat::kill_timer(0);
+  ASSERT_EQ(plat::get_message(&m), 1);
+  EXPECT_EQ(m.id, plat::msg::kKeyDown);
+  EXPECT_EQ(plat::time_ms() - t0, 300u);
   ASSERT_EQ(plat::get_message(&m), 1);  // nothing left: the window is closed
   EXPECT_EQ(m.id, plat::msg::kClose);
-  EXPECT_NE(trace().find("script ended: close"), std::string::npos);
+  EXPECT_NE(trace().find("t=300 script ended: close"), std::string::npos);
 }
 
 TEST_F(Headless, ScreenshotsPresentsAndBoxesAreRecorded) {

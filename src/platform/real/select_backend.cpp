@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "platform/headless.h"
+#include "platform/real/audio_sdl.h"
 
 namespace plat {
 
@@ -14,6 +15,7 @@ Backend* select_backend() {
     if (const char* s = std::getenv("VELMORA_SCREENSHOTS")) o.screenshot_folder = s;
     return make_headless_backend(o);
   }
+  use_sdl_audio_output();
   return make_sdl_backend();
 }
 
