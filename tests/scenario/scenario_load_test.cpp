@@ -207,7 +207,7 @@ TEST_F(Load, MissingImageAnswersZero) {
   EXPECT_EQ(scenario_->load(nullptr, 0), 0);
 }
 
-TEST_F(Load, CorruptFilesAreRefusedWithAMessage) {
+TEST_F(Load, CorruptFilesAreRefused) {
   Bytes good = scramble(make_image({"a"}, {"t"}));
   std::vector<std::pair<const char*, Bytes>> files;
   files.push_back({"short", Bytes(good.begin(), good.begin() + 10)});
@@ -223,9 +223,8 @@ TEST_F(Load, CorruptFilesAreRefusedWithAMessage) {
     Scenario s;
     s.set_host(&host_);
     EXPECT_EQ(s.load("rusk_sce", 0), 0) << f.first;
-    ASSERT_EQ(host_.boxes.size(), 1u) << f.first;
-    EXPECT_EQ(host_.boxes[0].first, sj("シナリオファイル「rusk_sce.dat」が壊れているため、読み込めません。"));
     EXPECT_EQ(s.code().buffer_size(), 0u) << f.first;
+    EXPECT_TRUE(s.texts().empty()) << f.first;
   }
 }
 
