@@ -188,7 +188,14 @@ int Scenario::next_token(std::string* token) {
   size_t n = std::strlen(buf);
   if (n >= kTokenBound) {
     // Almost always a text whose closing quote is missing: the rest of the source became one token.
-    std::string head(buf, 30);
+    // The first 30 bytes, one less when the 30th would start a two-byte character.
+    size_t cut = 0;
+    while (cut < 30) {
+      size_t step = is_sjis_lead(static_cast<u8>(buf[cut])) ? 2 : 1;
+      if (cut + step > 30) break;
+      cut += step;
+    }
+    std::string head(buf, cut);
     compile_log(quoted(sce_text::kOverflowHead, head, sce_text::kOverflowTail));
     must_exit_ = true;
     failed_ = true;

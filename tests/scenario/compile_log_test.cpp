@@ -138,6 +138,15 @@ TEST_F(ScenarioFolder, OverlongTokenEndsTheProgram) {
   EXPECT_FALSE(fs::exists(root_ / "rusk_sce.dat"));
 }
 
+TEST_F(ScenarioFolder, OverlongTokenIsCutOnACharacterBoundary) {
+  std::string token = "a";
+  for (int i = 0; i < 600; ++i) token += sj("あ");  // "a" then two-byte characters: byte 30 splits one
+  EXPECT_EQ(compile(token), 0);
+  std::string line = sj("「 ") + token.substr(0, 29) +
+                     sj(" 」を検索してください。　--- \"を囲み忘れている可能性があります。バッファオーバーフローのため強制終了します。 ---");
+  EXPECT_EQ(log_text(), expected_log({line}, false));
+}
+
 TEST_F(ScenarioFolder, TokenOf999BytesIsAccepted) {
   std::string token = std::string(999, 'a');
   EXPECT_EQ(compile("CompileLevel 1 " + token), 1);
