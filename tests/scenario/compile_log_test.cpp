@@ -147,10 +147,11 @@ TEST_F(ScenarioFolder, OverlongTokenIsCutOnACharacterBoundary) {
   EXPECT_EQ(log_text(), expected_log({line}, false));
 }
 
-TEST_F(ScenarioFolder, TokenOf999BytesIsAccepted) {
-  std::string token = std::string(999, 'a');
-  EXPECT_EQ(compile("CompileLevel 1 " + token), 1);
+TEST_F(ScenarioFolder, TokenBoundIs999Bytes) {
+  EXPECT_EQ(compile("CompileLevel 1 " + std::string(999, 'a')), 1);
   EXPECT_FALSE(scenario_->compile_must_exit());
+  EXPECT_EQ(compile("CompileLevel 1 " + std::string(1000, 'a')), 0);
+  EXPECT_TRUE(scenario_->compile_must_exit());
 }
 
 TEST_F(ScenarioFolder, OverlongOperandTokenIsBoundedToo) {

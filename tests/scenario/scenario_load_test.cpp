@@ -175,6 +175,12 @@ TEST_F(Load, CompileAndPlayLaunchLoadsWhatItCompiled) {
   EXPECT_EQ(scenario_->texts(), (std::vector<std::string>{sj("「あ」"), sj("「い」")}));
 }
 
+TEST_F(Load, AnEmptyTextDoesNotHideTheTextsBehindIt) {
+  source("CompileLevel 1 w0001001 " + sj("「b」") + " \"\"");
+  ASSERT_EQ(load(3), 1);
+  EXPECT_EQ(scenario_->texts(), (std::vector<std::string>{"w0001001", "", sj("「b」")}));
+}
+
 TEST_F(Load, CompileAndPlayLaunchWithoutSourceLoadsTheOldImage) {
   source(sj("「あ」"));
   ASSERT_EQ(load(2), 0);
