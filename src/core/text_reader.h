@@ -95,8 +95,10 @@ class TextReader : public MemoryFile {
 // The tokenizer of the scenario and define-file compilers and of "fonttype.txt".
 //
 // - "//" skips to just after the next line feed or to the end; "/*" skips to just after the next
-//   "*/" or to the end. Comments are recognised anywhere, inside tokens too: "x/*c*/y" is the one
-//   token xy and "a//b" is a (an unquoted "http://..." loses everything after "http:").
+//   "*/" or to the end. Comments are recognised anywhere, inside tokens too, and a comment inside
+//   a token is cut out while the token goes on: "x/*c*/y" is the one token xy, "a//b" at the end
+//   of a line is a (an unquoted "http://..." loses everything after "http:"), and since a line
+//   comment takes its line feed with it, "a//b\nc d" gives ac and d.
 // - A '"' at the start of a token reads a quoted string: every byte up to the next '"' (the set
 //   and comments play no part), without the quotes, the position ending after the closing quote;
 //   an unterminated string ends at the end of the text. A '"' after a token has begun ends it and
