@@ -25,7 +25,8 @@ class DiskFile {
   virtual u32 position() const;
   virtual StatusCode seek(u32 offset);
   virtual StatusCode seek_end();
-  // The open file's size; 12 when no file is open (use size_checked to tell the two apart).
+  // The open file's size; 12 when no file is open and 0 when the size cannot be read (use
+  // size_checked to tell those apart from real sizes).
   virtual u32 size();
   StatusCode size_checked(u32* out);
   bool is_open() const { return handle_ != nullptr; }
@@ -72,9 +73,11 @@ class MemoryFile : public DiskFile {
   virtual StatusCode fill(u8 byte);
   // Writes n bytes (0: the bytes up to the memory position) atomically: a temporary file in the same
   // folder, flushed and renamed over the old one; any failure leaves the old file as it was.
-  // Nothing to write reports 2 and leaves the old file untouched.
+  // Nothing to write, or n beyond the buffer, reports 2 and leaves the old file untouched.
   virtual StatusCode save_file(const char* path, u32 n);
-  // Reads n bytes (0: the whole file). A short read fails with 14.
+  // Reads n bytes (0: the whole file) into a buffer of n bytes. A short read fails with 14 and
+  // leaves zeros behind the bytes that arrived. The memory position is kept when the size is
+  // unchanged (a new buffer starts at 0). A file that cannot be opened leaves the buffer as it was.
   virtual StatusCode load_file(const char* path, u32 n);
   virtual u32 tell() const;
   virtual StatusCode seek_relative(i32 d);
@@ -92,6 +95,8 @@ class MemoryFile : public DiskFile {
 // Typed little-endian put and get at the memory position. Every get is bounded by the data really
 // held: past the end, or without a buffer, it yields 0 (or an empty string), moves nothing and
 // records status 16 in last_status(). A put that would pass the end writes nothing (status 16).
+// A null argument records 3. The recorded status stays until clear_status(), so a parser may run
+// a whole record and check once.
 class BinaryBuffer : public MemoryFile {
  public:
   BinaryBuffer() = default;
@@ -117,13 +122,17 @@ class BinaryBuffer : public MemoryFile {
   virtual float get_float();
   virtual double get_double();
   // Copies up to a NUL or max bytes, then a NUL (dst holds max + 1 bytes); the position advances by
-  // the bytes copied plus one.
+  // the bytes copied plus one (so a string longer than max leaves it inside the string). A string
+  // whose end is not in the data yields "" and moves nothing.
   virtual char* get_string(char* dst, u32 max);
+  // Past the end the n bytes of dst are set to 0.
   virtual void* get_raw(void* dst, u32 n);
 
   StatusCode last_status() const { return last_status_; }
   void clear_status() { last_status_ = status::kOk; }
 
  private:
+  bool fits(u64 n) const;  // room for n more bytes at the position
+
   StatusCode last_status_ = status::kOk;
 };

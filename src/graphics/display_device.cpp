@@ -6,6 +6,8 @@
 
 #include "graphics/raster_surface.h"
 #include "graphics/surface.h"
+#include "platform/desktop.h"
+#include "platform/gdi.h"
 
 namespace {
 
@@ -22,8 +24,13 @@ class WindowPresenter final : public Presenter {
  public:
   bool present(const void* pixels, int pitch_bytes, int width, int height, int bits_per_pixel,
                const Rect& rect) override {
-    const plat::PresentRect r{rect.left, rect.top, rect.right, rect.bottom};
-    return plat::window_present(pixels, pitch_bytes, width, height, bits_per_pixel, r);
+    plat::PixelTarget source;
+    source.pixels = const_cast<void*>(pixels);
+    source.width = width;
+    source.height = height;
+    source.pitch_bytes = pitch_bytes;
+    source.bits_per_pixel = bits_per_pixel;
+    return plat::present(source, rect.left, rect.top, rect.right, rect.bottom);
   }
 };
 WindowPresenter g_window_presenter;
@@ -151,7 +158,7 @@ void DisplayDevice::shutdown_surfaces() {
   if (screen_) destroy_surface(screen_);
   screen_ = nullptr;
   destroy_all_surfaces();
-  if (window_dc_ && descriptor_.window != 0) window_dc_ = false;
+  window_dc_ = false;  // the window is let go
   descriptor_ = DisplayDescriptor{};
 }
 
@@ -237,7 +244,7 @@ RasterSurface* DisplayDevice16::create_raster_surface(SurfaceKind kind) {
 }
 
 void DisplayDevice16::check_desktop_depth() {
-  const int depth = desktop_depth_ ? desktop_depth_() : plat::desktop_bits_per_pixel();
+  const int depth = desktop_depth_ ? desktop_depth_() : plat::desktop_display_mode().bits_per_pixel;
   const int wrong_mode = (depth == 15 || depth == 16) ? 32 : 16;
   if (present_mode_ != wrong_mode) return;
   if (depth > 16) {

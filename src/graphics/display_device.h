@@ -15,7 +15,6 @@
 #include "core/rect.h"
 #include "core/types.h"
 #include "graphics/pixel_type.h"
-#include "platform/window.h"
 
 class Surface;
 class RasterSurface;
@@ -28,7 +27,7 @@ struct DisplayDescriptor {
   i32 width = 0;       // screen surface, pixels
   i32 height = 0;
   i32 depth = 0;       // colour depth in bits: 24 for the 32-bit device, 16 for the 16-bit device
-  plat::WindowId window = 0;
+  u32 window = 0;      // non-zero: presents go to the game window; 0: there is no window to show in
 };
 inline constexpr u32 kDisplayDescriptorSize = 28;
 static_assert(sizeof(DisplayDescriptor) == kDisplayDescriptorSize);
@@ -37,8 +36,9 @@ static_assert(offsetof(DisplayDescriptor, depth) == 20);
 static_assert(offsetof(DisplayDescriptor, window) == 24);
 
 // Where a device hands the picture it presents. The default shows it in the game window
-// (plat::window_present); tests put a recorder in its place. Arguments as plat::window_present;
-// `rect` is always non-empty and inside the picture.
+// (plat::present); tests put a recorder in its place. The picture is `width` x `height` pixels,
+// top-down, rows `pitch_bytes` apart: 32 bits per pixel are bytes B, G, R, X, 16 bits RGB555 words.
+// `rect` is always non-empty and inside the picture. False when nothing could be shown.
 class Presenter {
  public:
   virtual ~Presenter() = default;
@@ -170,7 +170,7 @@ class DisplayDevice16 : public DisplayDevice {
   bool has_present_dib() const { return present_pixels_ != nullptr; }
   // The table entry for an RGB555 word (bit 15 ignored); 0 without a table.
   u32 present_table_entry(u16 rgb555) const;
-  // Where the desktop depth is read from; null restores plat::desktop_bits_per_pixel.
+  // Where the desktop depth is read from; null restores the platform's desktop display mode.
   void set_desktop_depth_source(int (*source)());
 
  private:

@@ -78,7 +78,7 @@ class RecordingPresenter : public Presenter {
   std::vector<PresentCall> calls;
 };
 
-inline DisplayDescriptor descriptor(int width, int height, int depth, plat::WindowId window = 1) {
+inline DisplayDescriptor descriptor(int width, int height, int depth, u32 window = 1) {
   DisplayDescriptor d;
   d.size = kDisplayDescriptorSize;
   d.width = width;
