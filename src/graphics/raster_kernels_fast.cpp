@@ -1,9 +1,11 @@
-// Fast 32-bit kernels of the hot paths. Each walks rows by pointer and handles four pixels per
-// step in 16-byte vectors (the compiler's generic vector types, which become SSE2 or NEON code),
-// widening each channel byte to 16 bits: every blend below is a sum of two byte products whose
-// weights add up to at most 255, so it never exceeds 255 x 255 and fits a 16-bit lane. The last
-// pixels of a row go through the same arithmetic one at a time. The results equal the reference
-// kernels bit for bit; the raster tests sweep both over random input.
+// Fast 32-bit kernels. Each walks rows by pointer and handles four pixels per step in 16-byte
+// vectors (the compiler's generic vector types, which become SSE2 or NEON code), widening each
+// channel byte to 16 bits: every blend below is a sum of two byte products whose weights add up to
+// at most 255, so it never exceeds 255 x 255 and fits a 16-bit lane. Float arithmetic (sepia, mask
+// opacity) runs the same IEEE single-precision operations in the same order as the reference; the
+// dodge and overlay kernels look their results up in tables built once from the reference's own
+// float expressions. The results equal the reference kernels bit for bit; the raster tests sweep
+// both over random input.
 #include <cmath>
 #include <cstring>
 
@@ -62,6 +64,94 @@ inline void div255(u16x16& x) { x = (x + 1 + (x >> 8)) >> 8; }
 
 u32 mask_mul_channel(u32 d, u32 s, u32 m) { return d * s / 255 * (255 - m) / 255 + s * m / 255; }
 
+inline void widen(u16x16& out, u32x4 v) {
+  u8x16 b;
+  std::memcpy(&b, &v, sizeof b);
+  out = __builtin_convertvector(b, u16x16);
+}
+inline u32x4 narrow(const u16x16& v) { return as32(__builtin_convertvector(v, u8x16)); }
+
+// Runs k(d, s, m) on blocks of four pixels (u32x4, modified in place in d). The last one to three
+// pixels of a row are copied into a zeroed block, run through the same k and copied back, so
+// every pixel gets the same arithmetic.
+template <class K>
+void blit_blocks(const Blit<u32>& b, K k) {
+  u32* d = b.d;
+  const u32* s = b.s;
+  const u32* m = b.m;
+  for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch, m = m ? m + b.mpitch : m) {
+    int j = 0;
+    const u32x4 zero = {0, 0, 0, 0};
+    for (; j + 4 <= b.w; j += 4) {
+      u32x4 dv = load32(d + j);
+      k(dv, load32(s + j), m ? load32(m + j) : zero);
+      store(d + j, dv);
+    }
+    if (j < b.w) {
+      const std::size_t n = static_cast<std::size_t>(b.w - j) * sizeof(u32);
+      u32 td[4] = {0, 0, 0, 0}, ts[4] = {0, 0, 0, 0}, tm[4] = {0, 0, 0, 0};
+      std::memcpy(td, d + j, n);
+      std::memcpy(ts, s + j, n);
+      if (m) std::memcpy(tm, m + j, n);
+      u32x4 dv = load32(td);
+      k(dv, load32(ts), load32(tm));
+      store(td, dv);
+      std::memcpy(d + j, td, n);
+    }
+  }
+}
+
+template <class K>
+void area_blocks(const Area<u32>& a, K k) {
+  Blit<u32> b;
+  b.d = a.px;
+  b.dpitch = a.pitch;
+  b.s = a.px;  // unused by area kernels
+  b.spitch = a.pitch;
+  b.w = a.w;
+  b.h = a.h;
+  blit_blocks(b, [&](u32x4& d, u32x4, u32x4) { k(d); });
+}
+
+// Lazily built tables of the single-precision dodge and overlay results, indexed [s][d] (for the
+// overlay [(m x s) >> 8][d] of the red channels): the same float expressions as the reference,
+// evaluated once per pair.
+const u8* dodge_table() {
+  static const struct Table {
+    u8 v[256 * 256];
+    Table() {
+      for (int s = 0; s < 256; ++s)
+        for (int d = 0; d < 256; ++d) {
+          const int q = static_cast<int>(static_cast<float>(d + 1) / static_cast<float>(256 - s) * 255.0f);
+          v[s * 256 + d] = static_cast<u8>(q > 255 ? 255 : q);
+        }
+    }
+  } table;
+  return table.v;
+}
+
+const u8* overlay_table() {
+  static const struct Table {
+    u8 v[256 * 256];
+    Table() {
+      for (int ms = 0; ms < 256; ++ms)
+        for (int d = 0; d < 256; ++d) {
+          const float t = static_cast<float>(ms) / 255.0f;
+          const float o = static_cast<float>(d) / 255.0f;
+          const int g = d >= 128 ? 255 - static_cast<int>((1.0f - t) * (1.0f - o) * 2.0f * 255.0f)
+                                 : static_cast<int>(t * o * 2.0f * 255.0f);
+          v[ms * 256 + d] = static_cast<u8>(g);
+        }
+    }
+  } table;
+  return table.v;
+}
+
+inline u32 dodge_pixel(const u8* t, u32 d, u32 s) {
+  return px32::pack(t[px32::red(s) * 256 + px32::red(d)], t[px32::green(s) * 256 + px32::green(d)],
+                    t[px32::blue(s) * 256 + px32::blue(d)]);
+}
+
 }  // namespace
 
 void fill(const Area<u32>& a, u32 pixel) {
@@ -110,7 +200,10 @@ void mul_colour(const Area<u32>& a, u32 pixel) {
 }
 
 // The same double expressions as the reference, with the products of each column and each row
-// taken once: (dx*c - dy*s) + cx and (dx*s + dy*c) + cy round identically either way.
+// taken once: (dx*c - dy*s) + cx and (dx*s + dy*c) + cy round identically either way. Surfaces
+// hold fewer than 2^31 bytes, so |dx| + |dy| + w stays far inside int and the truncations are
+// safe for every pixel; the inside test on the truncated values (0 <= sx < w) is the reference's
+// -1 < vx < w. A non-finite angle puts no pixel inside.
 void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, int dw, int dh,
             float angle) {
   const int cx = w / 2;
@@ -118,6 +211,7 @@ void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, in
   const double t = angle;
   const double c = std::cos(t);
   const double s = std::sin(t);
+  if (!std::isfinite(c) || !std::isfinite(s)) return;
   const int rows = h < dh ? h : dh;
   const int cols = w < dw ? w : dw;
   constexpr int kChunk = 512;
@@ -135,12 +229,17 @@ void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, in
       const double ys = dy * s;
       const double yc = dy * c;
       u32* out = &dst.at(x0, y);
+      // First the source positions (a loop the compiler vectorises), then the gather.
+      int sx[kChunk];
+      int sy[kChunk];
       for (int k = 0; k < n; ++k) {
-        const double vx = xc[k] - ys + cx;
-        const double vy = xs[k] + yc + cy;
-        if (vx > -1.0 && vx < w && vy > -1.0 && vy < h)
-          out[k] = src.at(static_cast<int>(vx), static_cast<int>(vy));
+        sx[k] = static_cast<int>(xc[k] - ys + cx);
+        sy[k] = static_cast<int>(xs[k] + yc + cy);
       }
+      for (int k = 0; k < n; ++k)
+        if (static_cast<unsigned>(sx[k]) < static_cast<unsigned>(w) &&
+            static_cast<unsigned>(sy[k]) < static_cast<unsigned>(h))
+          out[k] = src.px[static_cast<std::ptrdiff_t>(sy[k]) * src.pitch + sx[k]];
     }
   }
 }
@@ -171,14 +270,12 @@ void blit_key(const Blit<u32>& b, u32 key) {
 void blit_add(const Blit<u32>& b) {
   u32* d = b.d;
   const u32* s = b.s;
-  u16x16 top;
-  set_lanes(top, 0xFFFFFF, 0);
   for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch) {
     int j = 0;
     for (; j + 4 <= b.w; j += 4) {
       const u16x16 sum = __builtin_convertvector(load8(d + j), u16x16) +
                          __builtin_convertvector(load8(s + j), u16x16);
-      const u16x16 r = sum > top ? top : sum;
+      const u16x16 r = sum | (0 - (sum >> 8));
       store(d + j, as32(__builtin_convertvector(r, u8x16)) & kColourBytes);
     }
     for (; j < b.w; ++j) {
@@ -229,22 +326,6 @@ void blit_mask_alpha(const Blit<u32>& b) {
   }
 }
 
-// Per glyph: the weights trunc(m x opacity) of all 256 mask values are taken once.
-void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity) {
-  u8 weight[256];
-  for (int k = 0; k < 256; ++k) weight[k] = static_cast<u8>(static_cast<float>(k) * opacity);
-  u32* d = b.d;
-  const u32* s = b.s;
-  const u32* m = b.m;
-  for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch, m += b.mpitch)
-    for (int j = 0; j < b.w; ++j) {
-      const u32 mw = m[j];
-      if (mw == 0) continue;
-      const u32 w = px32::pack(weight[px32::red(mw)], weight[px32::green(mw)], weight[px32::blue(mw)]);
-      d[j] = alpha_pixel(d[j], s[j], w);
-    }
-}
-
 void blit_mask_mul(const Blit<u32>& b) {
   u32* d = b.d;
   const u32* s = b.s;
@@ -271,20 +352,166 @@ void blit_mask_mul(const Blit<u32>& b) {
   }
 }
 
-// min(255, trunc((d + 1) / (256 - s) x 255)) in single precision equals the integer quotient
-// min(255, (d + 1) x 255 / (256 - s)) for every pair of bytes (a raster test checks all 65,536),
-// so the fast form divides integers.
 void colour_dodge(const Blit<u32>& b) {
-  auto f = [](u32 x, u32 y) {
-    const u32 v = (x + 1) * 255 / (256 - y);
-    return v > 255 ? 255u : v;
-  };
+  const u8* t = dodge_table();
+  u32* d = b.d;
+  const u32* s = b.s;
+  for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch)
+    for (int j = 0; j < b.w; ++j) d[j] = dodge_pixel(t, d[j], s[j]);
+}
+
+void colour_dodge_key(const Blit<u32>& b, u32 key) {
+  const u8* t = dodge_table();
   u32* d = b.d;
   const u32* s = b.s;
   for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch)
     for (int j = 0; j < b.w; ++j)
-      d[j] = px32::pack(f(px32::red(d[j]), px32::red(s[j])), f(px32::green(d[j]), px32::green(s[j])),
-                        f(px32::blue(d[j]), px32::blue(s[j])));
+      if (s[j] != key) d[j] = dodge_pixel(t, d[j], s[j]);
+}
+
+void colour_dodge_fill(const Area<u32>& a, u32 pixel) {
+  const u8* t = dodge_table();
+  const u8* tr = t + px32::red(pixel) * 256;
+  const u8* tg = t + px32::green(pixel) * 256;
+  const u8* tb = t + px32::blue(pixel) * 256;
+  u32* row = a.px;
+  for (int i = 0; i < a.h; ++i, row += a.pitch)
+    for (int j = 0; j < a.w; ++j)
+      row[j] = px32::pack(tr[px32::red(row[j])], tg[px32::green(row[j])], tb[px32::blue(row[j])]);
+}
+
+void blit_mul_dodge_mask(const Blit<u32>& b) {
+  const u8* t = dodge_table();
+  u32* d = b.d;
+  const u32* s = b.s;
+  const u32* m = b.m;
+  for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch, m += b.mpitch)
+    for (int j = 0; j < b.w; ++j) {
+      if (m[j] == 0) continue;
+      const u32 ts = px32::pack((px32::red(s[j]) * px32::red(m[j])) >> 8,
+                                (px32::green(s[j]) * px32::green(m[j])) >> 8,
+                                (px32::blue(s[j]) * px32::blue(m[j])) >> 8);
+      d[j] = dodge_pixel(t, d[j], ts);
+    }
+}
+
+void blit_overlay_mask(const Blit<u32>& b) {
+  const u8* t = overlay_table();
+  u32* d = b.d;
+  const u32* s = b.s;
+  const u32* m = b.m;
+  for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch, m += b.mpitch)
+    for (int j = 0; j < b.w; ++j) {
+      if (m[j] == 0) continue;
+      const u32 g = t[((px32::red(m[j]) * px32::red(s[j])) >> 8) * 256 + px32::red(d[j])];
+      d[j] = px32::pack(g, g, g);
+    }
+}
+
+void add_colour(const Area<u32>& a, u32 pixel) {
+  u16x16 c;
+  set_lanes(c, pixel, 0);
+  area_blocks(a, [&](u32x4& d) {
+    u16x16 v;
+    widen(v, d);
+    v += c;
+    v |= 0 - (v >> 8);  // a sum above 255 becomes 0xFFFF, whose low byte is 255
+    d = narrow(v) & kColourBytes;
+  });
+}
+
+void sub_colour(const Area<u32>& a, u32 pixel) {
+  u16x16 c;
+  set_lanes(c, pixel, 0);
+  area_blocks(a, [&](u32x4& d) {
+    u16x16 v;
+    widen(v, d);
+    v -= c;
+    v &= (v >> 15) - 1;  // a difference below 0 wrapped to 0xFF01 or more: 0
+    d = narrow(v) & kColourBytes;
+  });
+}
+
+void blit_sub(const Blit<u32>& b) {
+  blit_blocks(b, [](u32x4& d, u32x4 s, u32x4) {
+    u16x16 dv, sv;
+    widen(dv, d);
+    widen(sv, s);
+    dv -= sv;
+    dv &= (dv >> 15) - 1;
+    d = narrow(dv) & kColourBytes;
+  });
+}
+
+void blit_mul(const Blit<u32>& b) {
+  blit_blocks(b, [](u32x4& d, u32x4 s, u32x4) {
+    u16x16 dv, sv;
+    widen(dv, d);
+    widen(sv, s);
+    dv = (dv * sv) >> 8;
+    d = narrow(dv) & kColourBytes;
+  });
+}
+
+void blit_key_alpha(const Blit<u32>& b, u32 key, u32 weights) {
+  u16x16 a, na;
+  set_lanes(a, weights, 0);
+  set_lanes(na, 0xFFFFFF - weights, 0);
+  const u32x4 k = {key, key, key, key};
+  blit_blocks(b, [&](u32x4& d, u32x4 s, u32x4) {
+    u16x16 dv, sv;
+    widen(dv, d);
+    widen(sv, s);
+    const u16x16 r = (sv * a + dv * na) >> 8;
+    const u32x4 keep = (u32x4)(s == k);
+    d = (d & keep) | (narrow(r) & ~keep);
+  });
+}
+
+void blit_mask_alpha_mul(const Blit<u32>& b) {
+  blit_blocks(b, [](u32x4& d, u32x4 s, u32x4 m) {
+    u16x16 dv, sv, mv;
+    widen(dv, d);
+    widen(sv, s);
+    widen(mv, m);
+    const u16x16 t = (dv * (255 - mv) + sv * mv) >> 8;
+    d = narrow((t * sv) >> 8) & kColourBytes;
+  });
+}
+
+// trunc(m x opacity) per channel in single precision, four pixels at a time: the same IEEE
+// products and truncations as the reference takes one channel at a time.
+void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity) {
+  typedef float f32x4 __attribute__((vector_size(16)));
+  typedef i32 i32x4 __attribute__((vector_size(16)));
+  const u32x4 zero = {0, 0, 0, 0};
+  blit_blocks(b, [&](u32x4& d, u32x4 s, u32x4 m) {
+    auto channel = [&](int shift) -> u32x4 {
+      const u32x4 mc = (m >> shift) & 0xFF;
+      const u32x4 a = (u32x4)__builtin_convertvector(__builtin_convertvector((i32x4)mc, f32x4) * opacity, i32x4);
+      const u32x4 sc = (s >> shift) & 0xFF;
+      const u32x4 dc = (d >> shift) & 0xFF;
+      return ((sc * a + dc * (255 - a)) >> 8) << shift;
+    };
+    const u32x4 r = channel(16) | channel(8) | channel(0);
+    const u32x4 keep = (u32x4)(m == zero);
+    d = (d & keep) | (r & ~keep);
+  });
+}
+
+void sepia(const Area<u32>& a) {
+  typedef float f32x4 __attribute__((vector_size(16)));
+  typedef i32 i32x4 __attribute__((vector_size(16)));
+  area_blocks(a, [](u32x4& p) {
+    const f32x4 r = __builtin_convertvector((i32x4)((p >> 16) & 0xFF), f32x4);
+    const f32x4 g = __builtin_convertvector((i32x4)((p >> 8) & 0xFF), f32x4);
+    const f32x4 bl = __builtin_convertvector((i32x4)(p & 0xFF), f32x4);
+    const f32x4 x = (0.3f * r + 0.59f * g + 0.11f * bl) * (1.0f / 255.0f);
+    const u32x4 nr = (u32x4)__builtin_convertvector(240.0f * x, i32x4);
+    const u32x4 ng = (u32x4)__builtin_convertvector(200.0f * x, i32x4);
+    const u32x4 nb = (u32x4)__builtin_convertvector(145.0f * x, i32x4);
+    p = (nr << 16) | (ng << 8) | nb;
+  });
 }
 
 }  // namespace raster::fast32

@@ -226,6 +226,21 @@ TEST(RasterSweep, ByteExhaustiveFastEqualsReference) {
       {"blit_mask_alpha", [](RasterSurface* d, Surface* s, Surface* m) { return d->blit_mask_alpha(0, 0, s, nullptr, m, 0, 0); }},
       {"blit_mask_alpha_opacity", [](RasterSurface* d, Surface* s, Surface* m) { return d->blit_mask_alpha_opacity(0, 0, s, nullptr, m, 0, 0, 0.37f); }},
       {"blit_mask_mul", [](RasterSurface* d, Surface* s, Surface* m) { return d->blit_mask_mul(0, 0, s, nullptr, m, 0, 0); }},
+      {"blit_mask_alpha_mul", [](RasterSurface* d, Surface* s, Surface* m) { return d->blit_mask_alpha_mul(0, 0, s, nullptr, m, 0, 0); }},
+      {"blit_key_alpha", [](RasterSurface* d, Surface* s, Surface*) { return d->blit_key_alpha(0, 0, s, nullptr, 0, 0x30C0FF); }},
+      {"blit_sub", [](RasterSurface* d, Surface* s, Surface*) { return d->blit_sub(0, 0, s, nullptr); }},
+      {"blit_mul", [](RasterSurface* d, Surface* s, Surface*) { return d->blit_mul(0, 0, s, nullptr); }},
+      {"colour_dodge_key", [](RasterSurface* d, Surface* s, Surface*) { return d->colour_dodge_key(0, 0, s, nullptr, 0); }},
+      {"blit_mul_dodge_mask", [](RasterSurface* d, Surface* s, Surface* m) { return d->blit_mul_dodge_mask(0, 0, s, nullptr, m, 0, 0); }},
+      {"blit_overlay_mask", [](RasterSurface* d, Surface* s, Surface* m) { return d->blit_overlay_mask(0, 0, s, nullptr, m, 0, 0); }},
+      {"colour_dodge_fill", [](RasterSurface* d, Surface*, Surface* m) {
+         return d->colour_dodge_fill(0, 0, static_cast<u32>(at32(m, 0, 0)), nullptr);
+       }},
+      {"sepia", [](RasterSurface* d, Surface*, Surface*) { return d->sepia(nullptr); }},
+      {"add_colour", [](RasterSurface* d, Surface*, Surface* m) { return d->add_colour(at32(m, 0, 0), nullptr); }},
+      {"sub_colour", [](RasterSurface* d, Surface*, Surface* m) { return d->sub_colour(at32(m, 0, 0), nullptr); }},
+      {"screen_colour", [](RasterSurface* d, Surface*, Surface* m) { return d->screen_colour(at32(m, 0, 0), nullptr); }},
+      {"mul_colour", [](RasterSurface* d, Surface*, Surface* m) { return d->mul_colour(at32(m, 0, 0), nullptr); }},
   };
   for (const Op& op : ops) {
     for (u32 mv : {0x00000000u, 0xFF000000u, 0x00FF8001u, 0x0040C0FFu, 0x00FFFFFFu, 0x007F017Eu}) {
