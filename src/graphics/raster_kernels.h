@@ -167,6 +167,9 @@ void fill(const Area<u32>& a, u32 pixel);
 void add_colour(const Area<u32>& a, u32 pixel);
 void sub_colour(const Area<u32>& a, u32 pixel);
 void sepia(const Area<u32>& a);
+// Needs two work buffers of 12 bytes per pixel of the rectangle; without them it runs the
+// reference kernel.
+void blur(const Plane<u32>& dst, const Plane<const u32>& src, const Rect& r, int radius, int step);
 void screen_colour(const Area<u32>& a, u32 pixel);
 void mul_colour(const Area<u32>& a, u32 pixel);
 void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, int dw, int dh,

@@ -8,6 +8,7 @@
 // both over random input.
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "graphics/raster_kernels.h"
 
@@ -214,34 +215,123 @@ void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, in
   if (!std::isfinite(c) || !std::isfinite(s)) return;
   const int rows = h < dh ? h : dh;
   const int cols = w < dw ? w : dw;
-  constexpr int kChunk = 512;
-  double xc[kChunk];
-  double xs[kChunk];
-  for (int x0 = 0; x0 < cols; x0 += kChunk) {
-    const int n = cols - x0 < kChunk ? cols - x0 : kChunk;
+  // Tiles of the destination keep the source pixels they read close together in the cache.
+  constexpr int kTile = 64;
+  double xc[kTile];
+  double xs[kTile];
+  int sx[kTile];
+  int sy[kTile];
+  for (int x0 = 0; x0 < cols; x0 += kTile) {
+    const int n = cols - x0 < kTile ? cols - x0 : kTile;
     for (int k = 0; k < n; ++k) {
       const double dx = x0 + k - cx;
       xc[k] = dx * c;
       xs[k] = dx * s;
     }
-    for (int y = 0; y < rows; ++y) {
-      const double dy = y - cy;
-      const double ys = dy * s;
-      const double yc = dy * c;
-      u32* out = &dst.at(x0, y);
-      // First the source positions (a loop the compiler vectorises), then the gather.
-      int sx[kChunk];
-      int sy[kChunk];
-      for (int k = 0; k < n; ++k) {
-        sx[k] = static_cast<int>(xc[k] - ys + cx);
-        sy[k] = static_cast<int>(xs[k] + yc + cy);
+    for (int y0 = 0; y0 < rows; y0 += kTile) {
+      const int y1 = rows - y0 < kTile ? rows : y0 + kTile;
+      for (int y = y0; y < y1; ++y) {
+        const double dy = y - cy;
+        const double ys = dy * s;
+        const double yc = dy * c;
+        u32* out = &dst.at(x0, y);
+        // First the source positions (a loop the compiler vectorises), then the gather.
+        for (int k = 0; k < n; ++k) {
+          sx[k] = static_cast<int>(xc[k] - ys + cx);
+          sy[k] = static_cast<int>(xs[k] + yc + cy);
+        }
+        for (int k = 0; k < n; ++k)
+          if (static_cast<unsigned>(sx[k]) < static_cast<unsigned>(w) &&
+              static_cast<unsigned>(sy[k]) < static_cast<unsigned>(h))
+            out[k] = src.px[static_cast<std::ptrdiff_t>(sy[k]) * src.pitch + sx[k]];
       }
-      for (int k = 0; k < n; ++k)
-        if (static_cast<unsigned>(sx[k]) < static_cast<unsigned>(w) &&
-            static_cast<unsigned>(sy[k]) < static_cast<unsigned>(h))
-          out[k] = src.px[static_cast<std::ptrdiff_t>(sy[k]) * src.pitch + sx[k]];
     }
   }
+}
+
+// Box sums by prefix sums along each residue class of the step: the samples of a window form an
+// arithmetic progression x0, x0 + k, ..., last, whose sum is P[last] - P[x0 - k] with
+// P[x] = v[x] + P[x - k]. Rows first, then columns over the row sums; all in integers, so the
+// averages equal the reference's direct sums. Falls back to the reference when the work buffers
+// cannot be had or the sums could exceed 32 bits.
+namespace {
+i64 window_start(i64 c, i64 radius, i64 step, i64 lo) {
+  const i64 s = c - radius;
+  return s >= lo ? s : c - step * ((c - lo) / step);
+}
+}  // namespace
+
+void blur(const Plane<u32>& dst, const Plane<const u32>& src, const Rect& r, int radius_in, int step_in) {
+  const i64 step = step_in;
+  const i64 radius = step * (radius_in / step);
+  const int w = r.right - r.left;
+  const int h = r.bottom - r.top;
+  const u64 cells = static_cast<u64>(w) * static_cast<u64>(h) * 3;
+  if (static_cast<u64>(w) * static_cast<u64>(h) * 255 > 0xFFFFFFFFull) {
+    ref32::blur(dst, src, r, radius_in, step_in);
+    return;
+  }
+  u32* pre = new (std::nothrow) u32[cells];
+  u32* rows = new (std::nothrow) u32[cells];
+  if (!pre || !rows) {
+    delete[] pre;
+    delete[] rows;
+    ref32::blur(dst, src, r, radius_in, step_in);
+    return;
+  }
+  auto cell = [&](u32* base, int x, int y) { return base + (static_cast<std::size_t>(y) * w + x) * 3; };
+  // Horizontal: prefix sums of each source row, then the window sum of every column.
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const u32 v = src.at(r.left + x, r.top + y);
+      u32* p = cell(pre, x, y);
+      const u32* q = x >= step ? cell(pre, static_cast<int>(x - step), y) : nullptr;
+      p[0] = px32::red(v) + (q ? q[0] : 0);
+      p[1] = px32::green(v) + (q ? q[1] : 0);
+      p[2] = px32::blue(v) + (q ? q[2] : 0);
+    }
+    for (int x = 0; x < w; ++x) {
+      const i64 x0 = window_start(x, radius, step, 0);
+      const i64 x1 = x + radius + 1 < w ? x + radius + 1 : w;
+      const i64 last = x0 + step * ((x1 - 1 - x0) / step);
+      const u32* hi = cell(pre, static_cast<int>(last), y);
+      const u32* lo = x0 - step >= 0 ? cell(pre, static_cast<int>(x0 - step), y) : nullptr;
+      u32* o = cell(rows, x, y);
+      for (int c = 0; c < 3; ++c) o[c] = hi[c] - (lo ? lo[c] : 0);
+    }
+  }
+  // Vertical: prefix sums of the row sums down each column, then the window sums.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      u32* p = cell(pre, x, y);
+      const u32* v = cell(rows, x, y);
+      const u32* q = y >= step ? cell(pre, x, static_cast<int>(y - step)) : nullptr;
+      for (int c = 0; c < 3; ++c) p[c] = v[c] + (q ? q[c] : 0);
+    }
+  for (int y = 0; y < h; ++y) {
+    const i64 y0 = window_start(y, radius, step, 0);
+    const i64 y1 = y + radius + 1 < h ? y + radius + 1 : h;
+    const i64 ylast = y0 + step * ((y1 - 1 - y0) / step);
+    const u32 nrows = static_cast<u32>((ylast - y0) / step + 1);
+    u32* out = &dst.at(r.left, r.top + y);
+    for (int x = 0; x < w; ++x) {
+      const i64 x0 = window_start(x, radius, step, 0);
+      const i64 x1 = x + radius + 1 < w ? x + radius + 1 : w;
+      const u32 ncols = static_cast<u32>((x1 - 1 - x0) / step + 1);
+      const u32* hi = cell(pre, x, static_cast<int>(ylast));
+      const u32* lo = y0 - step >= 0 ? cell(pre, x, static_cast<int>(y0 - step)) : nullptr;
+      // Averages of bytes are below 256 and a quotient that is not whole lies at least 1/n
+      // (more than 2^-32) from the next integer, far more than the rounding of a double
+      // division near 256 (2^-45): truncating the double quotient is the integer quotient.
+      const double n = static_cast<double>(nrows) * ncols;
+      const u32 sr = hi[0] - (lo ? lo[0] : 0);
+      const u32 sg = hi[1] - (lo ? lo[1] : 0);
+      const u32 sb = hi[2] - (lo ? lo[2] : 0);
+      out[x] = px32::pack(static_cast<u32>(sr / n), static_cast<u32>(sg / n), static_cast<u32>(sb / n));
+    }
+  }
+  delete[] pre;
+  delete[] rows;
 }
 
 void blit(const Blit<u32>& b) {

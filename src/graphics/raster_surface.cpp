@@ -367,7 +367,7 @@ StatusCode RasterSurface32::mosaic(int block, const Rect* rect, int step, int or
 StatusCode RasterSurface32::blur(int radius, Surface* source, const Rect* rect, int step) {
   return blur_op<Form32>(*this, radius, source, rect, step,
                          [&](const Plane<u32>& d, const Plane<const u32>& s, const Rect& r) {
-                           ref32::blur(d, s, r, radius, step);
+                           pick(fast32::blur, ref32::blur)(d, s, r, radius, step);
                          });
 }
 StatusCode RasterSurface32::sepia(const Rect* rect) {
