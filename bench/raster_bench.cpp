@@ -163,7 +163,8 @@ void pixman_run(benchmark::State& state, pixman_op_t op, int which, const Rect* 
 
 int register_all() {
   for (const Entry& e : entries()) {
-    for (int big = 1; big >= 0; --big) {
+    // rotate turns the whole surface: only the full screen.
+    for (int big = 1; big >= (std::string(e.name) == "rotate" ? 1 : 0); --big) {
       const Rect* area = big ? &kScreen : &kSprite;
       const std::string size = big ? "/800x600" : "/64x64";
       benchmark::RegisterBenchmark((std::string("raster/") + e.name + size).c_str(),

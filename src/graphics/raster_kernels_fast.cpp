@@ -2,10 +2,9 @@
 // vectors (the compiler's generic vector types, which become SSE2 or NEON code), widening each
 // channel byte to 16 bits: every blend below is a sum of two byte products whose weights add up to
 // at most 255, so it never exceeds 255 x 255 and fits a 16-bit lane. Float arithmetic (sepia, mask
-// opacity) runs the same IEEE single-precision operations in the same order as the reference; the
-// dodge and overlay kernels look their results up in tables built once from the reference's own
-// float expressions. The results equal the reference kernels bit for bit; the raster tests sweep
-// both over random input.
+// opacity, dodges, overlay) runs the same IEEE single-precision operations in the same order as
+// the reference, four lanes at a time. The results equal the reference kernels bit for bit; the
+// raster tests sweep both over random input.
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -114,51 +113,35 @@ void area_blocks(const Area<u32>& a, K k) {
   blit_blocks(b, [&](u32x4& d, u32x4, u32x4) { k(d); });
 }
 
-// Lazily built tables of the single-precision dodge and overlay results, indexed [s][d] (for the
-// overlay [(m x s) >> 8][d] of the red channels): the same float expressions as the reference,
-// evaluated once per pair.
-const u8* dodge_table() {
-  static const struct Table {
-    u8 v[256 * 256];
-    Table() {
-      for (int s = 0; s < 256; ++s)
-        for (int d = 0; d < 256; ++d) {
-          const int q = static_cast<int>(static_cast<float>(d + 1) / static_cast<float>(256 - s) * 255.0f);
-          v[s * 256 + d] = static_cast<u8>(q > 255 ? 255 : q);
-        }
-    }
-  } table;
-  return table.v;
+typedef float f32x4 __attribute__((vector_size(16)));
+typedef i32 i32x4 __attribute__((vector_size(16)));
+
+inline f32x4 to_float(u32x4 v) { return __builtin_convertvector((i32x4)v, f32x4); }
+inline u32x4 to_u32(f32x4 v) { return (u32x4)__builtin_convertvector(v, i32x4); }  // truncates
+inline u32x4 at_most_255(u32x4 v) {
+  const i32x4 x = (i32x4)v;
+  return (u32x4)(x - ((x - 255) & ((255 - x) >> 31)));
 }
 
-const u8* overlay_table() {
-  static const struct Table {
-    u8 v[256 * 256];
-    Table() {
-      for (int ms = 0; ms < 256; ++ms)
-        for (int d = 0; d < 256; ++d) {
-          const float t = static_cast<float>(ms) / 255.0f;
-          const float o = static_cast<float>(d) / 255.0f;
-          const int g = d >= 128 ? 255 - static_cast<int>((1.0f - t) * (1.0f - o) * 2.0f * 255.0f)
-                                 : static_cast<int>(t * o * 2.0f * 255.0f);
-          v[ms * 256 + d] = static_cast<u8>(g);
-        }
-    }
-  } table;
-  return table.v;
+// Colour dodge of one channel of four pixels, in the reference's single-precision expression.
+inline u32x4 dodge_channel(u32x4 d, u32x4 s, int shift) {
+  const u32x4 dc = (d >> shift) & 0xFF;
+  const u32x4 sc = (s >> shift) & 0xFF;
+  const f32x4 q = to_float(dc + 1) / to_float(256 - sc) * 255.0f;
+  return at_most_255(to_u32(q)) << shift;
 }
-
-inline u32 dodge_pixel(const u8* t, u32 d, u32 s) {
-  return px32::pack(t[px32::red(s) * 256 + px32::red(d)], t[px32::green(s) * 256 + px32::green(d)],
-                    t[px32::blue(s) * 256 + px32::blue(d)]);
-}
+inline u32x4 dodge4(u32x4 d, u32x4 s) { return dodge_channel(d, s, 16) | dodge_channel(d, s, 8) | dodge_channel(d, s, 0); }
 
 }  // namespace
 
+// The first row is filled pixel by pixel and copied to the others (the block copy of the C
+// library writes large areas faster than a store loop).
 void fill(const Area<u32>& a, u32 pixel) {
-  u32* row = a.px;
-  for (int i = 0; i < a.h; ++i, row += a.pitch)
-    for (int j = 0; j < a.w; ++j) row[j] = pixel;
+  u32* first = a.px;
+  for (int j = 0; j < a.w; ++j) first[j] = pixel;
+  u32* row = a.px + a.pitch;
+  for (int i = 1; i < a.h; ++i, row += a.pitch)
+    std::memcpy(row, first, static_cast<std::size_t>(a.w) * sizeof(u32));
 }
 
 void screen_colour(const Area<u32>& a, u32 pixel) {
@@ -443,59 +426,49 @@ void blit_mask_mul(const Blit<u32>& b) {
 }
 
 void colour_dodge(const Blit<u32>& b) {
-  const u8* t = dodge_table();
-  u32* d = b.d;
-  const u32* s = b.s;
-  for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch)
-    for (int j = 0; j < b.w; ++j) d[j] = dodge_pixel(t, d[j], s[j]);
+  blit_blocks(b, [](u32x4& d, u32x4 s, u32x4) { d = dodge4(d, s); });
 }
 
 void colour_dodge_key(const Blit<u32>& b, u32 key) {
-  const u8* t = dodge_table();
-  u32* d = b.d;
-  const u32* s = b.s;
-  for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch)
-    for (int j = 0; j < b.w; ++j)
-      if (s[j] != key) d[j] = dodge_pixel(t, d[j], s[j]);
+  const u32x4 k = {key, key, key, key};
+  blit_blocks(b, [&](u32x4& d, u32x4 s, u32x4) {
+    const u32x4 keep = (u32x4)(s == k);
+    d = (d & keep) | (dodge4(d, s) & ~keep);
+  });
 }
 
 void colour_dodge_fill(const Area<u32>& a, u32 pixel) {
-  const u8* t = dodge_table();
-  const u8* tr = t + px32::red(pixel) * 256;
-  const u8* tg = t + px32::green(pixel) * 256;
-  const u8* tb = t + px32::blue(pixel) * 256;
-  u32* row = a.px;
-  for (int i = 0; i < a.h; ++i, row += a.pitch)
-    for (int j = 0; j < a.w; ++j)
-      row[j] = px32::pack(tr[px32::red(row[j])], tg[px32::green(row[j])], tb[px32::blue(row[j])]);
+  const u32x4 c = {pixel, pixel, pixel, pixel};
+  area_blocks(a, [&](u32x4& d) { d = dodge4(d, c); });
 }
 
 void blit_mul_dodge_mask(const Blit<u32>& b) {
-  const u8* t = dodge_table();
-  u32* d = b.d;
-  const u32* s = b.s;
-  const u32* m = b.m;
-  for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch, m += b.mpitch)
-    for (int j = 0; j < b.w; ++j) {
-      if (m[j] == 0) continue;
-      const u32 ts = px32::pack((px32::red(s[j]) * px32::red(m[j])) >> 8,
-                                (px32::green(s[j]) * px32::green(m[j])) >> 8,
-                                (px32::blue(s[j]) * px32::blue(m[j])) >> 8);
-      d[j] = dodge_pixel(t, d[j], ts);
-    }
+  const u32x4 zero = {0, 0, 0, 0};
+  blit_blocks(b, [&](u32x4& d, u32x4 s, u32x4 m) {
+    u16x16 sv, mv;
+    widen(sv, s);
+    widen(mv, m);
+    const u32x4 t = narrow((sv * mv) >> 8);
+    const u32x4 keep = (u32x4)(m == zero);
+    d = (d & keep) | (dodge4(d, t) & ~keep);
+  });
 }
 
+// The reference's single-precision overlay on the red channels, both halves computed and the
+// one chosen by the destination's red.
 void blit_overlay_mask(const Blit<u32>& b) {
-  const u8* t = overlay_table();
-  u32* d = b.d;
-  const u32* s = b.s;
-  const u32* m = b.m;
-  for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch, m += b.mpitch)
-    for (int j = 0; j < b.w; ++j) {
-      if (m[j] == 0) continue;
-      const u32 g = t[((px32::red(m[j]) * px32::red(s[j])) >> 8) * 256 + px32::red(d[j])];
-      d[j] = px32::pack(g, g, g);
-    }
+  const u32x4 zero = {0, 0, 0, 0};
+  blit_blocks(b, [&](u32x4& d, u32x4 s, u32x4 m) {
+    const u32x4 dr = (d >> 16) & 0xFF;
+    const f32x4 t = to_float((((m >> 16) & 0xFF) * ((s >> 16) & 0xFF)) >> 8) / 255.0f;
+    const f32x4 o = to_float(dr) / 255.0f;
+    const u32x4 light = 255 - to_u32((1.0f - t) * (1.0f - o) * 2.0f * 255.0f);
+    const u32x4 dark = to_u32(t * o * 2.0f * 255.0f);
+    const u32x4 high = (u32x4)((i32x4)dr > 127);
+    const u32x4 g = (light & high) | (dark & ~high);
+    const u32x4 keep = (u32x4)(m == zero);
+    d = (d & keep) | (((g << 16) | (g << 8) | g) & ~keep);
+  });
 }
 
 void add_colour(const Area<u32>& a, u32 pixel) {
@@ -572,8 +545,6 @@ void blit_mask_alpha_mul(const Blit<u32>& b) {
 // trunc(m x opacity) per channel in single precision, four pixels at a time: the same IEEE
 // products and truncations as the reference takes one channel at a time.
 void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity) {
-  typedef float f32x4 __attribute__((vector_size(16)));
-  typedef i32 i32x4 __attribute__((vector_size(16)));
   const u32x4 zero = {0, 0, 0, 0};
   blit_blocks(b, [&](u32x4& d, u32x4 s, u32x4 m) {
     auto channel = [&](int shift) -> u32x4 {
@@ -590,8 +561,6 @@ void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity) {
 }
 
 void sepia(const Area<u32>& a) {
-  typedef float f32x4 __attribute__((vector_size(16)));
-  typedef i32 i32x4 __attribute__((vector_size(16)));
   area_blocks(a, [](u32x4& p) {
     const f32x4 r = __builtin_convertvector((i32x4)((p >> 16) & 0xFF), f32x4);
     const f32x4 g = __builtin_convertvector((i32x4)((p >> 8) & 0xFF), f32x4);

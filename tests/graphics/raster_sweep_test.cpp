@@ -260,8 +260,9 @@ TEST(RasterSweep, ByteExhaustiveFastEqualsReference) {
   }
 }
 
-// The fast colour dodge divides integers; the reference computes in single precision. They
-// agree on every pair, and both give the documented end points.
+// The dodge is computed in single precision; the exact integer quotient
+// min(255, (d + 1) x 255 / (256 - s)) gives the same on every pair, so no rounding of the float
+// form decides a result.
 TEST(RasterSweep, DodgeIntegerFormEqualsFloatFormOnEveryPair) {
   Surfaces f;
   RasterSurface *a, *b;
