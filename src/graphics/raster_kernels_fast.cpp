@@ -317,11 +317,18 @@ void blur(const Plane<u32>& dst, const Plane<const u32>& src, const Rect& r, int
   delete[] rows;
 }
 
+// Rows bottom-up when the destination lies after the source, so that a blit within one surface
+// copies the picture as it was.
 void blit(const Blit<u32>& b) {
-  u32* d = b.d;
-  const u32* s = b.s;
-  for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch)
-    std::memmove(d, s, static_cast<std::size_t>(b.w) * sizeof(u32));
+  const std::size_t bytes = static_cast<std::size_t>(b.w) * sizeof(u32);
+  if (b.d > b.s) {
+    for (int i = b.h - 1; i >= 0; --i)
+      std::memmove(b.d + static_cast<std::ptrdiff_t>(i) * b.dpitch, b.s + static_cast<std::ptrdiff_t>(i) * b.spitch, bytes);
+  } else {
+    u32* d = b.d;
+    const u32* s = b.s;
+    for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch) std::memmove(d, s, bytes);
+  }
 }
 
 void blit_key(const Blit<u32>& b, u32 key) {

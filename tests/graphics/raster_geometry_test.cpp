@@ -285,6 +285,27 @@ TEST_P(BothForms, RotateWritesOnlyInsideASmallerDestination) {
     for (int x = 0; x < 3; ++x) EXPECT_EQ(get(dst, x, y), tag(x, y));
 }
 
+// A blit within one surface copies the picture as it was, whichever way the areas overlap.
+TEST_P(BothForms, BlitWithinOneSurfaceCopiesThePictureAsItWas) {
+  for (bool fast : {true, false}) {
+    raster::set_fast_kernels(fast);
+    for (const int dx : {-2, 0, 3})
+      for (const int dy : {-1, 0, 2}) {
+        RasterSurface* d = f.raster(bits(), 12, 9);
+        tag_all(d);
+        const Rect r{3, 2, 10, 8};
+        ASSERT_EQ(d->blit(3 + dx, 2 + dy, d, &r), 0);
+        for (int y = 0; y < 9; ++y)
+          for (int x = 0; x < 12; ++x) {
+            const int sx = x - dx, sy = y - dy;
+            const bool moved = sx >= 3 && sx < 10 && sy >= 2 && sy < 8;
+            ASSERT_EQ(get(d, x, y), moved ? tag(sx, sy) : tag(x, y)) << dx << "," << dy << " at " << x << "," << y;
+          }
+      }
+  }
+  raster::set_fast_kernels(true);
+}
+
 // ---- clipping helpers ----
 
 struct ClipCase {
