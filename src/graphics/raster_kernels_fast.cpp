@@ -567,6 +567,21 @@ void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity) {
   });
 }
 
+// (v x 0xAAAB) >> 17 is floor(v / 3) for every v below 2^16 (the sums here reach 765).
+void grey_average(const Area<u32>& a) {
+  area_blocks(a, [](u32x4& p) {
+    const u32x4 v = (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) * 0xAAABu >> 17;
+    p = (v << 16) | (v << 8) | v;
+  });
+}
+
+void grey_weighted(const Area<u32>& a) {
+  area_blocks(a, [](u32x4& p) {
+    const u32x4 v = ((p >> 16) & 0xFF) * 3 / 8 + ((p >> 8) & 0xFF) / 2 + (p & 0xFF) / 8;
+    p = (v << 16) | (v << 8) | v;
+  });
+}
+
 void sepia(const Area<u32>& a) {
   area_blocks(a, [](u32x4& p) {
     const f32x4 r = __builtin_convertvector((i32x4)((p >> 16) & 0xFF), f32x4);

@@ -353,10 +353,10 @@ StatusCode RasterSurface32::mul_colour(u32 colour, const Rect* rect) {
   });
 }
 StatusCode RasterSurface32::grey_average(const Rect* rect) {
-  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { ref32::grey_average(area_of(d, r)); });
+  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::grey_average, ref32::grey_average)(area_of(d, r)); });
 }
 StatusCode RasterSurface32::grey_weighted(const Rect* rect) {
-  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { ref32::grey_weighted(area_of(d, r)); });
+  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::grey_weighted, ref32::grey_weighted)(area_of(d, r)); });
 }
 StatusCode RasterSurface32::mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) {
   if (block < 1 || step < 1) return status::kBadArgument;

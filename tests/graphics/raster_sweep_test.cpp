@@ -237,6 +237,8 @@ TEST(RasterSweep, ByteExhaustiveFastEqualsReference) {
          return d->colour_dodge_fill(0, 0, static_cast<u32>(at32(m, 0, 0)), nullptr);
        }},
       {"sepia", [](RasterSurface* d, Surface*, Surface*) { return d->sepia(nullptr); }},
+      {"grey_average", [](RasterSurface* d, Surface*, Surface*) { return d->grey_average(nullptr); }},
+      {"grey_weighted", [](RasterSurface* d, Surface*, Surface*) { return d->grey_weighted(nullptr); }},
       {"add_colour", [](RasterSurface* d, Surface*, Surface* m) { return d->add_colour(at32(m, 0, 0), nullptr); }},
       {"sub_colour", [](RasterSurface* d, Surface*, Surface* m) { return d->sub_colour(at32(m, 0, 0), nullptr); }},
       {"screen_colour", [](RasterSurface* d, Surface*, Surface* m) { return d->screen_colour(at32(m, 0, 0), nullptr); }},
