@@ -168,6 +168,7 @@ void add_colour(const Area<u32>& a, u32 pixel);
 void sub_colour(const Area<u32>& a, u32 pixel);
 void grey_average(const Area<u32>& a);
 void grey_weighted(const Area<u32>& a);
+void mosaic(const Plane<u32>& p, const Rect& r, int block, int step, int ox, int oy);
 void sepia(const Area<u32>& a);
 // Needs two work buffers of 12 bytes per pixel of the rectangle; without them it runs the
 // reference kernel.

@@ -582,6 +582,40 @@ void grey_weighted(const Area<u32>& a) {
   });
 }
 
+// The reference's cells and samples, walked by row pointer with 32-bit sums: a cell takes at
+// most 16 x 16 samples of at most 255.
+void mosaic(const Plane<u32>& p, const Rect& r, int block, int step, int ox, int oy) {
+  const i64 n = block;
+  const int h = mosaic_step32(block, step);
+  auto floor_div = [](i64 a, i64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  const i64 gx = ox + n * floor_div(i64{r.left} - ox, n);
+  const i64 gy = oy + n * floor_div(i64{r.top} - oy, n);
+  for (i64 by = gy; by < r.bottom; by += n) {
+    const int y0 = static_cast<int>(by < r.top ? r.top : by);
+    const int y1 = static_cast<int>(by + n > r.bottom ? r.bottom : by + n);
+    for (i64 bx = gx; bx < r.right; bx += n) {
+      const int x0 = static_cast<int>(bx < r.left ? r.left : bx);
+      const int x1 = static_cast<int>(bx + n > r.right ? r.right : bx + n);
+      u32 sr = 0, sg = 0, sb = 0;
+      for (int y = y0; y < y1; y += h) {
+        const u32* row = &p.at(0, y);
+        for (int x = x0; x < x1; x += h) {
+          const u32 v = row[x];
+          sr += px32::red(v);
+          sg += px32::green(v);
+          sb += px32::blue(v);
+        }
+      }
+      const u32 count = static_cast<u32>((y1 - y0 + h - 1) / h) * static_cast<u32>((x1 - x0 + h - 1) / h);
+      const u32 avg = px32::pack(sr / count, sg / count, sb / count);
+      for (int y = y0; y < y1; ++y) {
+        u32* row = &p.at(0, y);
+        for (int x = x0; x < x1; ++x) row[x] = avg;
+      }
+    }
+  }
+}
+
 void sepia(const Area<u32>& a) {
   area_blocks(a, [](u32x4& p) {
     const f32x4 r = __builtin_convertvector((i32x4)((p >> 16) & 0xFF), f32x4);

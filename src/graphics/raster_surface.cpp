@@ -361,7 +361,7 @@ StatusCode RasterSurface32::grey_weighted(const Rect* rect) {
 StatusCode RasterSurface32::mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) {
   if (block < 1 || step < 1) return status::kBadArgument;
   return area_op<Form32>(*this, rect, [&](const L32& d, const Rect& r) {
-    ref32::mosaic(d.plane(), r, block, step, origin_x, origin_y);
+    pick(fast32::mosaic, ref32::mosaic)(d.plane(), r, block, step, origin_x, origin_y);
   });
 }
 StatusCode RasterSurface32::blur(int radius, Surface* source, const Rect* rect, int step) {
