@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/disc.h"
 #include "platform/file.h"
 #include "platform/text.h"
 
@@ -84,14 +85,22 @@ bool find_entry(const std::string& dir, const std::string& name, std::string* fo
 }  // namespace
 
 std::string native_path(std::string_view path) {
+  std::string base;
+  bool on_drive = false;
   if (path.size() >= 2 && path[1] == ':' &&
       ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'))) {
-    return std::string();  // drive paths only exist through a mounted data disc
+    // Drive paths only exist through a mounted data disc.
+    base = drive_root(path[0]);
+    if (base.empty()) return std::string();
+    if (base == "/") base.clear();
+    on_drive = true;
+    path.remove_prefix(2);
   }
   bool absolute = false;
   std::vector<std::string> parts = split_components(path, &absolute);
   std::vector<std::string> resolved;
-  std::string base = absolute ? "" : ".";
+  const bool relative = !on_drive && !absolute;
+  if (relative) base.assign(1, '.');
   bool searching = true;  // once a component is missing, the rest is taken as given
   for (const std::string& raw : parts) {
     if (raw == ".") continue;
@@ -101,7 +110,10 @@ std::string native_path(std::string_view path) {
     }
     std::string name = cp932_to_utf8(raw);
     std::string dir = base;
-    for (const auto& r : resolved) dir += "/" + r;
+    for (const auto& r : resolved) {
+      dir += '/';
+      dir += r;
+    }
     std::string found;
     if (searching && find_entry(dir, name, &found)) {
       resolved.push_back(found);
@@ -110,10 +122,13 @@ std::string native_path(std::string_view path) {
       resolved.push_back(name);
     }
   }
-  std::string out = base;
-  for (const auto& r : resolved) out += "/" + r;
-  if (out.empty()) out = "/";
-  if (out.size() > 2 && out.compare(0, 2, "./") == 0) out.erase(0, 2);
+  if (relative && resolved.empty()) return base;
+  std::string out = relative ? std::string() : base;
+  for (size_t i = 0; i < resolved.size(); ++i) {
+    if (!(relative && i == 0)) out.push_back('/');
+    out.append(resolved[i]);
+  }
+  if (out.empty()) out.push_back('/');
   return out;
 }
 

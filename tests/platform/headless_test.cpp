@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/headless.h"
+#include "platform/timer.h"
+#include "platform/messages.h"
+#include "platform/system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/headless-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    plat::message_queue().clear();
+  }
+  void TearDown() override {
+    plat::set_backend(nullptr);
+    plat::set_clock_hooks({});
+    plat::set_timer_hooks({});
+    plat::set_audio_output_hooks({});
+    plat::message_queue().clear();
+    fs::remove_all(dir_);
+  }
+  plat::Backend* start(const std::string& script, bool presents = false) {
+    std::ofstream(dir_ + "/input.txt") << script;
+    plat::HeadlessOptions o;
+    o.script_path = dir_ + "/input.txt";
+    o.trace_path = dir_ + "/trace.txt";
+    o.trace_presents = presents;
+    o.screenshot_folder = dir_;
+    plat::Backend* b = plat::make_headless_backend(o);
+    if (b) {
+      plat::set_backend(b);
+      plat::window_create("VELMORA\x81\x40Ver.1.01", 800, 600);
+    }
+    return b;
+  }
+  std::string trace() {
+    std::ifstream in(dir_ + "/trace.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string dir_;
+};
+
+struct Seen {
+  std::uint32_t t, id;
+  std::uintptr_t w;
+  std::intptr_t l;
+};
+
+TEST_F(Headless, ScriptedEventsArriveAtTheirVirtualTimes) {
+  ASSERT_NE(start("# a comment\n"
+                  "100 move 10 20\n"
+                  "150 button_down left 30 40\n"
+                  "180 button_up left 30 40\n"
+                  "200 key_down 65 2\n"
+                  "250 wheel -120 5 6\n"
+                  "300 focus off\n"
+                  "5000 close\n"),
+            nullptr);
+  std::uint32_t t0 = plat::time_ms();
+  std::vector<Seen> seen;
+  plat::Message m;
+  while (plat::get_message(&m) == 1) {
+    seen.push_back({plat::time_ms() - t0, m.id, m.wparam, m.lparam});
+    if (m.id == plat::msg::kClose) break;
+  }
+  ASSERT_EQ(seen.size(), 8u);
+  EXPECT_EQ(seen[0].t, 100u);
+  EXPECT_EQ(seen[0].id, plat::msg::kMouseMove);
+  EXPECT_EQ(plat::point_y(seen[0].l), 20);
+  EXPECT_EQ(seen[1].id, plat::msg::kLButtonDown);
+  EXPECT_EQ(seen[1].w & plat::kMouseLeftHeld, plat::kMouseLeftHeld);
+  EXPECT_EQ(seen[2].id, plat::msg::kLButtonUp);
+  EXPECT_EQ(seen[3].id, plat::msg::kKeyDown);  // the press and its two repeats
+  EXPECT_EQ(seen[5].id, plat::msg::kKeyDown);
+  EXPECT_EQ(seen[5].w, 65u);
+  EXPECT_EQ(seen[6].id, plat::msg::kMouseWheel);
+  EXPECT_EQ(plat::wheel_delta(seen[6].w), -120);
+  EXPECT_EQ(seen[7].t, 5000u);  // nothing in between: the clock jumped
+  EXPECT_FALSE(plat::window_active());
+  int x = 0, y = 0;
+  plat::cursor_position(&x, &y);
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 6);
+}
+
+TEST_F(Headless, TimersSleepsAndTheEndOfTheScript) {
+  ASSERT_NE(start("300 key_down 13\n"), nullptr);
+  std::uint32_t t0 = plat::time_ms();
+  plat::sleep_ms(250);
+  EXPECT_EQ(plat::time_ms() - t0, 250u);
+  plat::set_timer(0, 2);
+  plat::Message m;
+  ASSERT_EQ(plat::get_message(&m), 1);
+  EXPECT_EQ(m.id, plat::msg::kTimer);
+  EXPECT_EQ(plat::time_ms() - t0, 260u);  // a 2 ms timer runs at 10 ms
+  plat::kill_timer(0);
+  ASSERT_EQ(plat::get_message(&m), 1);
+  EXPECT_EQ(m.id, plat::msg::kKeyDown);
+  EXPECT_EQ(plat::time_ms() - t0, 300u);
+  ASSERT_EQ(plat::get_message(&m), 1);  // nothing left: the window is closed
+  EXPECT_EQ(m.id, plat::msg::kClose);
+  EXPECT_NE(trace().find("t=300 script ended: close"), std::string::npos);
+}
+
+TEST_F(Headless, ScreenshotsPresentsAndBoxesAreRecorded) {
+  ASSERT_NE(start("10 screenshot shot.png\n", true), nullptr);
+  std::vector<std::uint32_t> px(800 * 600, 0x00FF0000u);  // red in B,G,R,X order is 00 00 FF
+  plat::PixelTarget src{px.data(), 800, 600, 800 * 4, 32};
+  EXPECT_TRUE(plat::present(src, -10, 0, 900, 600));
+  plat::message_box("\x89\xe6\x91\x9c", "SYSTEM", plat::BoxIcon::Warning);  // 画像
+  plat::trace("scene 0 -> 1");
+  plat::Message m;
+  plat::sleep_ms(20);
+  plat::peek_message(&m);
+  std::string t = trace();
+  EXPECT_NE(t.find("present 0,0,800,600 crc="), std::string::npos);
+  EXPECT_NE(t.find("box [SYSTEM] \xE7\x94\xBB\xE5\x83\x8F"), std::string::npos);
+  EXPECT_NE(t.find("t=0 scene 0 -> 1"), std::string::npos);
+  EXPECT_NE(t.find("screenshot shot.png"), std::string::npos);
+  std::ifstream png(dir_ + "/shot.png", std::ios::binary);
+  char sig[8] = {};
+  png.read(sig, 8);
+  EXPECT_EQ(std::string(sig, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(Headless, BadScriptsAreRefusedWithTheirLine) {
+  const char* bad[] = {"10 jump\n", "x key_down 65\n", "20 key_down\n", "30 button_down top 1 2\n",
+                       "50 close\n40 close\n", "10 move 1 2 right\n"};
+  for (const char* s : bad) {
+    EXPECT_EQ(start(s), nullptr) << s;
+  }
+  plat::HeadlessOptions o;
+  o.script_path = dir_ + "/missing.txt";
+  EXPECT_EQ(plat::make_headless_backend(o), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint32_t> g_ticks;
+
+TEST_F(Headless, PeriodicTimersFollowTheVirtualClock) {
+  ASSERT_NE(start("1000 close\n"), nullptr);
+  g_ticks.clear();
+  std::uint32_t t0 = plat::time_ms();
+  std::uint32_t id = plat::periodic_timer_start(
+      60, [](void*) { plat::post_message(plat::msg::kApp + 1, 0, 0); }, nullptr);
+  ASSERT_NE(id, 0u);
+  plat::Message m;
+  while (plat::get_message(&m) == 1 && m.id != plat::msg::kClose)
+    if (m.id == plat::msg::kApp + 1) g_ticks.push_back(plat::time_ms() - t0);
+  plat::periodic_timer_stop(id);
+  ASSERT_EQ(g_ticks.size(), 16u);  // 60, 120, ... 960 before the close at 1000
+  for (size_t i = 0; i < g_ticks.size(); ++i) EXPECT_EQ(g_ticks[i], 60u * (i + 1));
+  plat::set_timer_hooks({});
+}
+
+TEST_F(Headless, TheMixIsPulledByTheVirtualClockIntoAWav) {
+  std::ofstream(dir_ + "/input.txt") << "";
+  plat::HeadlessOptions o;
+  o.script_path = dir_ + "/input.txt";
+  o.audio_wav_path = dir_ + "/out.wav";
+  plat::Backend* b = plat::make_headless_backend(o);
+  ASSERT_NE(b, nullptr);
+  plat::set_backend(b);
+  {
+    plat::AudioDevice dev;
+    ASSERT_EQ(dev.open(plat::AudioDeviceConfig{}), plat::AudioResult::kOk);
+    EXPECT_STREQ(dev.output_name(), "headless");
+    plat::WaveFormat f;
+    f.format_tag = 1;
+    f.channels = 2;
+    f.samples_per_sec = 44100;
+    f.bits_per_sample = 16;
+    f.block_align = 4;
+    f.avg_bytes_per_sec = 44100 * 4;
+    plat::BufferDesc d;
+    d.bytes = 4410 * 4;
+    d.format = &f;
+    std::unique_ptr<plat::SoundBuffer> buf;
+    ASSERT_EQ(dev.create_buffer(d, &buf), plat::AudioResult::kOk);
+    void* p = nullptr;
+    std::uint32_t n = 0;
+    ASSERT_EQ(buf->lock(0, d.bytes, &p, &n, nullptr, nullptr, 0), plat::AudioResult::kOk);
+    auto* s = static_cast<std::int16_t*>(p);
+    for (std::uint32_t i = 0; i < n / 2; ++i) s[i] = 1000;
+    buf->unlock(p, n, nullptr, 0);
+    buf->play(true);
+    plat::sleep_ms(250);  // a quarter second of virtual time
+    dev.close();
+  }
+  b->shutdown();
+  std::ifstream wav(dir_ + "/out.wav", std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
+  ASSERT_GE(data.size(), 44u);
+  EXPECT_EQ(data.substr(0, 4), "RIFF");
+  EXPECT_EQ(data.size() - 44, 11025u * 4);  // 44100 frames a second, stereo 16-bit
+  std::int16_t first = 0;
+  std::memcpy(&first, data.data() + 44, 2);
+  EXPECT_EQ(first, 1000);
+  plat::set_audio_output_hooks({});
+  plat::set_timer_hooks({});
+}
+
+}  // namespace
