@@ -597,16 +597,16 @@ void mosaic(const Plane<u32>& p, const Rect& r, int block, int step, int ox, int
       const int x0 = static_cast<int>(bx < r.left ? r.left : bx);
       const int x1 = static_cast<int>(bx + n > r.right ? r.right : bx + n);
       u32 sr = 0, sg = 0, sb = 0;
-      for (int y = y0; y < y1; y += h) {
-        const u32* row = &p.at(0, y);
-        for (int x = x0; x < x1; x += h) {
+      for (i64 y = y0; y < y1; y += h) {
+        const u32* row = &p.at(0, static_cast<int>(y));
+        for (i64 x = x0; x < x1; x += h) {
           const u32 v = row[x];
           sr += px32::red(v);
           sg += px32::green(v);
           sb += px32::blue(v);
         }
       }
-      const u32 count = static_cast<u32>((y1 - y0 + h - 1) / h) * static_cast<u32>((x1 - x0 + h - 1) / h);
+      const u32 count = static_cast<u32>((i64{y1} - y0 + h - 1) / h) * static_cast<u32>((i64{x1} - x0 + h - 1) / h);
       const u32 avg = px32::pack(sr / count, sg / count, sb / count);
       for (int y = y0; y < y1; ++y) {
         u32* row = &p.at(0, y);

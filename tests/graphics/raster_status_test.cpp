@@ -319,3 +319,49 @@ TEST(Raster32, FourthByteRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions, rectangles, block sizes and radii at the ends of int: nothing overflows (the
+// sanitizers watch), nothing is written outside the surfaces, the results are ordinary.
+void extreme_arguments() {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  Surfaces f;
+  RasterSurface* d = f.raster32(7, 5, surface_kind::kDib);
+  Surface* s = f.plain32(7, 5);
+  Surface* m = f.plain32(7, 5);
+  fill_all<u32>(d, 0x00102030);
+  fill_all<u32>(s, 0x00FFFFFF);
+  fill_all<u32>(m, 0x00FFFFFF);
+  const Rect rects[] = {{kMin, kMin, kMax, kMax}, {kMax, kMax, kMin, kMin}, {kMin, 0, kMin, 5}, {0, kMax - 1, 3, kMax}};
+  const int points[] = {kMin, -1, 0, 3, kMax};
+  for (const Rect& r : rects) {
+    for (int x : points)
+      for (int y : points) {
+        const StatusCode a = d->blit(x, y, s, &r);
+        const StatusCode b = d->blit_mask_alpha(x, y, s, &r, m, x, y);
+        const StatusCode c = d->blit_mask_mul(x, y, s, &r, m, kMin, kMax);
+        const StatusCode e = d->colour_dodge_fill(x, y, 0x808080, &r);
+        for (StatusCode st : {a, b, c, e}) EXPECT_TRUE(st == 0 || st == status::kClippedAway) << st;
+      }
+    EXPECT_EQ(d->fill_rect(0x123456, &r), 0);
+    EXPECT_EQ(d->mosaic(kMax, &r, 1, kMin, kMax), 0);
+    EXPECT_EQ(d->blur(kMax, s, &r, 1), 0);
+    EXPECT_EQ(d->blur(kMax, s, &r, kMax), 0);
+  }
+  EXPECT_EQ(d->mosaic(kMax, nullptr, kMax, kMax, kMin), 0);
+  EXPECT_EQ(static_cast<RasterSurface*>(d)->rotate(f.plain32(7, 5), std::numeric_limits<float>::quiet_NaN(), 0), 0);
+  EXPECT_EQ(static_cast<RasterSurface*>(d)->rotate(f.plain32(7, 5), std::numeric_limits<float>::infinity(), 0), 0);
+  EXPECT_EQ(d->rotate(f.plain32(7, 5), 3.0e38f, 0), 0);
+}
+
+TEST(Raster32, ExtremeArgumentsStayInside) { extreme_arguments(); }
+
+TEST(Raster32, ExtremeArgumentsStayInsideReferenceKernels) {
+  raster::set_fast_kernels(false);
+  extreme_arguments();
+  raster::set_fast_kernels(true);
+}
+
+}  // namespace

@@ -142,8 +142,14 @@ SweepResult sweep(int bits, u64 seed, int rounds) {
       const SurfaceKind kind = rng.range(0, 1) ? surface_kind::kDib : surface_kind::kHeap;
       RasterSurface* fast_d = f.raster(bits, dw, dh, kind);
       RasterSurface* ref_d = f.raster(bits, dw, dh, kind);
-      RasterSurface* s = f.raster(bits, rng.range(1, 70), rng.range(1, 7));
-      Surface* m = f.plain(bits, rng.range(1, 70), rng.range(1, 7));
+      // One draw per statement: the order in which function arguments are evaluated differs
+      // between compilers, and the checksums must not.
+      const int sw = rng.range(1, 70);
+      const int sh = rng.range(1, 7);
+      const int mw = rng.range(1, 70);
+      const int mh = rng.range(1, 7);
+      RasterSurface* s = f.raster(bits, sw, sh);
+      Surface* m = f.plain(bits, mw, mh);
       randomize<P>(fast_d, rng, false);
       randomize<P>(s, rng, false);
       randomize<P>(m, rng, true);
@@ -173,12 +179,12 @@ TEST(RasterSweep, FastKernelsEqualReferenceAndChecksumsHold32) {
   const SweepResult r = sweep<u32>(32, 0x5EED0032, 60);
   EXPECT_EQ(r.mismatches, 0);
   const std::map<std::string, u64> frozen = {
-      {"blends", 0x600202d1af074a79ull},
-      {"copies", 0xaf9ebf4d856c55d5ull},
-      {"dodges", 0xd8b4ec25909c5198ull},
-      {"fills", 0x997ddee768bbd023ull},
-      {"filters", 0x9d313091d1eb2d0full},
-      {"masks", 0xb7327079fec1b69dull},
+      {"blends", 0xffc25e53f7f664e5ull},
+      {"copies", 0xbb8770f557b0b4cdull},
+      {"dodges", 0xe8bb5ec4dbe52cc2ull},
+      {"fills", 0x62c7e97b910fd8b5ull},
+      {"filters", 0x2a5c727359aa9d36ull},
+      {"masks", 0x64bc6325c4e6d227ull},
   };
   for (const auto& [family, sum] : r.checksums)
     EXPECT_EQ(sum, frozen.at(family)) << family << " 0x" << std::hex << sum;
@@ -188,12 +194,12 @@ TEST(RasterSweep, ReferenceChecksumsHold16) {
   const SweepResult r = sweep<u16>(16, 0x5EED0016, 60);
   EXPECT_EQ(r.mismatches, 0);
   const std::map<std::string, u64> frozen = {
-      {"blends", 0x41e4e4e4261b11ceull},
-      {"copies", 0x61609e66e84930d4ull},
-      {"dodges", 0x123cb91094ae9884ull},
-      {"fills", 0x2393bb3c83af5df2ull},
-      {"filters", 0x6466f3db8406e56eull},
-      {"masks", 0x79970e2bb530afb1ull},
+      {"blends", 0xe04403f773bece86ull},
+      {"copies", 0x92653a5aab5a067ull},
+      {"dodges", 0x844a58bf36185cb8ull},
+      {"fills", 0x42858fdc5d0c5d40ull},
+      {"filters", 0xf38e6b588c403c71ull},
+      {"masks", 0xbb3b778a810dabf0ull},
   };
   for (const auto& [family, sum] : r.checksums)
     EXPECT_EQ(sum, frozen.at(family)) << family << " 0x" << std::hex << sum;
