@@ -65,55 +65,6 @@ constexpr int kFlowText1Size = sizeof(FlowText::t1);
 constexpr int kFlowText2Size = sizeof(FlowText::t2);
 constexpr int kFlowText3Size = sizeof(FlowText::t3);
 
-// The unsigned number forms of the script reader: "0x" hexadecimal; "0b" bit patterns ('1' '*'
-// 'O' 'o' are 1, '0' '-' 'X' 'x' are 0); a token starting with O, o, X, x, '*' or '-' is a bit
-// pattern of '*' 'O' 'o' (1) and '-' 'X' 'x' (0); else decimal digits. Each character shifts the
-// value before it is added or found foreign (which ends the number), so "12a" is 120; the empty
-// token is 0. Wraps like a 32-bit int.
-u32 parse_uint_token(const char* s) {
-  u32 v = 0;
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    for (s += 2; *s; ++s) {
-      v *= 16u;
-      int d = hex(*s);
-      if (d < 0) break;
-      v += static_cast<u32>(d);
-    }
-    return v;
-  }
-  bool bits = false, strict = false;
-  if (s[0] == '0' && (s[1] == 'b' || s[1] == 'B')) {
-    bits = true;
-    s += 2;
-  } else if (s[0] == 'O' || s[0] == 'o' || s[0] == 'X' || s[0] == 'x' || s[0] == '*' ||
-             s[0] == '-') {
-    bits = strict = true;
-  }
-  if (bits) {
-    for (; *s; ++s) {
-      v *= 2u;
-      char c = *s;
-      if (c == '*' || c == 'O' || c == 'o' || (!strict && c == '1'))
-        v += 1u;
-      else if (!(c == '-' || c == 'X' || c == 'x' || (!strict && c == '0')))
-        break;
-    }
-    return v;
-  }
-  for (; *s; ++s) {
-    v *= 10u;
-    if (*s < '0' || *s > '9') break;
-    v += static_cast<u32>(*s - '0');
-  }
-  return v;
-}
-
 bool same_name(const char* a, const char* b) { return plat::compare_nocase(a, b) == 0; }
 
 // The first bytes of t, at most kQuotedHead, ending on a character boundary.
@@ -207,11 +158,8 @@ struct DefineData::Compiler {
     return t;
   }
 
-  u32 number() {
-    std::string t;
-    if (token(&t) != status::kOk) return 0;
-    return parse_uint_token(t.c_str());
-  }
+  // A number operand in the reader's unsigned forms; 0 at the end of the text.
+  u32 number() { return overflow ? 0 : d.reader_.parse_uint(); }
 
   void put_u32(u32 v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<u8>(v >> (8 * i)));
