@@ -165,6 +165,9 @@ TEST_F(DefineGolden, CommandsThatDoNotFitAreReportedAndWriteNothing) {
     }
   }
 
+  Image two_hundred_one_aliases;
+  for (int i = 0; i < 201; ++i)
+    two_hundred_one_aliases.add(alias_record("a" + std::to_string(i), "g" + std::to_string(i)));
   std::vector<std::string> kuti_lines;
   for (int n = 300; n < 320; ++n)
     kuti_lines.push_back("「SKA」の登録数が限界(300個)に達したため、「k" + std::to_string(n) +
@@ -242,6 +245,10 @@ TEST_F(DefineGolden, CommandsThatDoNotFitAreReportedAndWriteNothing) {
        {"グループ「A」の部品数が限界(50個)に達したため、「m50」は登録されませんでした。(Line:1)"},
        fifty_lips},
       {"the 301st lip flap", kuti_src, kuti_lines, kuti300},
+      {"the 201st alias: its record is written, the scenario's table refuses it",
+       many("Alias a# g#", 201),
+       {"WARNING : Aliasの登録数が限界(200個)に達したため、「a200」は登録されませんでした。(Line:1)"},
+       two_hundred_one_aliases},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
