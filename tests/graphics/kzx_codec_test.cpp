@@ -11,6 +11,7 @@
 #include "core/file.h"
 #include "graphics/codec_test_support.h"
 #include "graphics/image_codec.h"
+#include "graphics/png_picture.h"
 #include "graphics/png_stream.h"
 
 namespace {
@@ -362,6 +363,79 @@ TEST_F(KzxCodecTest, NormalisedReaderExpandsOtherPngLayoutsToRgba) {
   EXPECT_EQ(small.open(png.data(), png.buffer_size(), png_stream::Reader::Mode::exact, 2), 32);
   png_stream::Reader cut;
   EXPECT_EQ(cut.open(png.data(), 30, png_stream::Reader::Mode::exact, 100), 16);
+}
+
+// A 2 x 1 PNG of colour type 2 (RGB without alpha), made with Python zlib and struct:
+// (FF 00 00) (00 80 FF).
+const std::vector<u8> kRgbPng = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
+    0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x7b, 0x40, 0xe8,
+    0xdd, 0x00, 0x00, 0x00, 0x0f, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf8, 0xcf, 0xc0, 0xc0,
+    0xd0, 0xf0, 0x1f, 0x00, 0x08, 0x00, 0x02, 0x7f, 0x25, 0x3e, 0xfc, 0x09, 0x00, 0x00, 0x00, 0x00,
+    0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82,
+};
+
+// The samples of a container's PNG, read as they stand.
+std::vector<u8> container_samples(const std::vector<u8>& c) {
+  MemoryFile png;
+  if (KzxCodec::rebuild_png(c.data(), c.size(), &png) != 0) return {};
+  png_stream::Reader reader;
+  if (reader.open(png.data(), png.buffer_size(), png_stream::Reader::Mode::exact, 1000) != 0) return {};
+  const u32 w = reader.header().width, h = reader.header().height;
+  std::vector<u8> samples(static_cast<std::size_t>(w) * h * 4);
+  std::vector<u8*> rows;
+  for (u32 i = 0; i < h; ++i) rows.push_back(samples.data() + static_cast<std::size_t>(i) * w * 4);
+  if (reader.read_rows(rows.data()) != 0) return {};
+  return samples;
+}
+
+// What the conversion tool does: a PNG made elsewhere becomes a part whose stored samples are the
+// PNG's with red and blue exchanged, so that the surface shows the PNG's colours; and back.
+TEST_F(KzxCodecTest, PicturesFromStandardPngsKeepTheirColoursThroughAPart) {
+  struct Case {
+    const char* name;
+    std::vector<u8> png;
+    std::vector<u32> words;      // 0xAARRGGBB of the PNG's pixels
+    std::vector<u8> stored;      // the part's samples
+  };
+  MemoryFile handmade_png;
+  ASSERT_EQ(KzxCodec::rebuild_png(kHandMade.data(), kHandMade.size(), &handmade_png), 0);
+  const Case cases[] = {
+      {"RGB without alpha", kRgbPng, {0xFFFF0000, 0xFF0080FF}, {0, 0, 0xFF, 0xFF, 0xFF, 0x80, 0, 0xFF}},
+      {"RGBA", std::vector<u8>(handmade_png.data(), handmade_png.data() + handmade_png.buffer_size()),
+       {0x40102030, 0x00FF0080, 0xFF010203, 0xDDAABBCC, 0x00000000, 0x7FFEFDFC},
+       {0x30, 0x20, 0x10, 0x40, 0x80, 0x00, 0xFF, 0x00, 0x03, 0x02, 0x01, 0xFF,
+        0xCC, 0xBB, 0xAA, 0xDD, 0x00, 0x00, 0x00, 0x00, 0xFC, 0xFD, 0xFE, 0x7F}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string in = root_ + "/in.png";
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(c.png.data()), static_cast<std::streamsize>(c.png.size()));
+    Surface* picture = device_->create_surface(0);
+    ASSERT_EQ(load_png_picture(picture, in.c_str()), 0);
+    EXPECT_EQ(codec_test::words32(*picture), c.words);
+    KzxCodec codec;
+    const std::string part = root_ + "/part.kzx";
+    ASSERT_EQ(codec.save_file(part.c_str(), picture), 0);
+    EXPECT_EQ(container_samples(file_bytes(part)), c.stored);
+    Surface* loaded = device_->create_surface(0);
+    ASSERT_EQ(codec.load_file(loaded, part.c_str()), 0);
+    EXPECT_EQ(codec_test::words32(*loaded), c.words);
+    // Back to a standard PNG: the original samples, with alpha.
+    const std::string out = root_ + "/out.png";
+    ASSERT_EQ(save_png_picture(out.c_str(), loaded), 0);
+    Surface* again = device_->create_surface(0);
+    ASSERT_EQ(load_png_picture(again, out.c_str()), 0);
+    EXPECT_EQ(codec_test::words32(*again), c.words);
+  }
+  // Files that are no PNG, and surfaces that cannot take one.
+  const std::string junk = root_ + "/junk.png";
+  std::ofstream(junk, std::ios::binary).write("not a png at all", 16);
+  EXPECT_EQ(load_png_picture(device_->create_surface(0), junk.c_str()), 32);
+  auto device16 = started_device(true);
+  EXPECT_EQ(load_png_picture(device16->create_surface(0), junk.c_str()), 27);
+  EXPECT_EQ(save_png_picture(junk.c_str(), device_->create_surface(0)), 25);
+  EXPECT_EQ(load_png_picture(nullptr, junk.c_str()), 3);
 }
 
 }  // namespace
