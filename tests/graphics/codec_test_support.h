@@ -67,6 +67,7 @@ inline bool fill32(Surface& s, int width, int height, const std::vector<u32>& wo
 }
 
 inline void put_le(std::vector<u8>& v, std::size_t at, u32 value, int bytes) {
+  if (at + static_cast<std::size_t>(bytes) > v.size()) return;
   for (int i = 0; i < bytes; ++i) v[at + i] = static_cast<u8>(value >> (8 * i));
 }
 
@@ -104,7 +105,7 @@ inline std::vector<u8> make_bmp(const BmpSpec& spec, const std::vector<u32>& wor
     if (i == spec.rows - 1 && !spec.pad_last_row) row.resize(packed);
     pixels.insert(pixels.end(), row.begin(), row.end());
   }
-  std::vector<u8> f(54, 0);
+  std::vector<u8> f(54 + pixels.size(), 0);
   f[0] = 'B';
   f[1] = 'M';
   put_le(f, 2, static_cast<u32>(54 + pixels.size()), 4);
@@ -115,7 +116,7 @@ inline std::vector<u8> make_bmp(const BmpSpec& spec, const std::vector<u32>& wor
   put_le(f, 26, 1, 2);
   put_le(f, 28, static_cast<u32>(spec.bits), 2);
   put_le(f, 30, spec.compression, 4);
-  f.insert(f.end(), pixels.begin(), pixels.end());
+  if (!pixels.empty()) std::memcpy(f.data() + 54, pixels.data(), pixels.size());
   return f;
 }
 
