@@ -13,10 +13,19 @@ for exe in "$BUILD"/fuzz/fuzz_*; do
   work=$(mktemp -d)
   seeds=()
   if [ -d "$ROOT/tests/fixtures/$name" ]; then seeds+=("$ROOT/tests/fixtures/$name"); fi
+  # Fixture tables (*.hex, lines "<name> <status> <hex bytes>", '#' comments) become seed files.
+  hexes=("$ROOT/tests/fixtures/$name"/*.hex)
+  if [ ${#hexes[@]} -gt 0 ]; then
+    mkdir -p "$work.seeds"; seeds+=("$work.seeds")
+    cat "${hexes[@]}" | while read -r label _ bytes; do
+      case "$label" in ''|'#'*) continue ;; esac
+      printf '%b' "$(printf '%s' "$bytes" | tr -cd '0-9a-fA-F' | sed 's/../\\x&/g')" > "$work.seeds/$label"
+    done
+  fi
   echo "fuzz: $name ($RUNS runs)"
   "$exe" -runs="$RUNS" -max_len=4096 -rss_limit_mb=2048 "$work" "${seeds[@]}" > "$work.log" 2>&1 || {
     tail -50 "$work.log"; echo "fuzz: $name FAILED"; exit 1; }
-  rm -rf "$work" "$work.log"
+  rm -rf "$work" "$work.log" "$work.seeds"
   count=$((count+1))
 done
 echo "fuzz: $count targets ran clean"

@@ -104,3 +104,6 @@ class DirtyRectList {
   int count = 0;
   int whole_screen = 0;
 };
+
+extern InputManager g_input;
+extern DirtyRectList g_dirty_rects;

@@ -1,0 +1,139 @@
+// The one application object (g_app): folders and file names, the display device with the screen
+// surface and three work surfaces, the table of the 14 screens with the current index, and the
+// members of the sound and movie front end. GUI thread only.
+#pragma once
+#include "core/pack_archive.h"
+#include "core/rect.h"
+#include "core/scene.h"
+#include "core/string.h"
+#include "core/types.h"
+#include "sound/movie_player.h"
+#include "sound/sound_manager.h"
+
+class DisplayDevice;
+class RasterSurface;
+class Surface;
+
+class Application {
+ public:
+  static constexpr int kWorkSurfaces = 3;
+  static constexpr int kSoundNameSlots = 20;
+  static constexpr int kSoundNameSize = 260;
+
+  Application();
+  virtual ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Copies the command line, takes the program's folder and names, builds every screen, selects
+  // the logo and opens the image pack. 1 (a failed command-line copy ends the program).
+  int init(int instance, int previous_instance, const char* command_line, int show_command);
+  // Frees what init and init_display made; safe to call more than once.
+  void release();
+  // 1 and n current for n from 0 to 12; 0 and no change otherwise.
+  int set_scene(int n);
+  Scene* get_scene(int i) const;  // entries 0..13, else null
+  int run_scene();
+  int current_scene_mode() const;
+  void reset_current_scene();
+  void reset_current_hover();
+  // 0 for no window or a size below 1. A desktop of 16 bits per pixel or fewer ends the program.
+  int init_display(int window, int width, int height);
+  // Loads part `name` from the image folder (".kzx", else ".bmp"); a missing picture is reported in
+  // a message box and gives 0 (the surface is left without pixels).
+  int load_image(Surface* surface, const char* name);
+  int image_exists(const char* name) const;
+  char find_data_disc() const;  // 'a'..'z', or 0
+  void open_cg_pack();
+  void center_window();
+  void save_screen();
+  RasterSurface* compose_message_screen();
+  void end_scene_movie();
+
+  // The sound and movie front end (the music stream, voices, sound effects, ambient loops, movies).
+  void open_voice_pack();
+  void start_silent_bgm();
+  void start_pending_bgm();
+  void stop_bgm();
+  void stop_second_music();
+  void feed_bgm();
+  void stop_all_movies(int slot);
+  void release_movies();
+
+  int instance = 0;
+  int previous_instance = 0;
+  int window = 0;  // nonzero once the main window exists
+  char* command_line = nullptr;
+  int show_command = 0;
+  DisplayDevice* display = nullptr;
+  RasterSurface* screen = nullptr;
+  PackArchive cg_pack;
+  RasterSurface* work_surfaces[kWorkSurfaces] = {nullptr, nullptr, nullptr};
+  String title;
+  String base_folder;  // ends with '\' (empty: the current folder)
+  String exe_name;
+  String disc_label;
+  String voice_folder;
+  String cg_folder;
+  int loose_images = 0;
+  int text_antialias = 0;
+  int current_scene = 0;
+  Scene* scenes[scene_index::kCount] = {};
+  Rect screen_rect;
+  int screen_depth = 0;
+  char sound_names[kSoundNameSlots][kSoundNameSize] = {};
+  SoundManager sound_manager;
+  int no_voice_pack = 0;
+  int bgm_handle = 0;
+  int second_music_handle = 0;
+  int pending_bgm_track = -1;
+  int pending_bgm_loop = 0;
+  MoviePlayer movie_player;
+  char voice_pack_name[16] = {};
+  char cg_pack_name[16] = {};
+  char save_file_name[16] = {};
+  u32 wait_deadline = 0;
+  u8 waiting = 0;
+  int pending_frequency = -1;
+};
+
+extern Application g_app;
+
+// System texts of the application, CP932.
+namespace app_text {
+// "VELMORA　Ver.1.01" (the blank is the full-width one)
+inline constexpr const char kTitle[] = "VELMORA\x81\x40Ver.1.01";
+inline constexpr const char kDiscLabel[] = "VELMORA";
+// "メモリ確保に失敗しました"
+inline constexpr const char kOutOfMemory[] =
+    "\x83\x81\x83\x82\x83\x8a\x8a\x6d\x95\xdb\x82\xc9\x8e\xb8\x94\x73\x82\xb5\x82\xdc\x82\xb5\x82\xbd";
+}  // namespace app_text
+
+namespace app_text {
+// "画像ファイル「" name "」は存在しません。\r\n\r\n正常にインストールされていない可能性などがあるので、連絡おねがいします。"
+inline constexpr const char kMissingImageHead[] = "\x89\xe6\x91\x9c\x83t\x83@\x83" "C\x83\x8b\x81u";
+inline constexpr const char kMissingImageTail[] =
+    "\x81v\x82\xcd\x91\xb6\x8d\xdd\x82\xb5\x82\xdc\x82\xb9\x82\xf1\x81" "B\r\n\r\n\x90\xb3\x8f\xed\x82\xc9\x83"
+    "C\x83\x93\x83X\x83g\x81[\x83\x8b\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xc8\x82\xa2\x89\xc2\x94\\\x90\xab"
+    "\x82\xc8\x82\xc7\x82\xaa\x82\xa0\x82\xe9\x82\xcc\x82\xc5\x81" "A\x98" "A\x97\x8d\x82\xa8\x82\xcb\x82\xaa"
+    "\x82\xa2\x82\xb5\x82\xdc\x82\xb7\x81" "B";
+// "このゲームは、フルカラーでプレイすることを前提としているため、現在の設定では、正しくプレイできません。\r\n
+//  設定をフルカラーに変更して、お楽しみ下さい。"
+inline constexpr const char kNeedsFullColour[] =
+    "\x82\xb1\x82\xcc\x83Q\x81[\x83\x80\x82\xcd\x81" "A\x83t\x83\x8b\x83J\x83\x89\x81[\x82\xc5\x83v\x83\x8c\x83"
+    "C\x82\xb7\x82\xe9\x82\xb1\x82\xc6\x82\xf0\x91O\x92\xf1\x82\xc6\x82\xb5\x82\xc4\x82\xa2\x82\xe9\x82\xbd"
+    "\x82\xdf\x81" "A\x8c\xbb\x8d\xdd\x82\xcc\x90\xdd\x92\xe8\x82\xc5\x82\xcd\x81" "A\x90\xb3\x82\xb5\x82\xad"
+    "\x83v\x83\x8c\x83" "C\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81" "B\r\n\x90\xdd\x92\xe8\x82\xf0\x83t\x83"
+    "\x8b\x83J\x83\x89\x81[\x82\xc9\x95\xcf\x8dX\x82\xb5\x82\xc4\x81" "A\x82\xa8\x8ay\x82\xb5\x82\xdd\x89\xba"
+    "\x82\xb3\x82\xa2\x81" "B";
+}  // namespace app_text
+
+namespace app_text {
+// "シナリオファイル「rusk_sce.dat」を読み込めませんでした。正常にインストールされていない可能性があります。"
+inline constexpr const char kScenarioUnreadable[] =
+    "\x83V\x83i\x83\x8a\x83I\x83t\x83@\x83" "C\x83\x8b\x81urusk_sce.dat\x81v\x82\xf0\x93\xc7\x82\xdd\x8d"
+    "\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81" "B\x90\xb3\x8f\xed\x82\xc9\x83"
+    "C\x83\x93\x83X\x83g\x81[\x83\x8b\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xc8\x82\xa2\x89\xc2\x94\\\x90"
+    "\xab\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81" "B";
+}  // namespace app_text
+

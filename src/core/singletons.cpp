@@ -1,0 +1,32 @@
+// Every long-lived object of the program, defined here in its construction order (static objects of
+// one translation unit are built in the order of their definitions and destroyed in reverse).
+#include "core/application.h"
+#include "core/input.h"
+#include "core/settings.h"
+#include "graphics/game_overlay.h"
+#include "graphics/particle_effects.h"
+#include "graphics/transition.h"
+#include "scenario/define_data.h"
+#include "scenario/flag_window.h"
+#include "scenario/save_data.h"
+#include "scenario/scenario.h"
+#include "screens/select_menu.h"
+#include "text/font_list.h"
+#include "text/message_window.h"
+
+String g_installed_fonts[kMaxInstalledFonts];
+int g_installed_font_count = 0;
+Application g_app;
+InputManager g_input;
+TransitionEffect g_transition;
+SystemSettings g_settings;
+SettingsBlock& g_settings_block = g_settings.block;
+DirtyRectList g_dirty_rects;
+SaveData g_save_data;
+Scenario g_scenario;
+MessageWindow g_message_window;
+DefineData g_define_data;
+GameOverlay g_overlay;
+ParticleEffects g_effects;
+SelectMenu g_select_menu;
+FlagWindow g_flag_window;

@@ -1,0 +1,196 @@
+#include "scenario/scenario.h"
+
+#include <cstring>
+
+#include "platform/file.h"
+#include "platform/system.h"
+#include "platform/text.h"
+#include "scenario/compile_texts.h"
+#include "scenario/scenario_host.h"
+
+namespace {
+
+DefaultScenarioHost& default_host() {
+  static DefaultScenarioHost host;
+  return host;
+}
+
+constexpr char kCompileLogName[] = "compile.log";
+constexpr char kAliasLogName[] = "alias_name.log";
+constexpr char kLineMapName[] = "modebug.bin";
+
+}  // namespace
+
+Scenario::Scenario() : host_(&default_host()) {}
+
+Scenario::~Scenario() { release(); }
+
+void Scenario::set_host(ScenarioHost* host) { host_ = host ? host : &default_host(); }
+
+void Scenario::release() {
+  label_names_.clear();
+  label_offsets_.clear();
+  ref_names_.clear();
+  ref_positions_.clear();
+  texts_.clear();
+  text_index_.clear();
+  debug_lines_.clear();
+  host_->release_layers();
+}
+
+// ---------------------------------------------------------------------------------------------
+// compile.log and the alias log
+
+void Scenario::open_compile_log() {
+  log_.set_path(kCompileLogName);
+  log_.log_newlines(1);
+  log_.log_line(sce_text::kLogStart, 1);
+  log_.log_newlines(2);
+  log_open_ = 1;
+}
+
+void Scenario::compile_log(const std::string& line) {
+  if (!log_open_) open_compile_log();
+  log_.set_path(kCompileLogName);
+  if (line.empty())
+    log_.log_newlines(1);
+  else
+    log_.log_line(line.c_str(), 1);
+}
+
+std::string Scenario::with_line(std::string message) const {
+  message += "(Line:";
+  message += std::to_string(const_cast<ScriptTextReader&>(reader_).line() + 1);
+  message += ")";
+  return message;
+}
+
+int Scenario::check_flag_number(u32 n) {
+  if (n < kFlagLimit) return 1;
+  std::string line = sce_text::kFlagNumberHead;
+  line += std::to_string(static_cast<i32>(n));
+  line += sce_text::kFlagNumberTail;
+  compile_log(with_line(line));
+  return 0;
+}
+
+void Scenario::warn_alias(const char* name, const char* value) {
+  if (!name) name = "";
+  if (!value) value = "";
+  for (int i = 0; i + 1 < aliases_.count(); ++i) {
+    const AliasEntry& e = aliases_.entry(i);
+    if (plat::compare_nocase(e.value, value) == 0) {
+      std::string line = sce_text::kAliasSameFlagHead;
+      line += value;
+      line += sce_text::kAliasSameFlagTail;
+      compile_log(with_line(line));
+    }
+    if (plat::compare_nocase(e.name, name) == 0) {
+      std::string line = sce_text::kAliasSameNameHead;
+      line += name;
+      line += sce_text::kAliasSameNameTail;
+      compile_log(with_line(line));
+    }
+  }
+}
+
+void Scenario::write_alias_log() {
+  log_.set_path(kAliasLogName);
+  log_.log_newlines(1);
+  log_.log_line(sce_text::kAliasListHeader, 1);
+  log_.log_newlines(2);
+  for (int i = 0; i < aliases_.count(); ++i) {
+    const char* name = aliases_.entry(i).name;
+    if (*name)
+      log_.log_line(name, 1);
+    else
+      log_.log_newlines(1);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+int Scenario::load_tables() {
+  compiled::ParsedImage parsed;
+  if (compiled::parse_image(code_.data(), code_.buffer_size(), &parsed) != status::kOk) return 0;
+  label_names_.clear();
+  label_offsets_.clear();
+  for (auto& l : parsed.labels) {
+    label_names_.push_back(std::move(l.name));
+    label_offsets_.push_back(l.offset);
+  }
+  texts_ = std::move(parsed.texts);
+  text_index_.clear();
+  code_.seek(code_.buffer_size());
+  return 1;
+}
+
+void Scenario::load_debug_data(const std::string& source_path) {
+  line_records_.clear();
+  BinaryBuffer map;
+  std::string map_path = host_->base_folder() + kLineMapName;
+  if (map.load_file(map_path.c_str(), 0) == status::kOk)
+    line_records_ = compiled::parse_line_map(map.data(), map.buffer_size());
+
+  // Source lines by number for the running-scenario display. Every line feed ends a line, so
+  // blank lines keep their numbers; a carriage return stays at the end of its line.
+  debug_lines_.clear();
+  MemoryFile text;
+  if (text.load_file(source_path.c_str(), 0) != status::kOk) return;
+  const char* p = reinterpret_cast<const char*>(text.data());
+  const char* end = p + text.buffer_size();
+  bool boxed = false;
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = lf ? lf : end;
+    if (static_cast<int>(debug_lines_.size()) < kMaxDebugLines) {
+      std::string line = std::to_string(debug_lines_.size() + 1);
+      line += ' ';
+      line.append(p, static_cast<size_t>(stop - p));
+      debug_lines_.push_back(std::move(line));
+    }
+    if (!boxed && static_cast<int>(debug_lines_.size()) >= kMaxDebugLines) {
+      host_->message_box(sce_text::kBoxDebugLines, "SYSTEM", plat::BoxIcon::None);
+      boxed = true;
+    }
+    if (!lf) break;
+    p = lf + 1;
+  }
+}
+
+int Scenario::load(const char* base_name, int launch) {
+  plat::file_delete(kCompileLogName);
+  if (!base_name) return 0;
+  std::string base = host_->base_folder();
+  std::string source_path = base + base_name + ".txt";
+  std::string image_path = base + base_name + ".dat";
+
+  bool have_source = reader_.load(source_path.c_str()) == status::kOk;
+  if (launch == kLaunchCompileOnly || (launch == kLaunchCompileAndPlay && have_source)) {
+    if (!have_source) return 0;
+    int ok = compile();
+    out_.clear();
+    out_.shrink_to_fit();
+    map_.clear();
+    map_.shrink_to_fit();
+    if (must_exit_) plat::exit_process(0);
+    if (launch == kLaunchCompileOnly || !ok) return 0;
+  }
+
+  BinaryBuffer file;
+  if (file.load_file(image_path.c_str(), 0) != status::kOk) return 0;
+  code_.free();
+  // A file that does not unscramble, or whose tables do not fit its bytes, is refused whole.
+  if (scrambler_.unscramble_buffer(&file, &code_) != status::kOk || !load_tables()) {
+    code_.free();
+    host_->message_box(sce_text::kBoxBadImage, host_->title(), plat::BoxIcon::Warning);
+    return 0;
+  }
+  if (!host_->create_layers()) return 0;
+  if (!host_->setup_text_writer()) return 0;
+
+  debug_mode_ = (launch == 1 || launch == 5 || launch == 6) ? 1 : 0;
+  if (debug_mode_) load_debug_data(source_path);
+  return 1;
+}

@@ -1,0 +1,9 @@
+// The choice menu over the game screen. Not built yet: it never opens.
+#pragma once
+class SelectMenu {
+ public:
+  virtual ~SelectMenu() = default;
+  void close() {}
+  int active = 0;
+};
+extern SelectMenu g_select_menu;

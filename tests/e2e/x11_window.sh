@@ -1,0 +1,42 @@
+# A real X window, used as a person would: under Xvfb with a window manager, a key and a click,
+# a screenshot, then closing it through the window manager as the close button does.
+source "$(dirname "$0")/lib.sh" "$@"
+for tool in Xvfb openbox xdotool wmctrl import; do
+  command -v $tool >/dev/null || { echo "x11_window: $tool missing, not run"; exit 0; }
+done
+export LC_ALL=C.UTF-8
+D=:$((90 + RANDOM % 100))
+Xvfb $D -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+wm=""
+cleanup() { kill $wm $xvfb 2>/dev/null || true; rm -rf "$GAME"; }
+trap cleanup EXIT
+for _ in $(seq 50); do DISPLAY=$D xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+DISPLAY=$D openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+(cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora 3) &
+pid=$!
+win=""
+for _ in $(seq 100); do
+  win=$(DISPLAY=$D xdotool search --name "VELMORA" 2>/dev/null | head -1 || true)
+  [ -n "$win" ] && break; sleep 0.1
+done
+[ -n "$win" ] || fail "no window titled VELMORA appeared"
+titled=""
+for _ in $(seq 100); do  # the window manager takes the window over a moment after it appears
+  DISPLAY=$D wmctrl -l | grep -q "VELMORA　Ver.1.01" && { titled=1; break; }; sleep 0.1
+done
+[ -n "$titled" ] || fail "the title is not VELMORA　Ver.1.01: $(DISPLAY=$D wmctrl -l)"
+DISPLAY=$D xdotool key --window "$win" Return
+DISPLAY=$D xdotool mousemove --window "$win" 400 300 click 1
+DISPLAY=$D import -window root "$GAME/screen.png"
+[ -s "$GAME/screen.png" ] || fail "no screenshot"
+# A second start while the first runs ends at once.
+(cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy timeout 20 ./velmora) || fail "second start exit $?"
+DISPLAY=$D wmctrl -c "VELMORA"
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "the window did not close"
+wait $pid || fail "exit code $?"
+expect_file_size "$GAME/rusk_system.dat" 59320
+echo "x11_window: ok"
