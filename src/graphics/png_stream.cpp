@@ -179,6 +179,11 @@ StatusCode Reader::open(const u8* data, std::size_t size, Mode mode, u32 max_sid
   info_ = info;
   if (max_side > kMaxSide) max_side = kMaxSide;
   png_set_user_limits(png, max_side, max_side);
+  // No chunk can be longer than the stream that holds it: a length word beyond that must not
+  // make libpng allocate it (nor inflate a compressed text chunk to more). libpng reports that,
+  // and other damage it could read past, as "benign" errors, which by default only warn.
+  png_set_chunk_malloc_max(png, size < 1 ? 1 : size);
+  png_set_benign_errors(png, 0);
   source_.data = data;
   source_.size = size;
   source_.position = 0;

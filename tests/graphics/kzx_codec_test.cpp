@@ -275,6 +275,11 @@ TEST_F(KzxCodecTest, MalformedContainersAreRefusedCleanly) {
       {"IDAT length too long", idat_length(0x1000), false},
       {"IDAT length too short", idat_length(3), false},
       {"IDAT length huge", idat_length(0x7FFFFFF0), false},
+      {"text chunk length 2 GB", [&] {
+         std::vector<u8> c = good;
+         put_be32(c, 74, 0x7C000003);  // the tEXt chunk's length word
+         return c;
+       }(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,6 +304,11 @@ TEST_F(KzxCodecTest, SpecificStatusesOfTheHeaderChecks) {
   EXPECT_EQ(decode(s, with_ihdr(kHandMade, 8, {16})), 27);
   EXPECT_EQ(decode(s, with_ihdr(kHandMade, 0, {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0})), 2);
   EXPECT_EQ(decode(s, with_ihdr(kHandMade, 0, {0, 0, 0x40, 0, 0, 0, 0x10, 0})), 16);
+  // A chunk longer than the whole stream is refused before libpng allocates it.
+  std::vector<u8> text = kHandMade;
+  ASSERT_EQ(be32(text.data() + 74), 3u);
+  put_be32(text, 74, 0x7C000003);
+  EXPECT_EQ(decode(s, text), 32);
   std::vector<u8> crc = kHandMade;
   crc[33] ^= 1;
   EXPECT_EQ(decode(s, crc), 32);
