@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "core/heap.h"
 #include "graphics/codec_test_support.h"
 #include "graphics/image_codec.h"
 #include "graphics/png_picture.h"
@@ -340,6 +341,35 @@ TEST_F(KzxCodecTest, SixteenBitSurfacesGetTheDitheredPicture) {
   EXPECT_EQ(out[5], up);        // (1, 1)
   EXPECT_EQ(out[8], up);        // (0, 2)
   EXPECT_EQ(out[3], down);      // (3, 0): class (1, 2)
+}
+
+// Every allocation of a load and of a save may fail: each failure is reported as 4, and the
+// first allocation that is not reached leaves the operation succeeding.
+TEST_F(KzxCodecTest, EveryFailedAllocationIsReported) {
+  Surface* src = device_->create_surface(0);
+  ASSERT_TRUE(codec_test::fill32(*src, 64, 64, random_words(64 * 64, 3)));
+  const std::string path = root_ + "/oom.kzx";
+  for (int op = 0; op < 2; ++op) {
+    bool succeeded = false;
+    for (int n = 1; n < 40 && !succeeded; ++n) {
+      SCOPED_TRACE(testing::Message() << (op ? "load" : "save") << " allocation " << n);
+      KzxCodec codec;
+      Surface* dst = device_->create_surface(0);
+      heap::fail_nth_allocation(n);
+      const StatusCode st = op == 0 ? codec.save_file(path.c_str(), src) : codec.load_file(dst, path.c_str());
+      heap::fail_nth_allocation(0);
+      if (st == 0) {
+        succeeded = true;
+        if (op == 1) {
+          EXPECT_TRUE(codec_test::words32(*dst) == codec_test::words32(*src));
+        }
+      } else {
+        EXPECT_EQ(st, 4);
+      }
+      device_->destroy_surface(dst);
+    }
+    EXPECT_TRUE(succeeded);
+  }
 }
 
 TEST_F(KzxCodecTest, EncodeRefusesMissingPixelsAndSixteenBitSurfaces) {
