@@ -490,11 +490,11 @@ struct DefineData::Parser {
                 sizeof r->group_name);
     pos += offsetof(AnimePartRecord, params);
     for (i32& v : r->params) {
-      u32 w;
+      u32 w = 0;
       word(&w);
       v = static_cast<i32>(w);
     }
-    u32 w;
+    u32 w = 0;
     word(&w);
     r->group_index = static_cast<i32>(w);
     *ok = normalize_field(r->name, sizeof r->name) &&
