@@ -548,7 +548,7 @@ TEST_F(ClassicCommands, ScenarioOfEveryCommand) {
     write_file(root_ / "cg" / (std::string(name) + ".kzx"), std::string());
   for (const char* name : {"se_door", "se_rain", "se_wind", "w0001001", "w0001002"})
     write_file(root_ / "voice" / (std::string(name) + ".wav"), std::string());
-  Bytes src = read_file(fs::path(TEST_FIXTURE_DIR) / "scenario_compiler" / "every_command.txt");
+  Bytes src = read_file(fs::path(TEST_FIXTURE_DIR) / "classic_commands" / "every_command.txt");
   ASSERT_FALSE(src.empty());
   ASSERT_EQ(compile(std::string(src.begin(), src.end())), 1) << log_text();
   EXPECT_FALSE(has_log()) << log_text();
