@@ -137,6 +137,10 @@ class SaveData {
   // ".bad2" ... ".bad99") and told once; when it cannot be moved, writing is refused for the rest
   // of the run so that it survives.
   int read_file();
+  // The step of read_file after the unscramble: takes the 100 slots from the plain file contents.
+  // Exactly kSlotBytes: 1, every text then terminated within its field. Any other size: 0 and 100
+  // empty slots (nothing is told).
+  int read_plain(const u8* plain, u32 n);
 
   // The checks a slot passes before it is loaded: in use, the track within 0..99, the resume
   // target and the return offsets of the call stack (up to its depth) inside the code after the

@@ -483,6 +483,20 @@ TEST_F(SaveDataTest, ReadTerminatesTextsThatFillTheirFields) {
   EXPECT_TRUE(SaveData::slot_usable(data_->slots[3], kCode));
 }
 
+TEST_F(SaveDataTest, PlainContentsOfAnyOtherSizeGiveEmptySlots) {
+  auto plain = std::make_unique<GameState[]>(SaveData::kSlotCount);
+  for (int i = 0; i < SaveData::kSlotCount; ++i) make_loadable(&plain[i], 60 + i);
+  const u8* bytes = reinterpret_cast<const u8*>(plain.get());
+  for (u32 n : {0u, 1u, SaveData::kSlotBytes - 1, SaveData::kSlotBytes + 1}) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(data_->read_plain(bytes, SaveData::kSlotBytes), 1);
+    EXPECT_EQ(data_->read_plain(bytes, n), 0);
+    for (int i = 0; i < SaveData::kSlotCount; ++i) ASSERT_TRUE(all_zero(data_->slots[i])) << i;
+  }
+  EXPECT_EQ(data_->read_plain(nullptr, SaveData::kSlotBytes), 0);
+  EXPECT_TRUE(host_.boxes.empty());
+}
+
 // Files that give no slots: all 100 are empty afterwards, the file is kept aside byte for byte,
 // told once with the window title, and the next save writes a new file beside it.
 TEST_F(SaveDataTest, UnreadableFilesGiveEmptySlotsAndAreKeptAside) {
