@@ -609,6 +609,26 @@ TEST_F(SaveDataTest, FailedWriteKeepsTheOldFileAndTheSlotAndIsToldOnce) {
   EXPECT_FALSE(fs::exists(folder_.file("missing")));
 }
 
+// A save interrupted while its temporary file was being written leaves that file behind, and the
+// previous save file whole: it still reads, and the next save replaces both cleanly.
+TEST_F(SaveDataTest, InterruptedSaveLeavesThePreviousFileReadable) {
+  make_loadable(&data_->current, 14);
+  ASSERT_EQ(data_->save_slot(6), 1);
+  const Bytes old_file = read_save_file();
+  Bytes partial(old_file.begin(), old_file.begin() + 100000);
+  byte_fixtures::write_file(folder_.file("rusk_save.sav.~sav"), partial);
+
+  auto restarted = fresh();
+  ASSERT_EQ(restarted->read_file(), 1);
+  EXPECT_EQ(restarted->slots[6].in_use, 1);
+  EXPECT_EQ(read_save_file(), old_file);
+  restarted->current = restarted->slots[6];
+  ASSERT_EQ(restarted->save_slot(7), 1);
+  EXPECT_EQ(listing(), std::vector<std::string>{"rusk_save.sav"});
+  EXPECT_EQ(unscrambled(read_save_file()), bytes_of(restarted->slots, SaveData::kSlotCount));
+  EXPECT_TRUE(host_.boxes.empty());
+}
+
 TEST_F(SaveDataTest, SaveOntoAFolderFailsAndLeavesIt) {
   fs::create_directory(save_file());
   EXPECT_EQ(data_->save_slot(0), 0);
