@@ -18,8 +18,17 @@
 #include "scenario/alias_table.h"
 #include "scenario/compiled_scenario.h"
 
+class RasterSurface;
 class ScenarioHost;
 struct CommandRow;
+
+// One of the 20 character layers of the scene: the top-left corner of its picture on the 800x600
+// scene and the name of the picture it shows (empty: the slot is unused).
+struct CharacterSlot {
+  i32 left_x;
+  i32 top_y;
+  char image_name[260];
+};
 
 class Scenario {
  public:
@@ -119,8 +128,8 @@ class Scenario {
   int put_compare_flag(const std::string& token);
   int put_pair_flag(const std::string& token);  // flag-to-flag operand: '>' for g/G, else '='
   int put_string_operand(const std::string& token, int variable_mode);
-  // The script operand writer: mode 1 flag position, 0 value position. When a bare number is
-  // read in value position, number_only refuses the CG-seen and recollection designators.
+  // The script operand writer: mode 1 flag position, 0 value position (a bare u32 is read there,
+  // so the CG-seen and recollection designators are refused in it).
   int put_operand(const std::string& token, int mode);
   static int is_flag_operand(const char* resolved, int mode);
   // Comparison operator index 0..5, or -1.
@@ -149,6 +158,15 @@ class Scenario {
   const char* current_keyword() const { return keyword_.c_str(); }
   void fail_compile() { failed_ = true; }
 
+  // --- scene layers ---------------------------------------------------------------------------
+  // What the picture commands fill: the character slots with their images and the background.
+  // Until those commands exist the slots stay empty and no surface is made. Surfaces not owned.
+  static constexpr int kCharacterSlots = 20;
+  CharacterSlot character_slots[kCharacterSlots] = {};
+  RasterSurface* character_images[kCharacterSlots] = {};
+  RasterSurface* background_surface = nullptr;
+  char background_name[260] = {};
+
  private:
   struct IfEntry {
     std::string else_label;
@@ -160,11 +178,11 @@ class Scenario {
   void report_unreferenced_files();
   void draw_progress();
   void load_debug_data(const std::string& source_path);
-  u32 code_pos() const { return pos_; }
   void code_seek(u32 p);
   void ensure_code(u32 n);
   // Scans forward from the reader position; restores nothing.
   int scan_for_block_end(bool* found_else);
+  int refuse_without_select();
 
   ScenarioHost* host_;
   ScriptTextReader reader_;
