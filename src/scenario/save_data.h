@@ -27,7 +27,8 @@ class SaveHost {
   virtual const char* file_name() const = 0;
   virtual const char* title() const = 0;
   virtual void message_box(const char* text, const char* caption) = 0;
-  // Bytes of the loaded compiled scenario: script positions of a slot must lie below it.
+  // End of the instructions of the loaded compiled scenario (0 when none is loaded): script
+  // positions of a slot must lie below it.
   virtual u32 code_size() const = 0;
 
   virtual void clear_backlog() = 0;
