@@ -188,7 +188,14 @@ int Scenario::next_token(std::string* token) {
   size_t n = std::strlen(buf);
   if (n >= kTokenBound) {
     // Almost always a text whose closing quote is missing: the rest of the source became one token.
-    std::string head(buf, 30);
+    // The first 30 bytes, one less when the 30th would start a two-byte character.
+    size_t cut = 0;
+    while (cut < 30) {
+      size_t step = is_sjis_lead(static_cast<u8>(buf[cut])) ? 2 : 1;
+      if (cut + step > 30) break;
+      cut += step;
+    }
+    std::string head(buf, cut);
     compile_log(quoted(sce_text::kOverflowHead, head, sce_text::kOverflowTail));
     must_exit_ = true;
     failed_ = true;
@@ -221,6 +228,12 @@ void Scenario::draw_progress() {
 // Tables
 
 int Scenario::add_label(const std::string& name) {
+  // An empty name would be read back as the end of the label table.
+  if (name.empty()) {
+    compile_log(with_line(sce_text::kEmptyLabel));
+    failed_ = true;
+    return 0;
+  }
   label_names_.push_back(name);
   label_offsets_.push_back(pos_);
   if (static_cast<int>(label_names_.size()) >= kMaxLabels) {
@@ -589,11 +602,22 @@ int Scenario::compile_case() {
 }
 
 int Scenario::compile_break(bool to_continue) {
+  if (select_break_.empty()) return refuse_without_select();
   emit_opcode(0x0B);
   return add_jump_ref(to_continue ? select_continue_ : select_break_);
 }
 
-int Scenario::compile_endselect() { return add_label(select_break_); }
+int Scenario::compile_endselect() {
+  if (select_break_.empty()) return refuse_without_select();
+  return add_label(select_break_);
+}
+
+// break, continue and endselect before any Select have no labels to name.
+int Scenario::refuse_without_select() {
+  compile_log(with_line(quoted(sce_text::kOpenBracket, keyword_, sce_text::kWithoutSelectTail)));
+  failed_ = true;
+  return 0;
+}
 
 // The choice list of SelectPrint: a count byte, then the texts up to "end"; seven at most.
 int Scenario::compile_select_print() {

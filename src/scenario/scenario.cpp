@@ -181,10 +181,10 @@ int Scenario::load(const char* base_name, int launch) {
   BinaryBuffer file;
   if (file.load_file(image_path.c_str(), 0) != status::kOk) return 0;
   code_.free();
-  // A file that does not unscramble, or whose tables do not fit its bytes, is refused whole.
+  // A file that does not unscramble, or whose tables do not fit its bytes, is refused whole (the
+  // caller reports an unreadable scenario).
   if (scrambler_.unscramble_buffer(&file, &code_) != status::kOk || !load_tables()) {
     code_.free();
-    host_->message_box(sce_text::kBoxBadImage, host_->title(), plat::BoxIcon::Warning);
     return 0;
   }
   if (!host_->create_layers()) return 0;

@@ -165,6 +165,7 @@ class Scenario {
   void ensure_code(u32 n);
   // Scans forward from the reader position; restores nothing.
   int scan_for_block_end(bool* found_else);
+  int refuse_without_select();
 
   ScenarioHost* host_;
   ScriptTextReader reader_;

@@ -64,6 +64,10 @@ std::vector<LogCase> log_cases() {
        {sj("「endselect」が存在しないため、「select」の終了が判別できません。(Line:2)")}, 0, false},
       {"if_without_endif", "\n\nif f1 = 1\n" + sj("「a」") + "\n",
        {sj("「endif」が存在しないため、「if」の終了が判別できません。(Line:3)")}, 0, false},
+      {"break_before_any_select", "break", {sj("「break」に対応する「Select」がありません。(Line:1)")}, 0, false},
+      {"continue_before_any_select", "\ncontinue", {sj("「continue」に対応する「Select」がありません。(Line:2)")}, 0, false},
+      {"endselect_before_any_select", "ENDSELECT", {sj("「ENDSELECT」に対応する「Select」がありません。(Line:1)")}, 0, false},
+      {"empty_label_name", "Label \"\"", {sj("ラベル名が空です。(Line:1)")}, 0, false},
       {"select_print_seven", "SP a b c d e f g end", {}, 1, false},
       {"select_print_eight", "SP a b c d e f g h end",
        {search("h", "」が意味のある情報かわかりませんが、できるなら検索してみてください。　--- 選択肢(SP命令)で end を入れ忘れている可能性があります。 ---(Line:1)")},
@@ -134,10 +138,20 @@ TEST_F(ScenarioFolder, OverlongTokenEndsTheProgram) {
   EXPECT_FALSE(fs::exists(root_ / "rusk_sce.dat"));
 }
 
-TEST_F(ScenarioFolder, TokenOf999BytesIsAccepted) {
-  std::string token = std::string(999, 'a');
-  EXPECT_EQ(compile("CompileLevel 1 " + token), 1);
+TEST_F(ScenarioFolder, OverlongTokenIsCutOnACharacterBoundary) {
+  std::string token = "a";
+  for (int i = 0; i < 600; ++i) token += sj("あ");  // "a" then two-byte characters: byte 30 splits one
+  EXPECT_EQ(compile(token), 0);
+  std::string line = sj("「 ") + token.substr(0, 29) +
+                     sj(" 」を検索してください。　--- \"を囲み忘れている可能性があります。バッファオーバーフローのため強制終了します。 ---");
+  EXPECT_EQ(log_text(), expected_log({line}, false));
+}
+
+TEST_F(ScenarioFolder, TokenBoundIs999Bytes) {
+  EXPECT_EQ(compile("CompileLevel 1 " + std::string(999, 'a')), 1);
   EXPECT_FALSE(scenario_->compile_must_exit());
+  EXPECT_EQ(compile("CompileLevel 1 " + std::string(1000, 'a')), 0);
+  EXPECT_TRUE(scenario_->compile_must_exit());
 }
 
 TEST_F(ScenarioFolder, OverlongOperandTokenIsBoundedToo) {

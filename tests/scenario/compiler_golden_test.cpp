@@ -51,6 +51,15 @@ const Golden kGoldens[] = {
     {"quoted_text_with_blank", "\"「a b」\"", "E9 00000000 00000000 01", {"「a b」"}, {}, {}},
     {"short_w_token_is_a_message", "wabc", "E9 00000000 00000000 01", {"wabc"}, {}, {}},
     {"voice_alone_empty_text", "CompileLevel 1 w0001001", "E8 00000000 01000000 00000000 01", {"w0001001", ""}, {}, {}},
+    {"trail_byte_is_no_bracket", "＝u「a」", "E7 00000000 01000000 00000000 01", {"＝u", "「a」"}, {}, {}},
+    {"voice_cut_never_splits_a_character", "wあいうえ「a」", "E7 00000000 01000000 00000000 01",
+     {"wあいうえ", "「a」"}, {}, {}},
+    {"operand_shapes",
+     "CompileLevel 1 SD 300 Sleep -1 Program 2 16 StringSet s3 abc SEP se TextDrawFlag f1 g2 3 4 "
+     "TextDrawFlag 7 -8 0 0",
+     "C9 2C 64 FFFF F0 02000000 10000000 1F 0300 00000000 5D 01000000 "
+     "92 3D 0100 3E 0200 03000000 04000000 92 40 07000000 40 F8FFFFFF 00000000 00000000 01",
+     {"abc", "se"}, {}, {}},
     {"labels_forward_and_back",
      "Label Top\nGoto End\n「a」\nLabel End\ng Top",
      "0B 1A000000 E9 00000000 00000000 0B 0C000000 01", {"「a」"}, {{"Top", 12}, {"End", 26}},

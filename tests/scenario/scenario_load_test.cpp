@@ -175,6 +175,12 @@ TEST_F(Load, CompileAndPlayLaunchLoadsWhatItCompiled) {
   EXPECT_EQ(scenario_->texts(), (std::vector<std::string>{sj("「あ」"), sj("「い」")}));
 }
 
+TEST_F(Load, AnEmptyTextDoesNotHideTheTextsBehindIt) {
+  source("CompileLevel 1 w0001001 " + sj("「b」") + " \"\"");
+  ASSERT_EQ(load(3), 1);
+  EXPECT_EQ(scenario_->texts(), (std::vector<std::string>{"w0001001", "", sj("「b」")}));
+}
+
 TEST_F(Load, CompileAndPlayLaunchWithoutSourceLoadsTheOldImage) {
   source(sj("「あ」"));
   ASSERT_EQ(load(2), 0);
@@ -207,7 +213,7 @@ TEST_F(Load, MissingImageAnswersZero) {
   EXPECT_EQ(scenario_->load(nullptr, 0), 0);
 }
 
-TEST_F(Load, CorruptFilesAreRefusedWithAMessage) {
+TEST_F(Load, CorruptFilesAreRefused) {
   Bytes good = scramble(make_image({"a"}, {"t"}));
   std::vector<std::pair<const char*, Bytes>> files;
   files.push_back({"short", Bytes(good.begin(), good.begin() + 10)});
@@ -223,9 +229,8 @@ TEST_F(Load, CorruptFilesAreRefusedWithAMessage) {
     Scenario s;
     s.set_host(&host_);
     EXPECT_EQ(s.load("rusk_sce", 0), 0) << f.first;
-    ASSERT_EQ(host_.boxes.size(), 1u) << f.first;
-    EXPECT_EQ(host_.boxes[0].first, sj("シナリオファイル「rusk_sce.dat」が壊れているため、読み込めません。"));
     EXPECT_EQ(s.code().buffer_size(), 0u) << f.first;
+    EXPECT_TRUE(s.texts().empty()) << f.first;
   }
 }
 
