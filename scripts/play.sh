@@ -1,12 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds the engine and the demo game, and starts it.
+# Sets up, builds the engine and the demo game (optimised), and starts the demo in a window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release
 cmake --build --preset release -j "$(nproc)"
-if [ -x build/release/game/velmora ]; then
-  exec build/release/game/velmora "$@"
-fi
-echo "The engine binary is not built yet: this tree holds only its foundation libraries." >&2
-exit 1
+exec build/release/game/velmora "$@"

@@ -99,7 +99,8 @@ std::string native_path(std::string_view path) {
   bool absolute = false;
   std::vector<std::string> parts = split_components(path, &absolute);
   std::vector<std::string> resolved;
-  if (!on_drive) base = absolute ? "" : ".";
+  const bool relative = !on_drive && !absolute;
+  if (relative) base.assign(1, '.');
   bool searching = true;  // once a component is missing, the rest is taken as given
   for (const std::string& raw : parts) {
     if (raw == ".") continue;
@@ -109,7 +110,10 @@ std::string native_path(std::string_view path) {
     }
     std::string name = cp932_to_utf8(raw);
     std::string dir = base;
-    for (const auto& r : resolved) dir += "/" + r;
+    for (const auto& r : resolved) {
+      dir += '/';
+      dir += r;
+    }
     std::string found;
     if (searching && find_entry(dir, name, &found)) {
       resolved.push_back(found);
@@ -118,10 +122,13 @@ std::string native_path(std::string_view path) {
       resolved.push_back(name);
     }
   }
-  std::string out = base;
-  for (const auto& r : resolved) out += "/" + r;
-  if (out.empty()) out = "/";
-  if (out.size() > 2 && out.compare(0, 2, "./") == 0) out.erase(0, 2);
+  if (relative && resolved.empty()) return base;
+  std::string out = relative ? std::string() : base;
+  for (size_t i = 0; i < resolved.size(); ++i) {
+    if (!(relative && i == 0)) out.push_back('/');
+    out.append(resolved[i]);
+  }
+  if (out.empty()) out.push_back('/');
   return out;
 }
 

@@ -1,6 +1,8 @@
 // The headless backend: no window, a virtual clock that advances only when the program waits,
 // input from a script of timed events, screenshots of the presented screen as PNG, message boxes
-// recorded instead of shown, and a trace of what happened. The same input gives the same frames.
+// recorded instead of shown, periodic timers and the sound mixer driven by the virtual clock (the
+// mix optionally written to a WAV file), and a trace of what happened. The same input gives the
+// same frames and the same sound.
 //
 // Script: one event per line, "<ms> <event> <arguments>", times in virtual milliseconds since start
 // (ascending); blank lines and lines starting with '#' are ignored. Events:
@@ -22,6 +24,7 @@ struct HeadlessOptions {
   std::string trace_path;    // empty: no trace
   bool trace_presents = false;
   std::string screenshot_folder;  // relative screenshot names are placed here (empty: current)
+  std::string audio_wav_path;     // the mixed sound output, written as a WAV file (empty: none)
 };
 
 // Null (with a message on stderr) when the script cannot be read or has a bad line.
@@ -31,7 +34,8 @@ Backend* make_headless_backend(const HeadlessOptions& options);
 void trace(std::string_view line);
 
 // The backend chosen by the environment: VELMORA_HEADLESS=<script file or "-" for none> selects the
-// headless backend (VELMORA_TRACE=<file>, VELMORA_TRACE_PRESENTS=1, VELMORA_SCREENSHOTS=<folder>);
+// headless backend (VELMORA_TRACE=<file>, VELMORA_TRACE_PRESENTS=1, VELMORA_SCREENSHOTS=<folder>,
+// VELMORA_AUDIO_WAV=<file>);
 // otherwise the SDL backend. Null when neither can start.
 Backend* select_backend();
 

@@ -1,5 +1,6 @@
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/headless.h"
+#include "platform/timer.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -74,11 +77,64 @@ class HeadlessBackend final : public Backend {
   }
 
   ~HeadlessBackend() override {
+    finish_wav();
     if (trace_) std::fclose(trace_);
   }
 
   std::uint32_t now() const { return kClockBase + elapsed_; }
-  void advance(std::uint32_t ms) { elapsed_ += ms; }
+  void advance(std::uint32_t ms) { move_clock_to(elapsed_ + ms); }
+
+  // Moves the virtual clock forward, firing the periodic timers that fall due on the way (in time
+  // order, each at its own tick) and pulling the mixer for the time that passed.
+  void move_clock_to(std::uint32_t target) {
+    for (;;) {
+      Periodic* next = nullptr;
+      for (auto& t : periodic_)
+        if (t.id && (!next || t.due < next->due)) next = &t;
+      if (!next || next->due > target) break;
+      pull_audio_until(next->due);
+      elapsed_ = next->due;
+      next->due += next->period;
+      next->callback(next->user);
+    }
+    pull_audio_until(target);
+    elapsed_ = target;
+  }
+
+  std::uint32_t next_periodic_due() const {
+    std::uint32_t best = 0xFFFFFFFFu;
+    for (const auto& t : periodic_)
+      if (t.id && t.due < best) best = t.due;
+    return best;
+  }
+
+  std::uint32_t start_periodic(std::uint32_t period, TimerCallback cb, void* user) {
+    if (!cb || period == 0) return 0;
+    std::uint32_t id = ++last_periodic_id_;
+    periodic_.push_back(Periodic{id, period, elapsed_ + period, cb, user});
+    return id;
+  }
+  void stop_periodic(std::uint32_t id) {
+    for (auto& t : periodic_)
+      if (t.id == id) t.id = 0;
+  }
+
+  void* open_audio(std::uint32_t rate, void (*pull)(void*, std::int16_t*, std::uint32_t), void* ctx) {
+    audio_rate_ = rate;
+    audio_pull_ = pull;
+    audio_ctx_ = ctx;
+    audio_start_ = elapsed_;
+    audio_frames_ = 0;
+    if (!options_.audio_wav_path.empty() && !wav_) {
+      wav_ = std::fopen(options_.audio_wav_path.c_str(), "wb");
+      if (wav_) write_wav_header();
+    }
+    return this;
+  }
+  void close_audio() {
+    audio_pull_ = nullptr;
+    finish_wav();
+  }
 
   void trace_line(std::string_view line) {
     if (!trace_) return;
@@ -166,12 +222,15 @@ class HeadlessBackend final : public Backend {
     } else {
       return;  // the close that ended the script is queued already
     }
-    if (target > elapsed_) elapsed_ = target;
+    std::uint32_t tick = next_periodic_due();
+    if (tick < target) target = tick;
+    if (target > elapsed_) move_clock_to(target);
   }
   void wake() override {}
   void shutdown() override {
     if (window_) trace_line("shutdown");
     window_ = false;
+    finish_wav();
   }
 
   std::uint32_t frame_checksum() const {
@@ -291,7 +350,71 @@ class HeadlessBackend final : public Backend {
     return std::fclose(f) == 0;
   }
 
+  struct Periodic {
+    std::uint32_t id;  // 0: stopped
+    std::uint32_t period;
+    std::uint32_t due;
+    TimerCallback callback;
+    void* user;
+  };
+
+  // The mixer runs at its own rate against the virtual clock: after t ms, rate * t / 1000 frames.
+  void pull_audio_until(std::uint32_t t) {
+    if (!audio_pull_ || t <= audio_start_) return;
+    std::uint64_t want = static_cast<std::uint64_t>(t - audio_start_) * audio_rate_ / 1000;
+    while (audio_frames_ < want) {
+      std::int16_t buf[2 * 512];
+      std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(want - audio_frames_, 512));
+      audio_pull_(audio_ctx_, buf, n);
+      if (wav_) {
+        std::fwrite(buf, sizeof(std::int16_t), 2 * n, wav_);
+        wav_bytes_ += 4 * n;
+      }
+      audio_frames_ += n;
+    }
+  }
+
+  void write_wav_header() {
+    // RIFF/WAVE, PCM 16-bit stereo; the sizes are filled in when the file is finished.
+    unsigned char h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                           16, 0, 0, 0, 1, 0, 2, 0};
+    auto put32 = [&](int at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) h[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put32(24, audio_rate_);
+    put32(28, audio_rate_ * 4);
+    h[32] = 4;
+    h[34] = 16;
+    std::memcpy(h + 36, "data", 4);
+    std::fwrite(h, 1, sizeof h, wav_);
+  }
+
+  void finish_wav() {
+    if (!wav_) return;
+    unsigned char v[4];
+    auto put = [&](std::uint32_t x) {
+      for (int i = 0; i < 4; ++i) v[i] = static_cast<unsigned char>(x >> (8 * i));
+    };
+    put(36 + wav_bytes_);
+    std::fseek(wav_, 4, SEEK_SET);
+    std::fwrite(v, 1, 4, wav_);
+    put(wav_bytes_);
+    std::fseek(wav_, 40, SEEK_SET);
+    std::fwrite(v, 1, 4, wav_);
+    std::fclose(wav_);
+    wav_ = nullptr;
+  }
+
   HeadlessOptions options_;
+  std::vector<Periodic> periodic_;
+  std::uint32_t last_periodic_id_ = 0;
+  void (*audio_pull_)(void*, std::int16_t*, std::uint32_t) = nullptr;
+  void* audio_ctx_ = nullptr;
+  std::uint32_t audio_rate_ = 44100;
+  std::uint32_t audio_start_ = 0;
+  std::uint64_t audio_frames_ = 0;
+  std::FILE* wav_ = nullptr;
+  std::uint32_t wav_bytes_ = 0;
   std::vector<ScriptEvent> events_;
   size_t next_ = 0;
   std::vector<std::uint32_t> frame_;
@@ -327,6 +450,20 @@ Backend* make_headless_backend(const HeadlessOptions& options) {
     return t;
   };
   set_clock_hooks(hooks);
+  TimerHooks timers;
+  timers.start = [](std::uint32_t period, TimerCallback cb, void* user) {
+    return g_headless->start_periodic(period, cb, user);
+  };
+  timers.stop = [](std::uint32_t id) { g_headless->stop_periodic(id); };
+  set_timer_hooks(timers);
+  AudioOutputHooks audio;
+  audio.open = [](std::uint32_t rate, std::uint32_t, void (*pull)(void*, std::int16_t*, std::uint32_t),
+                  void* ctx, const char** name) -> void* {
+    if (name) *name = "headless";
+    return g_headless->open_audio(rate, pull, ctx);
+  };
+  audio.close = [](void*) { g_headless->close_audio(); };
+  set_audio_output_hooks(audio);
   return b;
 }
 

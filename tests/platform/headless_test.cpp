@@ -2,13 +2,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/headless.h"
+#include "platform/timer.h"
 #include "platform/messages.h"
 #include "platform/system.h"
 
@@ -27,6 +32,8 @@ class Headless : public ::testing::Test {
   void TearDown() override {
     plat::set_backend(nullptr);
     plat::set_clock_hooks({});
+    plat::set_timer_hooks({});
+    plat::set_audio_output_hooks({});
     plat::message_queue().clear();
     fs::remove_all(dir_);
   }
@@ -145,6 +152,75 @@ TEST_F(Headless, BadScriptsAreRefusedWithTheirLine) {
   plat::HeadlessOptions o;
   o.script_path = dir_ + "/missing.txt";
   EXPECT_EQ(plat::make_headless_backend(o), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint32_t> g_ticks;
+
+TEST_F(Headless, PeriodicTimersFollowTheVirtualClock) {
+  ASSERT_NE(start("1000 close\n"), nullptr);
+  g_ticks.clear();
+  std::uint32_t t0 = plat::time_ms();
+  std::uint32_t id = plat::periodic_timer_start(
+      60, [](void*) { plat::post_message(plat::msg::kApp + 1, 0, 0); }, nullptr);
+  ASSERT_NE(id, 0u);
+  plat::Message m;
+  while (plat::get_message(&m) == 1 && m.id != plat::msg::kClose)
+    if (m.id == plat::msg::kApp + 1) g_ticks.push_back(plat::time_ms() - t0);
+  plat::periodic_timer_stop(id);
+  ASSERT_EQ(g_ticks.size(), 16u);  // 60, 120, ... 960 before the close at 1000
+  for (size_t i = 0; i < g_ticks.size(); ++i) EXPECT_EQ(g_ticks[i], 60u * (i + 1));
+  plat::set_timer_hooks({});
+}
+
+TEST_F(Headless, TheMixIsPulledByTheVirtualClockIntoAWav) {
+  std::ofstream(dir_ + "/input.txt") << "";
+  plat::HeadlessOptions o;
+  o.script_path = dir_ + "/input.txt";
+  o.audio_wav_path = dir_ + "/out.wav";
+  plat::Backend* b = plat::make_headless_backend(o);
+  ASSERT_NE(b, nullptr);
+  plat::set_backend(b);
+  {
+    plat::AudioDevice dev;
+    ASSERT_EQ(dev.open(plat::AudioDeviceConfig{}), plat::AudioResult::kOk);
+    EXPECT_STREQ(dev.output_name(), "headless");
+    plat::WaveFormat f;
+    f.format_tag = 1;
+    f.channels = 2;
+    f.samples_per_sec = 44100;
+    f.bits_per_sample = 16;
+    f.block_align = 4;
+    f.avg_bytes_per_sec = 44100 * 4;
+    plat::BufferDesc d;
+    d.bytes = 4410 * 4;
+    d.format = &f;
+    std::unique_ptr<plat::SoundBuffer> buf;
+    ASSERT_EQ(dev.create_buffer(d, &buf), plat::AudioResult::kOk);
+    void* p = nullptr;
+    std::uint32_t n = 0;
+    ASSERT_EQ(buf->lock(0, d.bytes, &p, &n, nullptr, nullptr, 0), plat::AudioResult::kOk);
+    auto* s = static_cast<std::int16_t*>(p);
+    for (std::uint32_t i = 0; i < n / 2; ++i) s[i] = 1000;
+    buf->unlock(p, n, nullptr, 0);
+    buf->play(true);
+    plat::sleep_ms(250);  // a quarter second of virtual time
+    dev.close();
+  }
+  b->shutdown();
+  std::ifstream wav(dir_ + "/out.wav", std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
+  ASSERT_GE(data.size(), 44u);
+  EXPECT_EQ(data.substr(0, 4), "RIFF");
+  EXPECT_EQ(data.size() - 44, 11025u * 4);  // 44100 frames a second, stereo 16-bit
+  std::int16_t first = 0;
+  std::memcpy(&first, data.data() + 44, 2);
+  EXPECT_EQ(first, 1000);
+  plat::set_audio_output_hooks({});
+  plat::set_timer_hooks({});
 }
 
 }  // namespace

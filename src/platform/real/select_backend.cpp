@@ -13,6 +13,7 @@ Backend* select_backend() {
     if (const char* t = std::getenv("VELMORA_TRACE")) o.trace_path = t;
     if (const char* p = std::getenv("VELMORA_TRACE_PRESENTS")) o.trace_presents = *p == '1';
     if (const char* s = std::getenv("VELMORA_SCREENSHOTS")) o.screenshot_folder = s;
+    if (const char* w = std::getenv("VELMORA_AUDIO_WAV")) o.audio_wav_path = w;
     return make_headless_backend(o);
   }
   use_sdl_audio_output();

@@ -1,0 +1,51 @@
+# Builds the demo game into GAME: cmake -DENGINE=... -DSOURCE=... -DSTAGE=... -DGAME=... -P build_demo.cmake
+foreach(v ENGINE SOURCE STAGE GAME)
+  if(NOT DEFINED ${v})
+    message(FATAL_ERROR "build_demo: ${v} is not set")
+  endif()
+endforeach()
+
+find_program(ICONV iconv REQUIRED)
+
+# UTF-8 text -> Shift-JIS (code page 932) with CR LF line ends, as the game's own files are kept.
+function(to_sjis in out)
+  file(READ ${in} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${out}.utf8 "${text}")
+  execute_process(COMMAND ${ICONV} -f UTF-8 -t CP932 ${out}.utf8 OUTPUT_FILE ${out} RESULT_VARIABLE r)
+  file(REMOVE ${out}.utf8)
+  if(NOT r EQUAL 0)
+    message(FATAL_ERROR "build_demo: ${in} has text that Shift-JIS cannot hold")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${STAGE})
+foreach(d cg voice bgm movie)
+  file(MAKE_DIRECTORY ${STAGE}/${d} ${GAME}/${d})
+endforeach()
+to_sjis(${SOURCE}/scenario.txt ${STAGE}/rusk_sce.txt)
+if(EXISTS ${SOURCE}/define.txt)
+  to_sjis(${SOURCE}/define.txt ${STAGE}/rusk_define.txt)
+endif()
+file(COPY ${ENGINE} DESTINATION ${STAGE})
+get_filename_component(engine_name ${ENGINE} NAME)
+
+# Launch 2 compiles the define file and the scenario and ends.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env VELMORA_HEADLESS=- ASAN_OPTIONS=detect_leaks=0 ./${engine_name} 2
+  WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(EXISTS ${STAGE}/compile.log)
+  execute_process(COMMAND ${ICONV} -f CP932 -t UTF-8 ${STAGE}/compile.log OUTPUT_VARIABLE log)
+  message(FATAL_ERROR "build_demo: the demo scenario did not compile cleanly:\n${log}\n${err}")
+endif()
+if(NOT EXISTS ${STAGE}/rusk_sce.dat)
+  message(FATAL_ERROR "build_demo: no rusk_sce.dat was written (exit ${r}):\n${out}\n${err}")
+endif()
+
+foreach(f rusk_sce.dat modebug.bin rusk_define.dat)
+  if(EXISTS ${STAGE}/${f})
+    file(COPY ${STAGE}/${f} DESTINATION ${GAME})
+  endif()
+endforeach()
+to_sjis(${SOURCE}/fonttype.txt ${GAME}/fonttype.txt)
