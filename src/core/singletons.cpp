@@ -23,6 +23,7 @@ SystemSettings g_settings;
 SettingsBlock& g_settings_block = g_settings.block;
 DirtyRectList g_dirty_rects;
 SaveData g_save_data;
+GameState& g_game_state = g_save_data.current;
 Scenario g_scenario;
 MessageWindow g_message_window;
 DefineData g_define_data;

@@ -10,5 +10,6 @@ class GameOverlay {
   void hide_volume_bars() {}
   void hide_quick_notice() {}
   void show_wait_cursor(RasterSurface*) {}
+  void forget_wait_cursor() {}
 };
 extern GameOverlay g_overlay;

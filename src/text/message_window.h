@@ -6,6 +6,7 @@ class MessageWindow {
   int init() { return 1; }
   void release() {}
   void set_default_font(const char*) {}
+  void clear_backlog() {}
   int style = 0;  // 0..4
 };
 extern MessageWindow g_message_window;
