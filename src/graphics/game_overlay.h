@@ -11,5 +11,6 @@ class GameOverlay {
   void hide_quick_notice() {}
   void show_wait_cursor(RasterSurface*) {}
   void forget_wait_cursor() {}
+  void stop_mouth_anims() {}
 };
 extern GameOverlay g_overlay;

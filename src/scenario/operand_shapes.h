@@ -1,0 +1,20 @@
+// The run-time shape of every instruction: which operand bytes follow each opcode, in the operand
+// letters of command_table.h. The execution of an instruction and its scan-mode walk both decode
+// through this one table, so they always consume the same bytes.
+#pragma once
+#include "core/types.h"
+
+namespace shapes {
+
+// Operand letters of the instruction with this opcode, or null for an opcode the interpreter has
+// no handler for (such a byte is skipped alone). Instructions without operands give "".
+// Built from the command rows (each row that is one instruction of its shape) and completed with
+// the instructions no row describes by itself: message lines, choice lists written by the block
+// words, the script-mode forms, the macro-written forms and the run-time alias.
+const char* shape_of(u8 opcode);
+
+// The letters of a command row as they appear in the code: no 'o' or 'x' (they write no bytes).
+// Writes at most cap - 1 letters and a NUL; returns the count.
+int code_letters(const char* row_operands, char* out, int cap);
+
+}  // namespace shapes
