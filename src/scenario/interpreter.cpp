@@ -236,6 +236,9 @@ i32 Scenario::operand_value(const Operands& ops, int i) const {
 // Runs
 
 void Scenario::end_of_code(int mode) {
+  // The position rests on the end marker (the last code byte), so that later runs end there too.
+  u32 end = code_end();
+  code_.seek(end > compiled::kCodeStart ? end - 1 : end);
   // As Program 0: back to the title.
   interp_host_->fade_out_bgm(kProgramSeconds);
   interp_host_->reset_current_scene();
@@ -502,7 +505,6 @@ u8 Scenario::step(int mode) {
   code_.seek(at + 1);
   if (debug_mode_ == 1) debug_refresh();
   if (op == compiled::kEndMarker) {
-    code_.seek(at);  // later runs end here again
     end_of_code(mode);
     return scan ? kCaseFound : 0xF0;
   }
@@ -515,7 +517,6 @@ u8 Scenario::step(int mode) {
   overrun_ = false;
   Operands ops;
   if (!decode(shape, &ops)) {
-    code_.seek(at);
     end_of_code(mode);
     return scan ? kCaseFound : 0xF0;
   }

@@ -154,6 +154,12 @@ const char* shape_of(u8 opcode) {
   return t.handled[opcode] ? t.letters[opcode] : nullptr;
 }
 
+const char* built_in_shape(u8 opcode) {
+  for (const ShapeRow& r : kBuiltIn)
+    if (opcode >= r.first && opcode <= r.last) return r.letters;
+  return nullptr;
+}
+
 int code_letters(const char* row_operands, char* out, int cap) {
   int n = 0;
   for (const char* p = row_operands ? row_operands : ""; *p && n + 1 < cap; ++p)

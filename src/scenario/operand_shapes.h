@@ -13,6 +13,10 @@ namespace shapes {
 // words, the script-mode forms, the macro-written forms and the run-time alias.
 const char* shape_of(u8 opcode);
 
+// The shape this table holds for the opcode before the command rows are applied (null where it has
+// none): a row that disagrees with it points at an encoding one of the two gets wrong.
+const char* built_in_shape(u8 opcode);
+
 // The letters of a command row as they appear in the code: no 'o' or 'x' (they write no bytes).
 // Writes at most cap - 1 letters and a NUL; returns the count.
 int code_letters(const char* row_operands, char* out, int cap);
