@@ -1,30 +1,38 @@
 #include "core/log_file.h"
 
-#include <cstdlib>
 #include <cstring>
 
-LogFile::~LogFile() { std::free(path_); }
+#include "core/heap.h"
+
+LogFile::~LogFile() {
+  heap::release(path_);
+  path_ = nullptr;
+}
 
 StatusCode LogFile::set_path(const char* path) {
+  heap::release(path_);
+  path_ = nullptr;
   if (!path) return status::kMissingArgument;
-  size_t n = std::strlen(path);
-  char* c = static_cast<char*>(std::malloc(n + 1));
-  if (!c) return status::kOutOfMemory;
-  std::memcpy(c, path, n + 1);
-  std::free(path_);
-  path_ = c;
+  const std::size_t n = std::strlen(path) + 1;
+  char* copy = static_cast<char*>(heap::alloc(n));
+  if (!copy) return status::kOutOfMemory;
+  std::memcpy(copy, path, n);
+  path_ = copy;
   return status::kOk;
 }
 
 StatusCode LogFile::log_line(const char* text, int n) {
+  if (!path_) return status::kOpenFailed;
   StatusCode st = open_rw(path_);
-  if (st) return st;
+  if (st != status::kOk) return st;
   st = seek_end();
-  size_t len = text ? std::strlen(text) : 0;
-  if (!st && len) st = write(text, static_cast<u32>(len));
-  for (int i = 0; i < (n < 1 ? 1 : n) && !st; ++i) st = write("\r\n", 2);
-  StatusCode c = close();
-  return st ? st : c;
+  // A write of 0 bytes is refused by DiskFile, so an empty text writes only its line ends.
+  const std::size_t len = text ? std::strlen(text) : 0;
+  if (st == status::kOk && len > 0) st = write(text, static_cast<u32>(len));
+  const int ends = n < 1 ? 1 : n;
+  for (int i = 0; i < ends && st == status::kOk; ++i) st = write("\r\n", 2);
+  const StatusCode closed = close();
+  return st != status::kOk ? st : closed;
 }
 
 StatusCode LogFile::log_newlines(int n) { return log_line(nullptr, n); }

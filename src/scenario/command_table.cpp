@@ -1,11 +1,16 @@
 #include "scenario/command_table.h"
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
 #include "scenario/scenario.h"
 
 namespace {
+
+constexpr u8 kOpCgFull = 0x46;
+constexpr u8 kOpCgMidClear = 0x4C;
+constexpr int kCharacterSlotsCleared = 10;  // CgMidClearAll and CgFullMidClear clear slots 0 to 9
 
 int w_orsolo(Scenario& s, const CommandRow&) { return s.compile_orsolo_script(); }
 int w_compile_level(Scenario& s, const CommandRow&) { return s.compile_compile_level(); }
@@ -22,7 +27,47 @@ int w_endselect(Scenario& s, const CommandRow&) { return s.compile_endselect(); 
 int w_effect(Scenario& s, const CommandRow&) { return s.compile_effect(); }
 int w_movie(Scenario& s, const CommandRow&) { return s.compile_movie(); }
 
-// Matching order matters only where spellings could collide; each spelling is unique here.
+void clear_character_slots(Scenario& s) {
+  for (int slot = 0; slot < kCharacterSlotsCleared; ++slot) {
+    s.emit_opcode(kOpCgMidClear);
+    s.put_u8(static_cast<u8>(slot));
+  }
+}
+
+int w_clear_all(Scenario& s, const CommandRow&) {
+  clear_character_slots(s);
+  return 1;
+}
+
+// The slots are cleared first, then the background is read and set, as one command.
+int w_full_mid_clear(Scenario& s, const CommandRow&) {
+  clear_character_slots(s);
+  s.emit_opcode(kOpCgFull);
+  std::string name;
+  if (!s.operand_token(&name)) return 0;
+  return s.add_text(name, 1);
+}
+
+// The fixed forms of ColorMode: the mode is part of the keyword; the light and dark forms read
+// their colour, the others write black.
+template <u32 Mode, bool ReadsColour>
+int w_color_mode(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
+  s.put_u32(Mode);
+  for (int i = 0; i < 3; ++i) {
+    if (!ReadsColour) {
+      s.put_u8(0);
+      continue;
+    }
+    std::string t;
+    if (!s.operand_token(&t)) return 0;
+    s.put_number(t, 1);
+  }
+  return 1;
+}
+
+// Table order is the matching order; no spelling appears twice, so it decides nothing among
+// these rows. A row of several spellings lists the long form first.
 const CommandRow kClassic[] = {
     {{"OrsoloScript"}, -1, "", w_orsolo},
     {{"CompileLevel"}, -1, "", w_compile_level},
@@ -46,28 +91,138 @@ const CommandRow kClassic[] = {
     {{"KeyWait"}, 0xB8, "", nullptr},
     {{"KeyWaitMovie"}, 0xB7, "", nullptr},
     {{"Sleep"}, 0x64, "w", nullptr},
+    {{"Trainer"}, 0xB5, "", nullptr},
+    {{"MacroEntry", "MEnt"}, 0xA0, "", nullptr},
+    {{"SaveStatus", "SS"}, 0x14, "tt", nullptr},
+    {{"AutoSave", "AS"}, 0x15, "w", nullptr},
     {{"FlagAdd"}, 0x19, "fd", nullptr},
     {{"FlagSub"}, 0x1A, "fd", nullptr},
+    {{"FlagMul"}, 0x1B, "fd", nullptr},
+    {{"FlagDiv"}, 0x1C, "fd", nullptr},
+    {{"FlagExc"}, 0x1D, "fd", nullptr},
     {{"FlagSet"}, 0x1E, "fd", nullptr},
+    {{"FlagRand"}, 0x22, "fdd", nullptr},
+    {{"FlagCg"}, 0x23, "b", nullptr},
     {{"FlagCheck"}, 0x24, "codL", nullptr},
     {{"FlagCheckGosub", "FlagCheckG"}, 0x2A, "codL", nullptr},
+    // The flag-to-flag instructions read both operands as flags at run time.
+    {{"F2FAdd"}, 0x30, "ff", nullptr},
+    {{"F2FSub"}, 0x31, "ff", nullptr},
+    {{"F2FMul"}, 0x32, "ff", nullptr},
+    {{"F2FDiv"}, 0x33, "ff", nullptr},
+    {{"F2FExc"}, 0x34, "ff", nullptr},
+    {{"F2FSet"}, 0x35, "ff", nullptr},
+    {{"F2FRand"}, 0x36, "fdf", nullptr},
     {{"F2FCheck"}, 0x37, "popL", nullptr},
     {{"StringSet"}, 0x1F, "Vt", nullptr},
+    {{"S2SConnect", "S2SC"}, 0x20, "VV", nullptr},
+    {{"S2TextConnect", "S2TC"}, 0x21, "Vt", nullptr},
+    {{"TimeGet", "timeGetTime"}, 0x7B, "f", nullptr},
+    {{"SaveGetDate"}, 0x9B, "Vd", nullptr},
+    {{"SaveGetTitle"}, 0x9C, "Vd", nullptr},
+    {{"SaveGetMemo"}, 0x9D, "Vd", nullptr},
+    {{"SkipGet"}, 0x9E, "f", nullptr},
+    {{"CtrlGet"}, 0x9F, "f", nullptr},
     {{"CgFull", "CF"}, 0x46, "i", nullptr},
+    {{"CgFullMidClear", "CFMC"}, -1, "i", w_full_mid_clear},
+    {{"CgFullClear", "CFC"}, 0x47, "", nullptr},
+    {{"CgMid", "CM"}, 0x48, "bdi", nullptr},
+    {{"CgMidAuto", "CMA"}, 0x49, "bi", nullptr},
+    {{"CgMidMove", "CMM"}, 0x4A, "bd", nullptr},
+    {{"CgMidXY", "CMXY"}, 0x4B, "bdd", nullptr},
+    {{"CgMidClear", "CMC"}, 0x4C, "b", nullptr},
+    {{"CgMidClearAll", "CMCA"}, -1, "", w_clear_all},
     {{"Effect", "EF"}, 0x4D, "b", w_effect},
     {{"CModeFlash"}, 0x4E, "ddddddd", nullptr},
+    {{"EffectFlash", "EFF"}, 0x4F, "w", nullptr},
     {{"EffectShake", "EFS"}, 0x50, "wwww", nullptr},
     {{"EffectPattern", "EFP"}, 0x51, "i", nullptr},
+    {{"EffectScroll", "EFSCR"}, 0x52, "bi", nullptr},
+    {{"EffectEnv", "EFE"}, 0x53, "b", nullptr},
+    {{"EffectEnvStop", "EFES"}, 0x54, "", nullptr},
+    {{"EffectEnvStopNoCreate", "EFESNC"}, 0x55, "", nullptr},
+    {{"ColorFill", "CFill"}, 0x56, "bbbww", nullptr},
+    {{"ColorMode", "CMode"}, 0x57, "dbbb", nullptr},
+    {{"ColorModeLight", "CModeLight"}, 0x57, "dbbb", w_color_mode<2, true>},
+    {{"ColorModeDark", "CModeDark"}, 0x57, "dbbb", w_color_mode<1, true>},
+    {{"ColorModeSepia", "CModeSepia"}, 0x57, "dbbb", w_color_mode<3, false>},
+    {{"ColorModeMono", "CModeMono"}, 0x57, "dbbb", w_color_mode<4, false>},
+    {{"ColorModeNone", "CModeNone"}, 0x57, "dbbb", w_color_mode<0, false>},
+    {{"EffectEnvLoadAlpha", "EFELA"}, 0x58, "t", nullptr},
+    {{"MusicPlay", "MP"}, 0x5A, "b", nullptr},
+    {{"MusicStop", "MS", "MM"}, 0x5B, "", nullptr},
+    {{"MusicStopFade", "MSF"}, 0x5C, "w", nullptr},
     {{"SoundEffectPlay", "SEP", "WavePlayDirect", "WPD"}, 0x5D, "s", nullptr},
+    {{"SoundEffectPlayLoop", "SEPL", "WavePlayLoop", "WPL"}, 0x5E, "s", nullptr},
+    {{"SoundEffectPlayLoopStop", "SEPLS", "WaveStop", "WS"}, 0x5F, "", nullptr},
+    {{"SoundEffectPlayLoopABCD", "SEPLAD"}, 0x60, "ws", nullptr},
+    {{"SoundEffectPlayLoopStopABCD", "SEPLSAD"}, 0x61, "w", nullptr},
+    {{"SoundEffectPlayLoopStopABCDALL", "SEPLSADALL"}, 0x7C, "", nullptr},
+    {{"SoundEffectPitch", "SEPITCH", "SETPITCH"}, 0x62, "d", nullptr},
+    {{"SoundEffectPitchDefault", "SEPITCHD", "SETPITCHD"}, 0x63, "d", nullptr},
+    {{"AnimeFullOn"}, 0x65, "", nullptr},
+    {{"AnimeFullOff"}, 0x66, "", nullptr},
+    {{"AnimeMepachiOn"}, 0x67, "", nullptr},
+    {{"AnimeMepachiOff"}, 0x68, "", nullptr},
+    {{"AnimeKutiOn"}, 0x69, "", nullptr},
+    {{"AnimeKutiOff"}, 0x6A, "", nullptr},
+    {{"FontSize"}, 0x6B, "b", nullptr},
+    {{"FontChange"}, 0x6C, "t", nullptr},
+    {{"FontSetName"}, 0x6D, "t", nullptr},
+    {{"FontReset"}, 0x6E, "", nullptr},
     {{"PlayCutMovie"}, 0x6F, "wwwwwt", nullptr},
+    {{"PlayCutMovieLoop"}, 0x70, "wwwwwt", nullptr},
+    {{"PlayMovieRateSet"}, 0x71, "wd", nullptr},
+    {{"PlayMoviePause"}, 0x72, "w", nullptr},
     {{"ReleaseMovie"}, 0x73, "", nullptr},
     {{"Movie", "MV"}, -1, "t", w_movie},
+    {{"AntiAliasSet"}, 0x76, "b", nullptr},
+    {{"MessageWindowSet"}, 0x77, "b", nullptr},
+    {{"SetMepachiTime", "SMTIME"}, 0x78, "ddd", nullptr},
+    {{"EventInit"}, 0x79, "", nullptr},
+    {{"EventSet"}, 0x7A, "dddddd", nullptr},
+    {{"EventStart"}, 0xB6, "", nullptr},
+    {{"TextInit"}, 0x8C, "dd", nullptr},
+    {{"TextOutSet"}, 0x8D, "dddd", nullptr},
     {{"TextOut"}, 0x8E, "ddddS", nullptr},
+    {{"TextOutDefault", "TOD"}, 0x8F, "t", nullptr},
+    {{"TextDraw"}, 0x90, "dddd", nullptr},
+    {{"TextDrawDefault", "TDD"}, 0x91, "", nullptr},
     {{"TextDrawFlag"}, 0x92, "vvdd", nullptr},
+    {{"CgLoad"}, 0x93, "dt", nullptr},
+    {{"CgDrawInit"}, 0x94, "", nullptr},
+    {{"CgInitRect"}, 0x95, "vvvv", nullptr},
+    {{"CgDraw"}, 0x96, "b", nullptr},
+    {{"CgShow"}, 0x97, "vvvv", nullptr},
+    {{"CgDrawKey"}, 0x98, "dvvvvvv", nullptr},
+    {{"CgDrawColorDodge", "CgDrawCD"}, 0x99, "dvvvvvv", nullptr},
+    {{"CgDrawBlendPattern", "CgDrawBP"}, 0x9A, "ddddddddd", nullptr},
+    {{"VideoStart", "VS", "RecS"}, 0x02, "b", nullptr},
+    {{"VideoStartAnime", "VSA"}, 0x03, "b", nullptr},
+    {{"VideoEnd", "VE"}, 0x04, "", nullptr},
     {{"RecE"}, 0x04, "x", nullptr},
 };
 
 constexpr int kClassicCount = static_cast<int>(sizeof kClassic / sizeof kClassic[0]);
+
+// Instructions that no keyword row writes as such: the end marker, the message lines (the
+// "any other token" row), instructions of the interpreter the compiler never writes (the
+// run-time alias, the choice twin) and the script-mode picture forms.
+struct ExtraInstruction {
+  u8 opcode;
+  const char* operands;
+};
+const ExtraInstruction kExtra[] = {
+    {0x01, ""},      // end of the code
+    {0xE6, "sttd"},  // voice, speaker, text, message number
+    {0xE7, "ttd"},   // speaker, text, message number
+    {0xE8, "std"},   // voice, text, message number
+    {0xE9, "td"},    // text, message number
+    {0x3F, "tt"},    // alias name, value
+    {0xB4, "C"},     // as 0xC8
+    {0x82, "bi"},    // slot, image
+    {0x83, "bddi"},  // slot, x, y, image
+};
 
 // Spellings are ASCII; a key folds ASCII letters. A token holding any other byte matches nothing.
 bool ascii_key(const char* s, std::string* key) {
@@ -90,6 +245,35 @@ const std::unordered_map<std::string, const CommandRow*>& classic_index() {
     return m;
   }();
   return index;
+}
+
+struct OpcodeShapes {
+  std::string shape[256];
+  bool known[256] = {};
+};
+
+void add_shape(OpcodeShapes* t, int opcode, const char* letters) {
+  if (opcode < 0 || opcode > 255 || t->known[opcode]) return;  // the first row wins
+  std::string s;
+  for (const char* p = letters ? letters : ""; *p; ++p)
+    if (*p != 'o' && *p != 'x') s.push_back(*p);
+  t->known[opcode] = true;
+  t->shape[opcode] = std::move(s);
+}
+
+const OpcodeShapes& opcode_shapes() {
+  static const OpcodeShapes table = [] {
+    OpcodeShapes t;
+    for (const CommandRow& row : kClassic) {
+      if (row.opcode < 0) continue;
+      bool by_operator = row.operands && std::strchr(row.operands, 'o');
+      int span = by_operator ? 6 : 1;  // base + operator index 0..5
+      for (int i = 0; i < span; ++i) add_shape(&t, row.opcode + i, row.operands);
+    }
+    for (const ExtraInstruction& e : kExtra) add_shape(&t, e.opcode, e.operands);
+    return t;
+  }();
+  return table;
 }
 
 }  // namespace
@@ -118,6 +302,46 @@ int operand_size(char letter) {
     case 'o': case 'x': return 0;
     default: return -1;  // v, f, S: 3 or 5 by the kind byte; C: by its count
   }
+}
+
+const char* code_operands(u8 opcode) {
+  const OpcodeShapes& t = opcode_shapes();
+  return t.known[opcode] ? t.shape[opcode].c_str() : nullptr;
+}
+
+i32 operand_bytes(u8 opcode, const u8* code, u32 size) {
+  const char* shape = code_operands(opcode);
+  if (!shape || (!code && size)) return -1;
+  u32 at = 0;
+  for (const char* p = shape; *p; ++p) {
+    u32 n;
+    switch (*p) {
+      case 'v':
+      case 'S': {
+        if (at >= size) return -1;
+        u8 kind = code[at];
+        bool short_form = *p == 'v' ? (kind == '=' || kind == '>') : kind == 'C';
+        n = short_form ? 3 : 5;
+        break;
+      }
+      case 'f':
+        n = 3;
+        break;
+      case 'C':
+        if (at >= size) return -1;
+        n = 1 + 4u * code[at];
+        break;
+      default: {
+        int k = operand_size(*p);
+        if (k < 0) return -1;
+        n = static_cast<u32>(k);
+        break;
+      }
+    }
+    if (n > size - at) return -1;
+    at += n;
+  }
+  return static_cast<i32>(at);
 }
 
 }  // namespace commands
