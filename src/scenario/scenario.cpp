@@ -60,7 +60,7 @@ void Scenario::compile_log(const std::string& line) {
 
 std::string Scenario::with_line(std::string message) const {
   message += "(Line:";
-  message += std::to_string(const_cast<ScriptTextReader&>(reader_).line() + 1);
+  message += std::to_string(reader_.line() + 1);
   message += ")";
   return message;
 }

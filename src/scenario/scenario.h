@@ -170,8 +170,8 @@ class Scenario {
   int put_compare_flag(const std::string& token);
   int put_pair_flag(const std::string& token);  // flag-to-flag operand: '>' for g/G, else '='
   int put_string_operand(const std::string& token, int variable_mode);
-  // The script operand writer: mode 1 flag position, 0 value position. When a bare number is
-  // read in value position, number_only refuses the CG-seen and recollection designators.
+  // The script operand writer: mode 1 flag position, 0 value position (a bare u32 is read there,
+  // so the CG-seen and recollection designators are refused in it).
   int put_operand(const std::string& token, int mode);
   static int is_flag_operand(const char* resolved, int mode);
   // Comparison operator index 0..5, or -1.
@@ -211,7 +211,6 @@ class Scenario {
   void report_unreferenced_files();
   void draw_progress();
   void load_debug_data(const std::string& source_path);
-  u32 code_pos() const { return pos_; }
   void code_seek(u32 p);
   void ensure_code(u32 n);
   // Scans forward from the reader position; restores nothing.
