@@ -44,6 +44,15 @@ AppInterpreterHost& app_interpreter_host() {
 
 bool names_flag(u8 kind) { return kind == kLocalKind || kind == kSystemKind; }
 
+// The table a flag operand addresses: '>' the system flags, every other kind the local flags.
+// A value operand ('v') names a flag only with '=' or '>'; else it holds an immediate and no flag
+// (false).
+bool flag_operand(const Operand& o, u8* kind) {
+  if (o.letter == 'v' && !names_flag(o.kind)) return false;
+  *kind = o.kind == kSystemKind ? kSystemKind : kLocalKind;
+  return true;
+}
+
 // Condition i (0 equal, 1 not equal, 2 less, 3 greater, 4 less or equal, 5 greater or equal).
 bool holds(int i, i32 a, i32 b) {
   switch (i) {
@@ -195,13 +204,13 @@ int Scenario::decode(const char* letters, Operands* ops) {
     switch (*l) {
       case 'b': read_bytes_checked(1, &o.value); break;
       case 'w': case 'V': read_bytes_checked(2, &o.value); break;
-      case 'v': case 'f':
+      case 'v':
         // A flag for '=' and '>', else a 32-bit immediate.
         read_bytes_checked(1, &kind);
         o.kind = static_cast<u8>(kind);
         read_bytes_checked(names_flag(o.kind) ? 2 : 4, &o.value);
         break;
-      case 'c': case 'p':
+      case 'f': case 'c': case 'p':
         read_bytes_checked(1, &kind);
         o.kind = static_cast<u8>(kind);
         read_bytes_checked(2, &o.value);
@@ -228,7 +237,8 @@ int Scenario::decode(const char* letters, Operands* ops) {
 // The value of operand i: the flag's value for a flag operand, else the number as it stands.
 i32 Scenario::operand_value(const Operands& ops, int i) const {
   const Operand& o = ops.op[i];
-  if ((o.letter == 'v' || o.letter == 'f') && names_flag(o.kind)) return flag_value(o.kind, o.value);
+  if (o.letter == 'f' || o.letter == 'p' || (o.letter == 'v' && names_flag(o.kind)))
+    return flag_value(o.kind == kSystemKind ? kSystemKind : kLocalKind, o.value);
   return static_cast<i32>(o.value);
 }
 
@@ -348,9 +358,8 @@ void Scenario::do_return() {
 
 void Scenario::flag_arith(u8 opcode, const Operands& ops) {
   const Operand& f = ops.op[0];
-  // A designator that names no flag (an immediate in flag position) has no effect.
-  if (!names_flag(f.kind) || !check_flag_number(f.value)) return;
-  u8 kind = f.kind;
+  u8 kind;
+  if (!flag_operand(f, &kind) || !check_flag_number(f.value)) return;
   i32 old = flag_value(kind, f.value);
   i32 v = static_cast<i32>(ops.op[1].value);
   i32 result = old;
@@ -383,11 +392,13 @@ void Scenario::flag_arith(u8 opcode, const Operands& ops) {
 
 void Scenario::flag_to_flag(u8 opcode, const Operands& ops) {
   const Operand& a = ops.op[0];
-  if (!names_flag(a.kind) || !check_flag_number(a.value)) return;
   const Operand& b = ops.op[opcode == 0x36 ? 2 : 1];
-  if (names_flag(b.kind) && !check_flag_number(b.value)) return;
-  i32 bv = names_flag(b.kind) ? flag_value(b.kind, b.value) : static_cast<i32>(b.value);
-  i32 result = flag_value(a.kind, a.value);
+  u8 ka, kb;
+  if (!flag_operand(a, &ka) || !check_flag_number(a.value)) return;
+  bool b_flag = flag_operand(b, &kb);
+  if (b_flag && !check_flag_number(b.value)) return;
+  i32 bv = b_flag ? flag_value(kb, b.value) : static_cast<i32>(b.value);
+  i32 result = flag_value(ka, a.value);
   if (opcode == 0x36) {
     i64 lo = static_cast<i32>(ops.op[1].value);
     i64 span = static_cast<i64>(bv) - lo;
@@ -396,9 +407,9 @@ void Scenario::flag_to_flag(u8 opcode, const Operands& ops) {
   } else if (!apply(opcode - 0x30, result, bv, &result)) {
     return;
   }
-  set_flag_value(a.kind, a.value, result);
-  if (debug_mode_ == 1) interp_host_->flag_changed(a.kind, static_cast<int>(a.value));
-  if (a.kind == kSystemKind) interp_host_->save_settings();
+  set_flag_value(ka, a.value, result);
+  if (debug_mode_ == 1) interp_host_->flag_changed(ka, static_cast<int>(a.value));
+  if (ka == kSystemKind) interp_host_->save_settings();
 }
 
 const char* Scenario::resolve_string_arg(const char* text) const {
@@ -605,7 +616,8 @@ u8 Scenario::step(int mode) {
     case 0x7B: case 0x9E: case 0x9F: {
       if (scan) break;
       const Operand& f = ops.op[0];
-      if (!names_flag(f.kind) || !check_flag_number(f.value)) break;
+      u8 kind;
+      if (!flag_operand(f, &kind) || !check_flag_number(f.value)) break;
       i32 v;
       if (op == 0x7B)
         v = static_cast<i32>(interp_host_->now_ms());
@@ -613,9 +625,9 @@ u8 Scenario::step(int mode) {
         v = interp_host_->current_scene_mode() == game_mode::kSkip ? 1 : 0;
       else
         v = interp_host_->input_code() == kCtrlCode ? 1 : 0;
-      set_flag_value(f.kind, f.value, v);
-      if (debug_mode_ == 1) interp_host_->flag_changed(f.kind, static_cast<int>(f.value));
-      if (f.kind == kSystemKind) interp_host_->save_settings();
+      set_flag_value(kind, f.value, v);
+      if (debug_mode_ == 1) interp_host_->flag_changed(kind, static_cast<int>(f.value));
+      if (kind == kSystemKind) interp_host_->save_settings();
       break;
     }
     case 0x82:

@@ -12,10 +12,9 @@ struct ShapeRow {
   const char* letters;
 };
 
-// Instructions whose encoding no single command row gives (they are written by message lines,
-// block words, macros, the script-mode commands or not at all), and every other handled opcode,
-// so the table is whole even for rows the description lacks. A row of the description replaces
-// the entry of its opcode.
+// The opcodes the interpreter handles, with the shape each has in the code. The command
+// description (commands::code_operands) decides the shape; these letters stand in only where it
+// knows no instruction for the opcode, and tests hold the two equal.
 constexpr ShapeRow kBuiltIn[] = {
     {0x02, 0x03, "b"},        // VideoStart, VideoStartAnime: scene
     {0x04, 0x04, ""},         // VideoEnd
@@ -30,8 +29,8 @@ constexpr ShapeRow kBuiltIn[] = {
     {0x22, 0x22, "fdd"},      // FlagRand: flag, minimum, maximum
     {0x23, 0x23, "b"},        // FlagCg
     {0x24, 0x2F, "cdL"},      // FlagCheck, FlagCheckGosub
-    {0x30, 0x35, "fv"},       // F2FAdd .. F2FSet
-    {0x36, 0x36, "fdv"},      // F2FRand: flag, minimum, flag
+    {0x30, 0x35, "ff"},       // F2FAdd .. F2FSet
+    {0x36, 0x36, "fdf"},      // F2FRand: flag, minimum, flag
     {0x37, 0x3C, "ppL"},      // F2FCheck
     {0x3F, 0x3F, "tt"},       // run-time alias: name, value
     {0x46, 0x46, "i"},        // CgFull
@@ -121,22 +120,11 @@ void put(ShapeTable* t, int op, const char* letters) {
 ShapeTable build() {
   ShapeTable t;
   for (const ShapeRow& r : kBuiltIn)
-    for (int op = r.first; op <= r.last; ++op) put(&t, op, r.letters);
-  int count = 0;
-  const CommandRow* rows = commands::classic_rows(&count);
-  for (int i = 0; i < count; ++i) {
-    const CommandRow& row = rows[i];
-    // A row with a writer may write several instructions, or its opcode in another shape.
-    if (row.writer || row.opcode < 0 || !row.operands) continue;
-    char letters[kMaxLetters];
-    shapes::code_letters(row.operands, letters, kMaxLetters);
-    bool op_range = std::strchr(row.operands, 'o') != nullptr;
-    for (int k = 0; k < (op_range ? 6 : 1); ++k) {
-      int op = row.opcode + k;
-      // An opcode the interpreter has no handler for keeps none: its bytes are skipped alone.
-      if (op <= 255 && t.handled[op]) put(&t, op, letters);
+    for (int op = r.first; op <= r.last; ++op) {
+      // The command description gives the encoding; this table only fills what it lacks.
+      const char* described = commands::code_operands(static_cast<u8>(op));
+      put(&t, op, described ? described : r.letters);
     }
-  }
   return t;
 }
 

@@ -8,9 +8,7 @@ namespace shapes {
 
 // Operand letters of the instruction with this opcode, or null for an opcode the interpreter has
 // no handler for (such a byte is skipped alone). Instructions without operands give "".
-// Built from the command rows (each row that is one instruction of its shape) and completed with
-// the instructions no row describes by itself: message lines, choice lists written by the block
-// words, the script-mode forms, the macro-written forms and the run-time alias.
+// The letters are those of the command description (commands::code_operands).
 const char* shape_of(u8 opcode);
 
 // The shape this table holds for the opcode before the command rows are applied (null where it has

@@ -324,9 +324,10 @@ void put_operands(Code* c, const char* letters, bool immediates, u32 instruction
     switch (*l) {
       case 'b': c->u8_(0); break;
       case 'w': case 'V': c->u16_(1); break;
-      case 'v': case 'f':
+      case 'v':
         if (immediates) c->imm(3); else c->flag('=', 2);
         break;
+      case 'f': c->flag(immediates ? '@' : '=', 2); break;
       case 'c': case 'p': c->flag('>', 2); break;
       case 'S':
         if (immediates) c->u8_('D').u32_(0); else c->u8_('C').u16_(1);
@@ -345,8 +346,8 @@ u32 operand_bytes(const char* letters, bool immediates) {
     switch (*l) {
       case 'b': n += 1; break;
       case 'w': case 'V': n += 2; break;
-      case 'v': case 'f': n += immediates ? 5 : 3; break;
-      case 'c': case 'p': n += 3; break;
+      case 'v': n += immediates ? 5 : 3; break;
+      case 'c': case 'p': case 'f': n += 3; break;
       case 'S': n += immediates ? 5 : 3; break;
       case 'C': n += 9; break;
       default: n += 4; break;
@@ -405,31 +406,40 @@ TEST(OperandShapes, HandledOpcodes) {
   EXPECT_STREQ(shapes::shape_of(0x83), "bddi");
 }
 
-// The shapes agree with every command row that is one instruction of its shape.
-TEST(OperandShapes, AgreeWithTheCommandDescription) {
-  int count = 0;
-  const CommandRow* rows = commands::classic_rows(&count);
-  int checked = 0;
-  for (int i = 0; i < count; ++i) {
-    const CommandRow& row = rows[i];
-    if (row.writer || row.opcode < 0) continue;
-    char letters[32];
-    shapes::code_letters(row.operands, letters, sizeof letters);
-    bool range = std::strchr(row.operands, 'o') != nullptr;
-    for (int k = 0; k < (range ? 6 : 1); ++k) {
-      const char* shape = shapes::shape_of(static_cast<u8>(row.opcode + k));
-      if (row.opcode + k == 0xA0) {
-        EXPECT_EQ(shape, nullptr);  // MacroEntry: no handler, no operands
-        continue;
-      }
-      ASSERT_NE(shape, nullptr) << row.spellings[0];
-      EXPECT_STREQ(shape, letters) << row.spellings[0];
-      EXPECT_STREQ(shapes::built_in_shape(static_cast<u8>(row.opcode + k)), letters)
-          << row.spellings[0];
-      ++checked;
+// The shapes are the command description's, and the interpreter's own table agrees with it for
+// every opcode it handles; a byte the description knows no instruction for has no handler.
+TEST(OperandShapes, AreTheCommandDescription) {
+  for (int op = 0x02; op <= 0xFF; ++op) {
+    const char* shape = shapes::shape_of(static_cast<u8>(op));
+    const char* described = commands::code_operands(static_cast<u8>(op));
+    if (!shape) continue;
+    ASSERT_NE(described, nullptr) << std::hex << op;
+    EXPECT_STREQ(shape, described) << std::hex << op;
+    EXPECT_STREQ(shapes::built_in_shape(static_cast<u8>(op)), described) << std::hex << op;
+  }
+  // Bytes the description knows but the interpreter skips: MacroEntry, which has no operands.
+  for (int op = 0x02; op <= 0xFF; ++op) {
+    if (shapes::shape_of(static_cast<u8>(op)) || !commands::code_operands(static_cast<u8>(op))) continue;
+    EXPECT_EQ(op, 0xA0) << std::hex << op;
+    EXPECT_STREQ(commands::code_operands(static_cast<u8>(op)), "");
+  }
+}
+
+// Scan consumption equals the description's own operand measure, for operands of every kind.
+TEST(OperandShapes, ConsumptionMatchesTheDescriptionsMeasure) {
+  for (int op = 0x02; op <= 0xFF; ++op) {
+    const char* shape = shapes::shape_of(static_cast<u8>(op));
+    if (!shape) continue;
+    for (int imm = 0; imm < 2; ++imm) {
+      Code c;
+      c.op(static_cast<u8>(op));
+      put_operands(&c, shape, imm, 0);
+      EXPECT_EQ(commands::operand_bytes(static_cast<u8>(op), c.b.data() + 1,
+                                        static_cast<u32>(c.b.size() - 1)),
+                static_cast<i32>(operand_bytes(shape, imm)))
+          << std::hex << op << " " << imm;
     }
   }
-  EXPECT_GT(checked, 0);
 }
 
 TEST_F(InterpTest, ScriptModeCharacterCommandsPlaceAsTheClassicForms) {
