@@ -259,6 +259,9 @@ void Scenario::end_of_code(int mode) {
 }
 
 int Scenario::jump(u32 offset) {
+  // A target outside the code rests on the end marker: the next step ends the code there.
+  u32 end = code_end();
+  if ((offset < compiled::kCodeStart || offset >= end) && end > compiled::kCodeStart) offset = end - 1;
   code_.seek(offset);
   return 1;
 }

@@ -104,6 +104,7 @@ class Scenario {
   int run(int mode);
   // Scans forward to the case marker numbered n (or the end of the code) and stops behind it; 1.
   int run_to_case(u32 n);
+  // A target outside the code (the header, the tables behind it) is taken as the end marker.
   int jump(u32 offset);
   // Clears the character layers and sets the position to the first instruction; 1.
   int restart();
