@@ -234,14 +234,6 @@ int Scenario::decode(const char* letters, Operands* ops) {
   return overrun_ ? 0 : 1;
 }
 
-// The value of operand i: the flag's value for a flag operand, else the number as it stands.
-i32 Scenario::operand_value(const Operands& ops, int i) const {
-  const Operand& o = ops.op[i];
-  if (o.letter == 'f' || o.letter == 'p' || (o.letter == 'v' && names_flag(o.kind)))
-    return flag_value(o.kind == kSystemKind ? kSystemKind : kLocalKind, o.value);
-  return static_cast<i32>(o.value);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Runs
 
@@ -266,7 +258,7 @@ int Scenario::jump(u32 offset) {
   return 1;
 }
 
-// The character layers belong to the scene layers, which clear them themselves once they exist.
+// Clearing the character layers is the scene layers' part, which the program does not hold yet.
 int Scenario::restart() {
   code_.seek(compiled::kCodeStart);
   return 1;

@@ -270,7 +270,6 @@ class Scenario {
   void save_caption(u8 opcode, const Operands& ops);
   void record_scene(u8 opcode, const Operands& ops, u32 behind);
   void debug_refresh();
-  i32 operand_value(const Operands& ops, int i) const;
 
   InterpreterHost* interp_host_;
   u32 case_id_ = 0;

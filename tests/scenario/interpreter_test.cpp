@@ -510,5 +510,36 @@ TEST_F(InterpTest, RecollectionRecording) {
   EXPECT_EQ(rec_.calls, Calls({"mode 11"}));
 }
 
+TEST_F(InterpTest, VideoStartAnimeReturnsFromTheCallOutsideAReplay) {
+  for (u8 replay : {0, 1}) {
+    SCOPED_TRACE(int(replay));
+    std::memset(&g_game_state, 0, sizeof g_game_state);
+    std::memset(g_settings_block.bytes, 0, sizeof g_settings_block.bytes);
+    rec_.calls.clear();
+    Code c;
+    c.op(0x0C);
+    u32 hole = c.hole();
+    c.op(0xB8);  // behind the call: key wait
+    c.patch(hole, c.pos());
+    c.op(0x03).u8_(9);
+    c.op(0xB7);  // inside the call: key wait with movie
+    load(c);
+    s().set_replay_mode(replay);
+    s().run(0);
+    EXPECT_EQ(g_settings_block.scene_reached(9), 1);
+    EXPECT_EQ(rec_.calls, Calls({"save", replay ? "mode 8" : "mode 11"}));
+    EXPECT_EQ(g_game_state.call_depth, replay ? 1 : 0);
+  }
+}
+
+TEST_F(InterpTest, ChoiceTextsNamingStringVariablesAreResolved) {
+  Code c;
+  c.op(0xC8).u8_(3).text("@s2").text("plain").text("@s500");
+  load(c);
+  std::strcpy(g_game_state.string_vars[2], "from var");
+  s().run(0);
+  EXPECT_EQ(rec_.calls, Calls({"select 3 from var|plain|"}));
+}
+
 }  // namespace
 }  // namespace scetest
