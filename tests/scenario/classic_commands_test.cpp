@@ -443,6 +443,18 @@ TEST_P(CommandGolden, ExactImageAndLineMap) {
 INSTANTIATE_TEST_SUITE_P(Shapes, CommandGolden, ::testing::ValuesIn(kGoldens),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The whole image and line-map file of a row that writes several instructions from one keyword.
+TEST_F(ClassicCommands, FullMidClearImageAndLineMapFileAreExact) {
+  ASSERT_EQ(compile_new("CompileLevel 1 CFMC bg"), 1) << log_text();
+  EXPECT_EQ(read_file(root_ / "modebug.bin"),
+            from_hex("0D000000 FFFFFFFF 0F000000 FFFFFFFF 11000000 FFFFFFFF 13000000 FFFFFFFF "
+                     "15000000 FFFFFFFF 17000000 FFFFFFFF 19000000 FFFFFFFF 1B000000 FFFFFFFF "
+                     "1D000000 FFFFFFFF 1F000000 FFFFFFFF 21000000 FFFFFFFF 26000000 FFFFFFFF"));
+  EXPECT_EQ(image(), from_hex("26000000 27000000 00000000 "
+                              "4C00 4C01 4C02 4C03 4C04 4C05 4C06 4C07 4C08 4C09 46 00000000 01 "
+                              "00 626700 00"));
+}
+
 struct MatchCase {
   const char* token;  // and its operands
   const char* code;
@@ -548,7 +560,7 @@ TEST_F(ClassicCommands, ScenarioOfEveryCommand) {
     write_file(root_ / "cg" / (std::string(name) + ".kzx"), std::string());
   for (const char* name : {"se_door", "se_rain", "se_wind", "w0001001", "w0001002"})
     write_file(root_ / "voice" / (std::string(name) + ".wav"), std::string());
-  Bytes src = read_file(fs::path(TEST_FIXTURE_DIR) / "scenario_compiler" / "every_command.txt");
+  Bytes src = read_file(fs::path(TEST_FIXTURE_DIR) / "classic_commands" / "every_command.txt");
   ASSERT_FALSE(src.empty());
   ASSERT_EQ(compile(std::string(src.begin(), src.end())), 1) << log_text();
   EXPECT_FALSE(has_log()) << log_text();
