@@ -1,5 +1,6 @@
 #include "core/entry.h"
 
+#include "core/app_scenario_host.h"
 #include "core/application.h"
 #include "core/input.h"
 #include "core/settings.h"
@@ -138,6 +139,7 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   step_trace("define");
   if (g_define_data.load("rusk_define", launch) != 1) return 0;
   step_trace("scenario");
+  g_scenario.set_host(&g_scenario_host);
   if (g_scenario.load("rusk_sce", launch) != 1) {
     // The compiling launches end here by design (their reasons are in compile.log); a playing
     // launch that cannot read its compiled scenario says so instead of vanishing.

@@ -120,17 +120,7 @@ NamedFile::~NamedFile() {
   path_ = nullptr;
 }
 
-StatusCode NamedFile::set_path(const char* path) {
-  heap::release(path_);
-  path_ = nullptr;
-  if (!path) return status::kMissingArgument;
-  const std::size_t n = std::strlen(path) + 1;
-  char* copy = static_cast<char*>(heap::alloc(n));
-  if (!copy) return status::kOutOfMemory;
-  std::memcpy(copy, path, n);
-  path_ = copy;
-  return status::kOk;
-}
+StatusCode NamedFile::set_path(const char* path) { return heap::replace_text(&path_, path); }
 
 StatusCode NamedFile::write_at(const void* buffer, u32 offset, u32 n) {
   if (!path_) return status::kOpenFailed;

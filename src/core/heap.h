@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 namespace heap {
 
@@ -21,6 +22,24 @@ inline void* alloc(std::size_t n) {
 }
 
 inline void release(void* p) { std::free(p); }
+
+// A heap copy of a NUL-terminated text (release it with release), or null when out of memory.
+inline char* copy_text(const char* text) {
+  const std::size_t n = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(alloc(n));
+  if (copy) std::memcpy(copy, text, n);
+  return copy;
+}
+
+// Replaces an owned text with a copy of `text`: 3 for a null text, 4 when out of memory (the old
+// text is gone either way, *slot then null), else 0.
+inline int replace_text(char** slot, const char* text) {
+  release(*slot);
+  *slot = nullptr;
+  if (!text) return 3;
+  *slot = copy_text(text);
+  return *slot ? 0 : 4;
+}
 
 // Test seam: the k-th allocation from now (k >= 1) fails; 0 turns the seam off.
 inline void fail_nth_allocation(int k) { detail::fail_countdown.store(k < 0 ? 0 : k); }

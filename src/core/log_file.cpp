@@ -9,17 +9,7 @@ LogFile::~LogFile() {
   path_ = nullptr;
 }
 
-StatusCode LogFile::set_path(const char* path) {
-  heap::release(path_);
-  path_ = nullptr;
-  if (!path) return status::kMissingArgument;
-  const std::size_t n = std::strlen(path) + 1;
-  char* copy = static_cast<char*>(heap::alloc(n));
-  if (!copy) return status::kOutOfMemory;
-  std::memcpy(copy, path, n);
-  path_ = copy;
-  return status::kOk;
-}
+StatusCode LogFile::set_path(const char* path) { return heap::replace_text(&path_, path); }
 
 StatusCode LogFile::log_line(const char* text, int n) {
   if (!path_) return status::kOpenFailed;

@@ -1,5 +1,6 @@
 // Every long-lived object of the program, defined here in its construction order (static objects of
 // one translation unit are built in the order of their definitions and destroyed in reverse).
+#include "core/app_scenario_host.h"
 #include "core/application.h"
 #include "core/input.h"
 #include "core/settings.h"
@@ -24,6 +25,8 @@ SettingsBlock& g_settings_block = g_settings.block;
 DirtyRectList g_dirty_rects;
 SaveData g_save_data;
 GameState& g_game_state = g_save_data.current;
+// The scenario's host outlives the scenario, which calls it until its own destruction.
+AppScenarioHost g_scenario_host;
 Scenario g_scenario;
 MessageWindow g_message_window;
 DefineData g_define_data;

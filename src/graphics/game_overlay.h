@@ -1,5 +1,9 @@
 // The layer over the game screen (click-wait cursor, character animations). Not built yet: it
-// loads no parts and draws nothing.
+// loads no parts, draws nothing and starts no animation. The animation starts are virtual so that
+// a test can watch what the define data asks of it.
+//
+// Mouth slots are 0..19 (a character slot, or a running number for background parts); full
+// animation slots are 0..9. x is the horizontal offset of the part's picture on the scene.
 #pragma once
 class RasterSurface;
 class GameOverlay {
@@ -11,6 +15,15 @@ class GameOverlay {
   void hide_quick_notice() {}
   void show_wait_cursor(RasterSurface*) {}
   void forget_wait_cursor() {}
-  void stop_mouth_anims() {}
+
+  virtual void stop_mouth_anims() {}
+  virtual void start_mouth_anim(int /*slot*/, const char* /*name*/, RasterSurface* /*surface*/,
+                                int /*x*/) {}
+  virtual void start_group_mouth_anim(int /*slot*/, const char* /*name*/,
+                                      RasterSurface* /*surface*/, int /*x*/,
+                                      const char* /*group*/) {}
+  virtual void stop_full_anims() {}
+  virtual void start_full_anim(int /*slot*/, const char* /*name*/, RasterSurface* /*surface*/,
+                               int /*x*/) {}
 };
 extern GameOverlay g_overlay;

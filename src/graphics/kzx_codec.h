@@ -1,8 +1,4 @@
-// Placeholder until the image codec lands: no picture can be read.
+// The codec the application loads picture parts and writes save thumbnails with: KzxCodec (the
+// ".kzx" container, falling back to BMP), declared with its base classes in image_codec.h.
 #pragma once
-#include "core/types.h"
-class Surface;
-class KzxCodec {
- public:
-  StatusCode load_file(Surface*, const char*) { return status::kOpenFailed; }
-};
+#include "graphics/image_codec.h"

@@ -161,21 +161,38 @@ void blit_mask_mul(const Blit<u16>& b);
 void blit_mask_level(const Blit<u16>& b, int level);
 }  // namespace ref16
 
-// Fast 32-bit kernels of the hot paths; each gives exactly the pixels of its ref32 namesake.
+// Fast 32-bit kernels; each gives exactly the pixels of its ref32 namesake.
 namespace fast32 {
 void fill(const Area<u32>& a, u32 pixel);
+void add_colour(const Area<u32>& a, u32 pixel);
+void sub_colour(const Area<u32>& a, u32 pixel);
+void grey_average(const Area<u32>& a);
+void grey_weighted(const Area<u32>& a);
+void mosaic(const Plane<u32>& p, const Rect& r, int block, int step, int ox, int oy);
+void sepia(const Area<u32>& a);
+// Needs two work buffers of 12 bytes per pixel of the rectangle; without them it runs the
+// reference kernel.
+void blur(const Plane<u32>& dst, const Plane<const u32>& src, const Rect& r, int radius, int step);
 void screen_colour(const Area<u32>& a, u32 pixel);
 void mul_colour(const Area<u32>& a, u32 pixel);
 void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, int dw, int dh,
             float angle);
 void blit(const Blit<u32>& b);
 void blit_key(const Blit<u32>& b, u32 key);
+void blit_key_alpha(const Blit<u32>& b, u32 key, u32 weights);
 void blit_add(const Blit<u32>& b);
+void blit_sub(const Blit<u32>& b);
+void blit_mul(const Blit<u32>& b);
 void blit_alpha(const Blit<u32>& b, u32 weights);
 void blit_mask_alpha(const Blit<u32>& b);
 void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity);
+void blit_mask_alpha_mul(const Blit<u32>& b);
 void blit_mask_mul(const Blit<u32>& b);
 void colour_dodge(const Blit<u32>& b);
+void colour_dodge_key(const Blit<u32>& b, u32 key);
+void colour_dodge_fill(const Area<u32>& a, u32 pixel);
+void blit_mul_dodge_mask(const Blit<u32>& b);
+void blit_overlay_mask(const Blit<u32>& b);
 }  // namespace fast32
 
 }  // namespace raster

@@ -73,6 +73,19 @@ void copy_where(const Blit<P>& b, Keep keep) {
       if (keep(j, i, b.src(j, i))) b.dst(j, i) = b.src(j, i);
 }
 
+// A whole copy that is right also when source and destination share pixels: a destination
+// lying after the source in memory is written from its last pixel backwards.
+template <class P>
+void copy_overlapping(const Blit<P>& b) {
+  if (b.d > b.s) {
+    for (int i = b.h - 1; i >= 0; --i)
+      for (int j = b.w - 1; j >= 0; --j) b.dst(j, i) = b.src(j, i);
+  } else {
+    for (int i = 0; i < b.h; ++i)
+      for (int j = 0; j < b.w; ++j) b.dst(j, i) = b.src(j, i);
+  }
+}
+
 // Checker pixels: column j of row i when j has the parity of i + x.
 inline bool on_checker(int j, int i, int x) { return ((j + i + x) & 1) == 0; }
 
@@ -258,9 +271,7 @@ void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, in
   rotate_t(src, w, h, dst, dw, dh, angle);
 }
 
-void blit(const Blit<u32>& b) {
-  copy_where(b, [](int, int, u32) { return true; });
-}
+void blit(const Blit<u32>& b) { copy_overlapping(b); }
 void blit_key(const Blit<u32>& b, u32 key) {
   copy_where(b, [&](int, int, u32 s) { return s != key; });
 }
@@ -416,9 +427,7 @@ void rotate(const Plane<const u16>& src, int w, int h, const Plane<u16>& dst, in
   rotate_t(src, w, h, dst, dw, dh, angle);
 }
 
-void blit(const Blit<u16>& b) {
-  copy_where(b, [](int, int, u16) { return true; });
-}
+void blit(const Blit<u16>& b) { copy_overlapping(b); }
 void blit_key(const Blit<u16>& b, u16 key) {
   copy_where(b, [&](int, int, u16 s) { return s != key; });
 }

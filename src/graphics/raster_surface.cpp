@@ -332,11 +332,15 @@ StatusCode RasterSurface32::frame_rect(u32 colour, const Rect* rect) {
 }
 StatusCode RasterSurface32::add_colour(u32 colour, const Rect* rect) {
   return area_op<Form32>(*this, rect,
-                         [&](const L32& d, const Rect& r) { ref32::add_colour(area_of(d, r), Form32::colour(colour)); });
+                         [&](const L32& d, const Rect& r) {
+    pick(fast32::add_colour, ref32::add_colour)(area_of(d, r), Form32::colour(colour));
+  });
 }
 StatusCode RasterSurface32::sub_colour(u32 colour, const Rect* rect) {
   return area_op<Form32>(*this, rect,
-                         [&](const L32& d, const Rect& r) { ref32::sub_colour(area_of(d, r), Form32::colour(colour)); });
+                         [&](const L32& d, const Rect& r) {
+    pick(fast32::sub_colour, ref32::sub_colour)(area_of(d, r), Form32::colour(colour));
+  });
 }
 StatusCode RasterSurface32::screen_colour(u32 colour, const Rect* rect) {
   return area_op<Form32>(*this, rect, [&](const L32& d, const Rect& r) {
@@ -349,25 +353,25 @@ StatusCode RasterSurface32::mul_colour(u32 colour, const Rect* rect) {
   });
 }
 StatusCode RasterSurface32::grey_average(const Rect* rect) {
-  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { ref32::grey_average(area_of(d, r)); });
+  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::grey_average, ref32::grey_average)(area_of(d, r)); });
 }
 StatusCode RasterSurface32::grey_weighted(const Rect* rect) {
-  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { ref32::grey_weighted(area_of(d, r)); });
+  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::grey_weighted, ref32::grey_weighted)(area_of(d, r)); });
 }
 StatusCode RasterSurface32::mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) {
   if (block < 1 || step < 1) return status::kBadArgument;
   return area_op<Form32>(*this, rect, [&](const L32& d, const Rect& r) {
-    ref32::mosaic(d.plane(), r, block, step, origin_x, origin_y);
+    pick(fast32::mosaic, ref32::mosaic)(d.plane(), r, block, step, origin_x, origin_y);
   });
 }
 StatusCode RasterSurface32::blur(int radius, Surface* source, const Rect* rect, int step) {
   return blur_op<Form32>(*this, radius, source, rect, step,
                          [&](const Plane<u32>& d, const Plane<const u32>& s, const Rect& r) {
-                           ref32::blur(d, s, r, radius, step);
+                           pick(fast32::blur, ref32::blur)(d, s, r, radius, step);
                          });
 }
 StatusCode RasterSurface32::sepia(const Rect* rect) {
-  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { ref32::sepia(area_of(d, r)); });
+  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::sepia, ref32::sepia)(area_of(d, r)); });
 }
 StatusCode RasterSurface32::rotate(Surface* dest, float angle, int) {
   return rotate_op<Form32>(*this, dest, [&](const Plane<const u32>& s, int w, int h, const Plane<u32>& d,
@@ -391,7 +395,7 @@ StatusCode RasterSurface32::blit_key_checker(int x, int y, Surface* source, cons
 StatusCode RasterSurface32::blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
                                            u32 alpha) {
   return plain_blit<Form32>(*this, x, y, source, source_rect, [&](const Blit<u32>& b) {
-    ref32::blit_key_alpha(b, Form32::colour(key), Form32::colour(alpha));
+    pick(fast32::blit_key_alpha, ref32::blit_key_alpha)(b, Form32::colour(key), Form32::colour(alpha));
   });
 }
 StatusCode RasterSurface32::blit_checker(int x, int y, Surface* source, const Rect* source_rect) {
@@ -415,10 +419,10 @@ StatusCode RasterSurface32::blit_add(int x, int y, Surface* source, const Rect* 
                             [](const Blit<u32>& b) { pick(fast32::blit_add, ref32::blit_add)(b); });
 }
 StatusCode RasterSurface32::blit_sub(int x, int y, Surface* source, const Rect* source_rect) {
-  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) { ref32::blit_sub(b); });
+  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) { pick(fast32::blit_sub, ref32::blit_sub)(b); });
 }
 StatusCode RasterSurface32::blit_mul(int x, int y, Surface* source, const Rect* source_rect) {
-  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) { ref32::blit_mul(b); });
+  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) { pick(fast32::blit_mul, ref32::blit_mul)(b); });
 }
 StatusCode RasterSurface32::blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) {
   return blit_alpha(x, y, source, source_rect, grey_alpha(alpha));
@@ -446,7 +450,7 @@ StatusCode RasterSurface32::blit_mask_alpha_opacity(int x, int y, Surface* sourc
 StatusCode RasterSurface32::blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
                                                 Surface* mask, int mx, int my) {
   return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [](const Blit<u32>& b) { ref32::blit_mask_alpha_mul(b); });
+                           [](const Blit<u32>& b) { pick(fast32::blit_mask_alpha_mul, ref32::blit_mask_alpha_mul)(b); });
 }
 StatusCode RasterSurface32::blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect,
                                           Surface* mask, int mx, int my) {
@@ -464,21 +468,25 @@ StatusCode RasterSurface32::colour_dodge(int x, int y, Surface* source, const Re
 }
 StatusCode RasterSurface32::colour_dodge_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) {
   return plain_blit<Form32>(*this, x, y, source, source_rect,
-                            [&](const Blit<u32>& b) { ref32::colour_dodge_key(b, Form32::colour(key)); });
+                            [&](const Blit<u32>& b) {
+    pick(fast32::colour_dodge_key, ref32::colour_dodge_key)(b, Form32::colour(key));
+  });
 }
 StatusCode RasterSurface32::colour_dodge_fill(int x, int y, u32 colour, const Rect* rect) {
   return dodge_fill_op<Form32>(*this, x, y, rect,
-                               [&](const Area<u32>& a) { ref32::colour_dodge_fill(a, Form32::colour(colour)); });
+                               [&](const Area<u32>& a) {
+    pick(fast32::colour_dodge_fill, ref32::colour_dodge_fill)(a, Form32::colour(colour));
+  });
 }
 StatusCode RasterSurface32::blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
                                                 Surface* mask, int mx, int my) {
   return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [](const Blit<u32>& b) { ref32::blit_mul_dodge_mask(b); });
+                           [](const Blit<u32>& b) { pick(fast32::blit_mul_dodge_mask, ref32::blit_mul_dodge_mask)(b); });
 }
 StatusCode RasterSurface32::blit_overlay_mask(int x, int y, Surface* source, const Rect* source_rect,
                                               Surface* mask, int mx, int my) {
   return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [](const Blit<u32>& b) { ref32::blit_overlay_mask(b); });
+                           [](const Blit<u32>& b) { pick(fast32::blit_overlay_mask, ref32::blit_overlay_mask)(b); });
 }
 
 // ---- 16-bit form ----------------------------------------------------------------------------

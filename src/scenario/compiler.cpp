@@ -572,6 +572,11 @@ int Scenario::compile_select() {
       st = next_token(&t);
       if (st < 0) return 0;
       if (st == status::kOk) {
+        if (count == 255) {  // the choice count is one byte: a 256th case would wrap it to 0
+          compile_log(with_line(sce_text::kTooManyCases));
+          failed_ = true;
+          return 0;
+        }
         if (!add_text(t, 0)) return 0;
         ++count;
         continue;

@@ -18,10 +18,19 @@
 #include "scenario/alias_table.h"
 #include "scenario/compiled_scenario.h"
 
+class RasterSurface;
 class ScenarioHost;
 class InterpreterHost;
 struct CommandRow;
 struct Operands;
+
+// One of the 20 character layers of the scene: the top-left corner of its picture on the 800x600
+// scene and the name of the picture it shows (empty: the slot is unused).
+struct CharacterSlot {
+  i32 left_x;
+  i32 top_y;
+  char image_name[260];
+};
 
 class Scenario {
  public:
@@ -200,6 +209,15 @@ class Scenario {
 
   const char* current_keyword() const { return keyword_.c_str(); }
   void fail_compile() { failed_ = true; }
+
+  // --- scene layers ---------------------------------------------------------------------------
+  // What the picture commands fill: the character slots with their images and the background.
+  // Until those commands exist the slots stay empty and no surface is made. Surfaces not owned.
+  static constexpr int kCharacterSlots = 20;
+  CharacterSlot character_slots[kCharacterSlots] = {};
+  RasterSurface* character_images[kCharacterSlots] = {};
+  RasterSurface* background_surface = nullptr;
+  char background_name[260] = {};
 
  private:
   struct IfEntry {

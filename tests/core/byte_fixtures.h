@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ class TempFolder {
     for (char& c : leaf) {
       if (c == '/') c = '_';
     }
+    // Unique per run too: two builds may run the same test at the same time.
+    leaf += "_" + std::to_string(std::random_device{}());
     path_ = std::filesystem::temp_directory_path() / leaf;
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);

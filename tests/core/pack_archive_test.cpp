@@ -525,8 +525,9 @@ TEST(PackBuilder, TablesGrowAsEntriesAreAdded) {
   fill_memory(m, from_hex("2a"));
   ASSERT_EQ(b.begin_build(1), status::kOk);
   for (int i = 0; i < 150; ++i) {
-    ASSERT_EQ(b.add_memory_entry(("e" + std::to_string(i)).c_str(), &m, static_cast<u32>(i + 1)),
-              status::kOk);
+    std::string name = std::to_string(i);
+    name.insert(name.begin(), 'e');
+    ASSERT_EQ(b.add_memory_entry(name.c_str(), &m, static_cast<u32>(i + 1)), status::kOk);
   }
   EXPECT_EQ(b.capacity(), 201);
   ASSERT_EQ(b.write_all(dir.engine("many.pck").c_str()), status::kOk);

@@ -27,3 +27,11 @@ run_headless() {
   (cd "$GAME" && VELMORA_HEADLESS="$GAME/input.txt" VELMORA_TRACE="$GAME/trace.txt" \
      VELMORA_SCREENSHOTS="$GAME" timeout 120 ./velmora "$@")
 }
+# Puts the demo game's sources into the game folder, converted to Shift-JIS with CR LF line ends.
+use_demo_sources() {
+  for pair in scenario.txt:rusk_sce.txt define.txt:rusk_define.txt fonttype.txt:fonttype.txt; do
+    src=${pair%%:*}; dst=${pair##*:}
+    [ -f "$ROOT/demo/$src" ] || continue
+    sed 's/$/\r/' "$ROOT/demo/$src" | iconv -f UTF-8 -t CP932 > "$GAME/$dst"
+  done
+}

@@ -1,10 +1,13 @@
-# A fresh folder: launch 3 compiles the scenario, the program runs until the scripted close, shuts
+# A fresh folder with the demo game's sources: launch 3 compiles the define file and the scenario, the program runs until the scripted close, shuts
 # down in order and writes the settings file; a second run loads the compiled files (launch 0).
 source "$(dirname "$0")/lib.sh" "$@"
+use_demo_sources
 run_headless $'500 close\n' 3 || fail "exit code $?"
 expect_file_size "$GAME/rusk_system.dat" 59320
 [ -s "$GAME/rusk_sce.dat" ] || fail "rusk_sce.dat was not written"
 [ -s "$GAME/modebug.bin" ] || fail "modebug.bin was not written"
+[ -s "$GAME/rusk_define.dat" ] || fail "rusk_define.dat was not written"
+[ -f "$GAME/compile.log" ] && fail "the demo sources compiled with messages: $(iconv -f CP932 -t UTF-8 "$GAME/compile.log")"
 T="$GAME/trace.txt"
 expect_in_trace "$T" "window VELMORA"
 order=$(grep -o 'startup [a-z]*' "$T" | tr '\n' ' ')
@@ -12,7 +15,7 @@ order=$(grep -o 'startup [a-z]*' "$T" | tr '\n' ' ')
 expect_in_trace "$T" "t=500 startup shutdown"
 grep -q "box" "$T" && fail "unexpected message box: $(grep box "$T")"
 # The second run plays the compiled files without compiling.
-rm "$GAME/rusk_sce.txt"
+rm "$GAME/rusk_sce.txt" "$GAME/rusk_define.txt"
 before=$(sha1sum "$GAME/rusk_sce.dat")
 run_headless $'200 close\n' || fail "second run exit code $?"
 expect_in_trace "$GAME/trace.txt" "t=200 startup shutdown"

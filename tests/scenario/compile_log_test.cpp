@@ -236,3 +236,25 @@ TEST_F(ScenarioFolder, TextTableLimitEndsTheProgram) {
 
 }  // namespace
 }  // namespace scetest
+
+namespace {
+
+using scetest::ScenarioFolder;
+namespace fs = std::filesystem;
+
+// The choice count of a Select is one byte: 255 cases compile, a 256th is refused instead of
+// wrapping the count to 0 (which would run the choice texts as code).
+TEST_F(ScenarioFolder, SelectTakesAtMost255Cases) {
+  auto source = [](int cases) {
+    std::string s = "Select\n";
+    for (int i = 0; i < cases; ++i) s += "case c" + std::to_string(i) + "\n";
+    return s + "endselect\n";
+  };
+  EXPECT_EQ(compile(source(255)), 1) << log_text();
+  fs::remove(root_ / "rusk_sce.dat");
+  EXPECT_EQ(compile(source(256)), 0);
+  EXPECT_NE(log_text().find("Select \x82\xcc\x91I\x91\xf0\x8e\x88"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root_ / "rusk_sce.dat"));
+}
+
+}  // namespace
