@@ -308,9 +308,7 @@ int SaveData::read_file() {
   BinaryBuffer plain;
   if (st == status::kOk) st = file.load_file(path.c_str(), kFileSize);
   if (st == status::kOk) st = scrambler.unscramble_buffer(&file, &plain);
-  if (st == status::kOk && (plain.data() == nullptr || plain.buffer_size() != kSlotBytes)) {
-    st = status::kBadRecordSize;
-  }
+  if (st == status::kOk && !read_plain(plain.data(), plain.buffer_size())) st = status::kBadRecordSize;
 
   if (st != status::kOk) {
     String text;
@@ -330,7 +328,16 @@ int SaveData::read_file() {
     return 0;
   }
 
-  std::memcpy(slots, plain.data(), kSlotBytes);
+  return 1;
+}
+
+int SaveData::read_plain(const u8* plain, u32 n) {
+  if (plain == nullptr || n != kSlotBytes) {
+    clear_all_slots();
+    return 0;
+  }
+  std::memcpy(slots, plain, kSlotBytes);
+  // Outside input: every reader of a text may rely on its NUL within the field.
   for (GameState& slot : slots) slot.terminate_texts();
   return 1;
 }

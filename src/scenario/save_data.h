@@ -27,7 +27,8 @@ class SaveHost {
   virtual const char* file_name() const = 0;
   virtual const char* title() const = 0;
   virtual void message_box(const char* text, const char* caption) = 0;
-  // Bytes of the loaded compiled scenario: script positions of a slot must lie below it.
+  // End of the instructions of the loaded compiled scenario (0 when none is loaded): script
+  // positions of a slot must lie below it.
   virtual u32 code_size() const = 0;
 
   virtual void clear_backlog() = 0;
@@ -137,6 +138,10 @@ class SaveData {
   // ".bad2" ... ".bad99") and told once; when it cannot be moved, writing is refused for the rest
   // of the run so that it survives.
   int read_file();
+  // The step of read_file after the unscramble: takes the 100 slots from the plain file contents.
+  // Exactly kSlotBytes: 1, every text then terminated within its field. Any other size: 0 and 100
+  // empty slots (nothing is told).
+  int read_plain(const u8* plain, u32 n);
 
   // The checks a slot passes before it is loaded: in use, the track within 0..99, the resume
   // target and the return offsets of the call stack (up to its depth) inside the code after the

@@ -2,6 +2,7 @@
 #include "core/application.h"
 #include "graphics/game_overlay.h"
 #include "platform/desktop.h"
+#include "scenario/compiled_scenario.h"
 #include "scenario/flag_window.h"
 #include "scenario/save_data.h"
 #include "scenario/scenario.h"
@@ -27,7 +28,16 @@ void AppSaveHost::message_box(const char* text, const char* caption) {
   plat::message_box(text, caption, plat::BoxIcon::Warning);
 }
 
-u32 AppSaveHost::code_size() const { return g_scenario.code().buffer_size(); }
+u32 AppSaveHost::code_size() const {
+  // Instructions run from the end of the header to the label table, whose offset opens the image.
+  BinaryBuffer& image = g_scenario.code();
+  const u32 size = image.buffer_size();
+  const u8* p = image.data();
+  if (p == nullptr || size < compiled::kCodeStart) return 0;
+  const u32 labels = static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) |
+                     (static_cast<u32>(p[2]) << 16) | (static_cast<u32>(p[3]) << 24);
+  return labels >= compiled::kCodeStart && labels <= size ? labels : size;
+}
 
 void AppSaveHost::clear_backlog() { g_message_window.clear_backlog(); }
 void AppSaveHost::stop_bgm() { g_app.stop_bgm(); }

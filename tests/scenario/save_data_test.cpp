@@ -16,7 +16,9 @@
 #include "core/byte_fixtures.h"
 #include "core/file.h"
 #include "core/heap.h"
+#include "core/application.h"
 #include "platform/system.h"
+#include "scenario/scenario.h"
 
 namespace {
 
@@ -483,6 +485,20 @@ TEST_F(SaveDataTest, ReadTerminatesTextsThatFillTheirFields) {
   EXPECT_TRUE(SaveData::slot_usable(data_->slots[3], kCode));
 }
 
+TEST_F(SaveDataTest, PlainContentsOfAnyOtherSizeGiveEmptySlots) {
+  auto plain = std::make_unique<GameState[]>(SaveData::kSlotCount);
+  for (int i = 0; i < SaveData::kSlotCount; ++i) make_loadable(&plain[i], 60 + i);
+  const u8* bytes = reinterpret_cast<const u8*>(plain.get());
+  for (u32 n : {0u, 1u, SaveData::kSlotBytes - 1, SaveData::kSlotBytes + 1}) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(data_->read_plain(bytes, SaveData::kSlotBytes), 1);
+    EXPECT_EQ(data_->read_plain(bytes, n), 0);
+    for (int i = 0; i < SaveData::kSlotCount; ++i) ASSERT_TRUE(all_zero(data_->slots[i])) << i;
+  }
+  EXPECT_EQ(data_->read_plain(nullptr, SaveData::kSlotBytes), 0);
+  EXPECT_TRUE(host_.boxes.empty());
+}
+
 // Files that give no slots: all 100 are empty afterwards, the file is kept aside byte for byte,
 // told once with the window title, and the next save writes a new file beside it.
 TEST_F(SaveDataTest, UnreadableFilesGiveEmptySlotsAndAreKeptAside) {
@@ -593,6 +609,26 @@ TEST_F(SaveDataTest, FailedWriteKeepsTheOldFileAndTheSlotAndIsToldOnce) {
   EXPECT_EQ(data_->save_slot(5), 0);
   EXPECT_EQ(host_.boxes.size(), 2u);
   EXPECT_FALSE(fs::exists(folder_.file("missing")));
+}
+
+// A save interrupted while its temporary file was being written leaves that file behind, and the
+// previous save file whole: it still reads, and the next save replaces both cleanly.
+TEST_F(SaveDataTest, InterruptedSaveLeavesThePreviousFileReadable) {
+  make_loadable(&data_->current, 14);
+  ASSERT_EQ(data_->save_slot(6), 1);
+  const Bytes old_file = read_save_file();
+  Bytes partial(old_file.begin(), old_file.begin() + 100000);
+  byte_fixtures::write_file(folder_.file("rusk_save.sav.~sav"), partial);
+
+  auto restarted = fresh();
+  ASSERT_EQ(restarted->read_file(), 1);
+  EXPECT_EQ(restarted->slots[6].in_use, 1);
+  EXPECT_EQ(read_save_file(), old_file);
+  restarted->current = restarted->slots[6];
+  ASSERT_EQ(restarted->save_slot(7), 1);
+  EXPECT_EQ(listing(), std::vector<std::string>{"rusk_save.sav"});
+  EXPECT_EQ(unscrambled(read_save_file()), bytes_of(restarted->slots, SaveData::kSlotCount));
+  EXPECT_TRUE(host_.boxes.empty());
 }
 
 TEST_F(SaveDataTest, SaveOntoAFolderFailsAndLeavesIt) {
@@ -813,6 +849,48 @@ TEST_F(SaveDataTest, NoScenarioLoadedMeansNoSlotLoads) {
   s->call_depth = 0;
   store_slot(1, *s);
   EXPECT_EQ(data_->load_slot(1), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own host takes the end of the instructions from the loaded image's header.
+TEST(AppSaveHostTest, CodeEndsAtTheLabelTable) {
+  BinaryBuffer& image = g_scenario.code();
+  const struct {
+    const char* name;
+    u32 size;
+    u32 labels;
+    u32 end;
+  } cases[] = {
+      {"label table inside", 40, 30, 30},
+      {"label table at the end", 40, 40, 40},
+      {"label table past the end", 40, 41, 40},
+      {"label table inside the header", 40, 11, 40},
+      {"header only", 12, 12, 12},
+  };
+  AppSaveHost host;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(image.alloc(c.size), status::kOk);
+    image.fill(0);
+    for (int i = 0; i < 4; ++i) image.data()[i] = static_cast<u8>(c.labels >> (8 * i));
+    EXPECT_EQ(host.code_size(), c.end);
+  }
+  ASSERT_EQ(image.alloc(5), status::kOk);
+  EXPECT_EQ(host.code_size(), 0u);
+  image.free();
+  EXPECT_EQ(host.code_size(), 0u);
+}
+
+TEST(AppSaveHostTest, TheFileIsNamedEvenWithoutTheProgramsFolder) {
+  AppSaveHost host;
+  EXPECT_STREQ(host.file_name(), g_app.save_file_name[0] ? g_app.save_file_name : "rusk_save.sav");
+  EXPECT_STREQ(host.title(), kTitle);
+  String path;
+  g_save_data.file_path(&path);
+  EXPECT_EQ(std::string(path.c_str()), std::string(host.base_folder()) + host.file_name());
 }
 
 }  // namespace
