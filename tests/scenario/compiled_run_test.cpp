@@ -55,7 +55,7 @@ TEST_F(CompiledRunTest, ASmallStoryYieldsInOrder) {
 // interpreter handles (MacroEntry aside), so it never falls out of step, and ends at the end
 // marker.
 TEST_F(CompiledRunTest, ScanWalksEveryCommandInStep) {
-  Bytes src = read_file(fs::path(TEST_FIXTURE_DIR) / "scenario_compiler" / "every_command.txt");
+  Bytes src = read_file(fs::path(TEST_FIXTURE_DIR) / "classic_commands" / "every_command.txt");
   ASSERT_FALSE(src.empty());
   compile_and_load(std::string(src.begin(), src.end()));
   const u32 end = s().code_end();
