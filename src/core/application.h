@@ -55,6 +55,9 @@ class Application {
   void start_silent_bgm();
   void start_pending_bgm();
   void stop_bgm();
+  void fade_out_bgm(int seconds);
+  void play_voice(const char* name);
+  void stop_voice();
   void play_bgm(int track, int loop);
   void play_se(const char* name, int loop);
   void stop_se_a();

@@ -48,11 +48,11 @@ void AppSaveHost::set_current_scene_mode(int mode) {
   if (Scene* scene = g_app.get_scene(g_app.current_scene)) scene->set_mode(mode);
 }
 
-// The interpreter's scene restore, jump and run are not part of the program yet: a loaded game
-// gets its state, sounds and screen mode, and its script stays where it is.
+// The scene layers' restore is not part of the program yet: a loaded game gets its state, sounds,
+// screen mode and script position.
 void AppSaveHost::restore_scene() {}
-void AppSaveHost::jump(u32) {}
-void AppSaveHost::run() {}
+void AppSaveHost::jump(u32 offset) { g_scenario.jump(offset); }
+void AppSaveHost::run() { g_scenario.run(0); }
 
 void AppSaveHost::play_se(const char* name, int loop) { g_app.play_se(name, loop); }
 void AppSaveHost::stop_se_a() { g_app.stop_se_a(); }

@@ -6,6 +6,9 @@ void Application::open_voice_pack() { no_voice_pack = 1; }
 void Application::start_silent_bgm() {}
 void Application::start_pending_bgm() {}
 void Application::stop_bgm() {}
+void Application::fade_out_bgm(int) {}
+void Application::play_voice(const char*) {}
+void Application::stop_voice() {}
 void Application::play_bgm(int, int) {}
 void Application::play_se(const char*, int) {}
 void Application::stop_se_a() {}
