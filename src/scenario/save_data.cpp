@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/kept_file.h"
 #include "core/file.h"
 #include "platform/file.h"
 #include "platform/system.h"
@@ -30,8 +31,6 @@ constexpr char kTextWriteFailed[] =
     "c\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81" "B";
 
 // Suffix of the name an unreadable save file is kept under; numbered from the second one on.
-constexpr char kKeptSuffix[] = ".bad";
-constexpr int kKeptNames = 99;
 
 // Game-screen modes the load sets.
 constexpr int kGameModeNormal = 1;
@@ -271,22 +270,6 @@ int SaveData::write_file() {
   return 1;
 }
 
-// Moves the unreadable file to the first free kept name. 1 when it was moved.
-int SaveData::keep_unreadable_file(const String& path, String* kept) {
-  for (int i = 1; i <= kKeptNames; ++i) {
-    kept->assign(path.c_str());
-    kept->append(kKeptSuffix);
-    if (i > 1) {
-      char digits[12];
-      decimal(i, digits);
-      kept->append(digits);
-    }
-    if (kept->c_str() == nullptr) return 0;
-    if (plat::file_exists(kept->c_str()) || plat::directory_exists(kept->c_str())) continue;
-    return plat::file_replace(path.c_str(), kept->c_str()) ? 1 : 0;
-  }
-  return 0;
-}
 
 int SaveData::read_file() {
   String path;
@@ -315,7 +298,7 @@ int SaveData::read_file() {
     text.assign(kTextUnreadable);
     text.append("\r\n");
     String kept;
-    if (keep_unreadable_file(path, &kept)) {
+    if (keep_file_aside(path, &kept)) {
       text.append(kTextKeptAs);
       text.append("\r\n");
       text.append(kept.c_str() ? kept.c_str() : "");

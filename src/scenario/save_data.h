@@ -159,7 +159,6 @@ class SaveData {
 
  private:
   void clear_all_slots();
-  int keep_unreadable_file(const String& path, String* kept);
 
   AppSaveHost app_host_;
   SaveHost* host_ = &app_host_;
