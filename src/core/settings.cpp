@@ -1,9 +1,9 @@
-#include "core/kept_file.h"
 #include "core/settings.h"
 
 #include <cstring>
 
 #include "core/file.h"
+#include "core/kept_file.h"
 #include "platform/desktop.h"
 #include "platform/file.h"
 
