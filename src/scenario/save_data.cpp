@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/kept_file.h"
 #include "core/file.h"
+#include "core/kept_file.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "scenario/compiled_scenario.h"
