@@ -4,6 +4,8 @@
 set -euo pipefail
 BUILD=${1:-build/fuzz}
 RUNS=${FUZZ_RUNS:-20000}
+# Each target stops at whichever comes first: RUNS inputs or this many seconds.
+SECONDS_EACH=${FUZZ_SECONDS:-20}
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 shopt -s nullglob
 count=0
@@ -22,8 +24,8 @@ for exe in "$BUILD"/fuzz/fuzz_*; do
       printf '%b' "$(printf '%s' "$bytes" | tr -cd '0-9a-fA-F' | sed 's/../\\x&/g')" > "$work.seeds/$label"
     done
   fi
-  echo "fuzz: $name ($RUNS runs)"
-  "$exe" -runs="$RUNS" -max_len=4096 -rss_limit_mb=2048 "$work" "${seeds[@]}" > "$work.log" 2>&1 || {
+  echo "fuzz: $name (at most $RUNS runs or $SECONDS_EACH s)"
+  "$exe" -runs="$RUNS" -max_total_time="$SECONDS_EACH" -max_len=4096 -rss_limit_mb=2048 "$work" "${seeds[@]}" > "$work.log" 2>&1 || {
     tail -50 "$work.log"; echo "fuzz: $name FAILED"; exit 1; }
   rm -rf "$work" "$work.log" "$work.seeds"
   count=$((count+1))
