@@ -34,8 +34,8 @@ namespace {
 
 constexpr int kMovieWidth = 320;
 constexpr int kMovieHeight = 240;
-constexpr int kMovieFps = 15;
-constexpr int kMovieFrames = 30;
+constexpr int kMovieFps = 25;  // MPEG-1 takes only the standard rates
+constexpr int kMovieFrames = 50;
 constexpr u32 kKeyColour = 0xFF00FF;  // the transparent key of character pictures
 constexpr u32 kSoundRate = 22050;
 
