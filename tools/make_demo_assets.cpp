@@ -426,8 +426,9 @@ bool encode_vorbis(const std::vector<i16>& samples, std::vector<u8>* out) {
 // ---------------------------------------------------------------------------------------------
 // The movie: a bar sweeping across a gradient, with the frame number.
 
-void write_movie_frame(int f, std::vector<u8>* out) {
-  std::vector<u32> px(static_cast<size_t>(kMovieWidth) * kMovieHeight);
+void write_movie_frame(int f, std::vector<u32>* scratch, u8* out) {
+  std::vector<u32>& px = *scratch;
+  px.assign(static_cast<size_t>(kMovieWidth) * kMovieHeight, 0);
   Canvas c(px.data(), kMovieWidth, kMovieHeight, kMovieWidth);
   for (int y = 0; y < kMovieHeight; ++y) c.fill(0, y, kMovieWidth, y + 1, brighter(0x203050, y / 3));
   const int x = f * (kMovieWidth - 40) / (kMovieFrames - 1);
@@ -435,9 +436,9 @@ void write_movie_frame(int f, std::vector<u8>* out) {
   c.text(20, 20, kMovieWidth, kMovieHeight, "opening", 3, 0xF0F0F0);
   c.text(20, 200, kMovieWidth, kMovieHeight, num("frame ", f), 2, 0xF0F0F0);
   for (u32 p : px) {
-    out->push_back(static_cast<u8>(p >> 16));
-    out->push_back(static_cast<u8>(p >> 8));
-    out->push_back(static_cast<u8>(p));
+    *out++ = static_cast<u8>(p >> 16);
+    *out++ = static_cast<u8>(p >> 8);
+    *out++ = static_cast<u8>(p);
   }
 }
 
@@ -504,8 +505,10 @@ int generate(const std::string& game, const char* frames_path) {
   }
 
   if (frames_path) {
-    std::vector<u8> frames;
-    for (int f = 0; f < kMovieFrames; ++f) write_movie_frame(f, &frames);
+    const size_t frame_bytes = static_cast<size_t>(kMovieWidth) * kMovieHeight * 3;
+    std::vector<u8> frames(frame_bytes * kMovieFrames);
+    std::vector<u32> scratch;
+    for (int f = 0; f < kMovieFrames; ++f) write_movie_frame(f, &scratch, frames.data() + frame_bytes * f);
     if (!write_bytes(frames_path, frames.data(), frames.size())) return fail(std::string("cannot write ") + frames_path);
   }
   return 0;
