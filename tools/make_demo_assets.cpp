@@ -42,7 +42,8 @@ constexpr u32 kSoundRate = 22050;
 // ---------------------------------------------------------------------------------------------
 // The pictures
 
-enum class Kind { art, hover, mask, work, background, character };
+// digit_mask: the region's name (one digit) drawn white on black, as the number masks are read.
+enum class Kind { art, hover, mask, digit_mask, work, background, character };
 
 struct Region {
   int x0, y0, x1, y1;  // right and bottom exclusive
@@ -60,6 +61,61 @@ struct Sheet {
 };
 
 std::string num(const char* head, int i) { return std::string(head) + std::to_string(i); }
+
+// Pages with buttons shared by several screens: the page itself and the return hover.
+Sheet page_sheet(const char* name, int width, int height) {
+  Sheet s{name, width, height, {}};
+  s.add(0, 0, 800, 600, Kind::art, std::string(name) + " page");
+  return s;
+}
+
+void add_digit_masks(Sheet* s, int x, int y, int w, int h) {
+  for (int d = 0; d < 10; ++d) s->add(x + w * d, y, x + w * (d + 1), y + h, Kind::digit_mask, std::to_string(d));
+}
+
+// Page buttons j = 0 .. count - 1: hover (x, y + 30j)-(x + 40, y + 30j + 30) and the current-page
+// form `current_width` wide to its right.
+void add_page_buttons(Sheet* s, int x, int y, int count, int current_width) {
+  for (int j = 0; j < count; ++j) {
+    s->add(x, y + 30 * j, x + 40, y + 30 * j + 30, Kind::hover, num("p", j));
+    s->add(x + 40, y + 30 * j, x + 40 + current_width, y + 30 * j + 30, Kind::art, num("c", j));
+  }
+}
+
+// Thumbnail pages: cols x rows cells of 160 x 120, then the hovered set below them.
+Sheet thumbnail_sheet(const std::string& name, int cols, int rows) {
+  Sheet s{name, 160 * cols, 240 * rows, {}};
+  for (int set = 0; set < 2; ++set)
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        const int y = 120 * (rows * set + r);
+        s.add(160 * c, y, 160 * c + 160, y + 120, set ? Kind::hover : Kind::art, num(set ? "hover " : "thumb ", r * cols + c));
+      }
+  return s;
+}
+
+// The gallery-like pages ("p_cg", "p_memory"): digits, cells, frames and `pages` page buttons.
+Sheet gallery_sheet(const char* name, int pages) {
+  Sheet s = page_sheet(name, 800, 1177);
+  s.add(160, 600, 176, 625, Kind::art, "col");
+  s.add(112, 630, 224, 660, Kind::hover, "return");
+  add_digit_masks(&s, 0, 660, 16, 25);
+  s.add(0, 685, 160, 805, Kind::art, "locked");
+  s.add(0, 805, 166, 931, Kind::art, "frame");
+  s.add(166, 805, 332, 931, Kind::hover, "frame hover");
+  s.add(0, 931, 160, 1051, Kind::mask, "locked mask");
+  s.add(0, 1051, 166, 1177, Kind::mask, "frame mask");
+  add_page_buttons(&s, 496, 600, pages, 30);
+  return s;
+}
+
+// The knob of the configuration pages and its mask, plain and highlighted.
+void add_knob(Sheet* s) {
+  s->add(744, 600, 751, 619, Kind::art, "");
+  s->add(751, 600, 758, 619, Kind::mask, "");
+  s->add(744, 619, 751, 638, Kind::hover, "");
+  s->add(751, 619, 758, 638, Kind::mask, "");
+}
 
 std::vector<Sheet> sheets() {
   std::vector<Sheet> out;
@@ -149,7 +205,107 @@ std::vector<Sheet> sheets() {
     s.add(0, 224, 586, 280, Kind::mask, "blended mask");
     out.push_back(s);
   }
-  for (const char* n : {"BG001E", "BG002Na", "BG003E", "BG005"}) {
+  {
+    Sheet s{"ef_snow", 32, 32, {}};
+    s.add(0, 0, 16, 16, Kind::mask, "");
+    s.add(16, 0, 32, 16, Kind::art, "A");
+    s.add(0, 16, 16, 32, Kind::mask, "");
+    s.add(16, 16, 32, 32, Kind::art, "B");
+    out.push_back(s);
+  }
+  {
+    Sheet s{"p_roses", 64, 32, {}};
+    for (int k = 0; k < 4; ++k) {
+      s.add(16 * k, 0, 16 * k + 16, 16, Kind::art, std::to_string(k));
+      s.add(16 * k, 16, 16 * k + 16, 32, Kind::mask, "");
+    }
+    out.push_back(s);
+  }
+  {
+    Sheet s{"p_rosel", 96, 48, {}};
+    for (int k = 0; k < 4; ++k) {
+      s.add(24 * k, 0, 24 * k + 24, 24, Kind::art, std::to_string(k));
+      s.add(24 * k, 24, 24 * k + 24, 48, Kind::mask, "");
+    }
+    out.push_back(s);
+  }
+  for (const char* n : {"p_load", "p_save"}) {
+    Sheet s = page_sheet(n, 832, 1812);
+    s.add(160, 600, 320, 630, Kind::hover, "tab");
+    s.add(112, 630, 224, 660, Kind::hover, "return");
+    s.add(152, 660, 304, 701, Kind::hover, "delete all");
+    s.add(72, 701, 144, 712, Kind::hover, "delete");
+    add_page_buttons(&s, 496, 600, 10, 40);
+    add_digit_masks(&s, 0, 712, 10, 13);
+    add_digit_masks(&s, 0, 725, 8, 13);
+    add_digit_masks(&s, 0, 738, 12, 16);
+    s.add(0, 754, 12, 770, Kind::art, "");
+    for (int i = 0; i < 10; ++i) s.add(704, 600 + 50 * i, 832, 650 + 50 * i, Kind::hover, num("row", i));
+    s.add(0, 1580, 600, 1696, Kind::art, "comment frame");
+    s.add(0, 1696, 600, 1812, Kind::mask, "comment mask");
+    out.push_back(s);
+  }
+  {
+    Sheet s = page_sheet("p_music", 984, 1121);
+    s.add(112, 630, 224, 660, Kind::hover, "return");
+    s.add(152, 660, 304, 701, Kind::hover, "stop");
+    for (int i = 0; i < 7; ++i) {
+      s.add(328, 701 + 60 * i, 656, 761 + 60 * i, Kind::hover, num("track ", i + 1));
+      s.add(656, 701 + 60 * i, 984, 761 + 60 * i, Kind::art, num("playing ", i + 1));
+    }
+    out.push_back(s);
+  }
+  {
+    Sheet s = page_sheet("p_config", 800, 1022);
+    s.add(192, 600, 384, 630, Kind::hover, "sound tab");
+    s.add(112, 630, 224, 660, Kind::hover, "return");
+    s.add(152, 660, 304, 701, Kind::hover, "defaults");
+    s.add(152, 701, 304, 741, Kind::hover, "initialise");
+    s.add(488, 660, 520, 692, Kind::hover, "up");
+    s.add(488, 692, 520, 724, Kind::hover, "dn");
+    add_knob(&s);
+    const char* const options[] = {"full", "window", "fx on", "fx off", "skip on", "skip off", "stop", "go on"};
+    for (int j = 0; j < 8; ++j) {
+      s.add(136, 742 + 35 * j, 272, 777 + 35 * j, Kind::hover, options[j]);
+      s.add(272, 742 + 35 * j, 408, 777 + 35 * j, Kind::art, options[j]);
+    }
+    out.push_back(s);
+  }
+  {
+    Sheet s = page_sheet("p_config2", 800, 780);
+    s.add(192, 600, 384, 630, Kind::hover, "system tab");
+    s.add(112, 630, 224, 660, Kind::hover, "return");
+    s.add(152, 660, 304, 701, Kind::hover, "reset");
+    for (int j = 0; j < 5; ++j) s.add(496, 600 + 30 * j, 536, 630 + 30 * j, Kind::hover, num("p", j));
+    s.add(528, 750, 600, 780, Kind::hover, "store");
+    s.add(648, 600, 664, 616, Kind::art, "M");
+    s.add(664, 600, 680, 616, Kind::hover, "M");
+    for (int k = 0; k < 9; ++k) {
+      const int y = 616 + 16 * k;
+      s.add(616, y, 632, y + 16, Kind::hover, std::to_string(k));
+      s.add(632, y, 648, y + 16, Kind::art, std::to_string(k));
+      s.add(648, y, 664, y + 16, Kind::art, std::to_string(k));
+      s.add(664, y, 680, y + 16, Kind::hover, std::to_string(k));
+    }
+    add_knob(&s);
+    out.push_back(s);
+  }
+  {
+    Sheet s{"p_config2b", 696, 570, {}};
+    for (int r = 0; r < 19; ++r) s.add(0, 30 * r, 696, 30 * r + 30, Kind::art, num("help ", r));
+    out.push_back(s);
+  }
+  out.push_back(gallery_sheet("p_cg", 19));
+  out.push_back(thumbnail_sheet("p_cgtn01", 4, 3));
+  out.push_back(gallery_sheet("p_memory", 4));
+  {
+    Sheet s{"p_memoryB", 680, 1400, {}};
+    for (int e = 0; e < 10; ++e) s.add(0, 140 * e, 680, 140 * e + 140, Kind::art, num("scene ", e));
+    out.push_back(s);
+  }
+  for (int n = 1; n <= 4; ++n) out.push_back(thumbnail_sheet(num("p_metn0", n), 4, 2));
+  for (const char* n : {"BG001E", "BG002Na", "BG003E", "BG005", "BG004", "BG006", "BG007E", "BG008Na", "BG010",
+                        "BG011", "bgb"}) {
     Sheet s{n, 800, 600, {}};
     s.add(0, 0, 800, 600, Kind::background, n);
     out.push_back(s);
@@ -289,6 +445,14 @@ void draw_sheet(Canvas* c, const Sheet& s) {
       case Kind::character:
         draw_character(c, r, static_cast<int>(s.name.size()));
         break;
+      case Kind::digit_mask: {
+        c->fill(r.x0, r.y0, r.x1, r.y1, 0);
+        const int scale = (r.y1 - r.y0) / demo_font::kHeight > 0 ? (r.y1 - r.y0) / demo_font::kHeight : 1;
+        const int x = r.x0 + (r.x1 - r.x0 - demo_font::kWidth * scale) / 2;
+        c->text(x > r.x0 ? x : r.x0, r.y0 + (r.y1 - r.y0 - demo_font::kHeight * scale) / 2, r.x1, r.y1, r.name,
+                scale, 0xFFFFFF);
+        break;
+      }
       case Kind::mask:
         // A grey shape on zero: the region's inner part fully covers, the border is left clear.
         c->fill(r.x0, r.y0, r.x1, r.y1, 0);
