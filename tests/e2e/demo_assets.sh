@@ -6,9 +6,10 @@ source "$(dirname "$0")/lib.sh" "$@"
 TOOL=${DEMO_ASSETS_TOOL:?make_demo_assets}
 DEMO=$(dirname "$ENGINE")
 [ -f "$DEMO/voice/rusk_wave.pck" ] || fail "the demo game's assets were not built beside the engine"
-out=$(ASAN_OPTIONS=detect_leaks=0 "$TOOL" --check "$DEMO") || fail "check failed: $out"
+out=$("$TOOL" --check "$DEMO") || fail "check failed: $out"
 for want in "picture p_menu 800x1020" "picture p_message 800x1078" "picture p_MsgBox20 500x560" \
             "picture p_select 586x280" "picture plogo 800x600" "picture BG001E 800x600" \
+            "picture p_load 832x1812" "picture p_cg 800x1177" "picture p_metn04 640x480" \
             "picture ch_lira_a 400x600" "voice w001001a.eog" "voice se_bell.eog" "voice mx_se.eog" \
             "voice w123456b.eog" "music 05.eog" "music 07.eog" "music 99.eog"; do
   grep -qF "$want" <<<"$out" || fail "check lacks: $want"
@@ -26,10 +27,10 @@ BAD="$GAME/bad"
 mkdir -p "$BAD"
 cp -r "$DEMO/cg" "$DEMO/voice" "$DEMO/bgm" "$BAD/"
 head -c 100 "$DEMO/cg/p_menu.kzx" > "$BAD/cg/p_menu.kzx"
-ASAN_OPTIONS=detect_leaks=0 "$TOOL" --check "$BAD" >/dev/null 2>"$GAME/err.txt" && fail "a truncated picture passed the check"
+"$TOOL" --check "$BAD" >/dev/null 2>"$GAME/err.txt" && fail "a truncated picture passed the check"
 grep -q "p_menu" "$GAME/err.txt" || fail "the truncated picture was not named: $(cat "$GAME/err.txt")"
 # Generated again, byte for byte the same.
-ASAN_OPTIONS=detect_leaks=0 "$TOOL" "$GAME" || fail "generation in a fresh folder failed"
+"$TOOL" "$GAME" || fail "generation in a fresh folder failed"
 for d in cg voice bgm; do
   diff -r "$DEMO/$d" "$GAME/$d" >/dev/null || fail "$d differs from the built game's"
 done
