@@ -8,8 +8,9 @@
 //       voice/        rusk_wave.pck with the voices and sound effects as ".eog" entries (RIFF WAVE
 //                     PCM), and the scenario's own sounds as loose ".wav" files as well
 //       bgm/NN.eog    short Ogg Vorbis tracks
-//       frames.rgb    when named: raw 24-bit frames of the opening movie (kMovieWidth x
-//                     kMovieHeight, kMovieFps per second) for an encoder to turn into a movie
+//       frames.rgb    when named: raw 24-bit frames (red, green, blue) of the opening movie,
+//                     kMovieFrames of kMovieWidth x kMovieHeight, for an encoder to turn into a
+//                     movie at 25 frames a second
 //   make_demo_assets --check <game folder>
 //       loads every picture back through the codec and checks its size, the pack's directory and
 //       every entry's header, and the music files' Ogg Vorbis headers; one line per file.
@@ -34,8 +35,7 @@ namespace {
 
 constexpr int kMovieWidth = 320;
 constexpr int kMovieHeight = 240;
-constexpr int kMovieFps = 25;  // MPEG-1 takes only the standard rates
-constexpr int kMovieFrames = 50;
+constexpr int kMovieFrames = 50;  // 2 s at 25 frames a second (the demo build's encoder call)
 constexpr u32 kKeyColour = 0xFF00FF;  // the transparent key of character pictures
 constexpr u32 kSoundRate = 22050;
 
