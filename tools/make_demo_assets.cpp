@@ -12,8 +12,9 @@
 //                     kMovieFrames of kMovieWidth x kMovieHeight, for an encoder to turn into a
 //                     movie at 25 frames a second
 //   make_demo_assets --check <game folder>
-//       loads every picture back through the codec and checks its size, the pack's directory and
-//       every entry's header, and the music files' Ogg Vorbis headers; one line per file.
+//       loads every picture back through the codec and checks its size, its zero fourth bytes and
+//       that only character pictures hold the key colour; the pack's directory and every entry's
+//       header; the music files' Ogg Vorbis headers. One line per file.
 //
 // Exit status 0 on success, 1 on a failure (named on stderr), 2 on bad usage.
 #include <cstdio>
@@ -690,6 +691,27 @@ int check(const std::string& game) {
     const StatusCode st = codec.load_file(surface, path.c_str());
     if (st != status::kOk || surface->width() != s.width || surface->height() != s.height) {
       std::fprintf(stderr, "make_demo_assets: picture %s: status %d, %dx%d\n", s.name.c_str(), st, surface->width(), surface->height());
+      ++bad;
+      continue;
+    }
+    // The fourth byte stays 0 (a mask word of 0 must leave its target alone), and the key colour
+    // appears in the character pictures only, around the figure.
+    const u32* px = static_cast<const u32*>(surface->lock());
+    if (!px) {
+      ++bad;
+      continue;
+    }
+    long keyed = 0, alpha = 0;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x) {
+        const u32 p = px[static_cast<size_t>(y) * surface->pitch() + x];
+        keyed += (p & 0xFFFFFF) == kKeyColour;
+        alpha += (p >> 24) != 0;
+      }
+    surface->unlock();
+    const bool character = !s.regions.empty() && s.regions[0].kind == Kind::character;
+    if (alpha != 0 || (character ? keyed == 0 || keyed == static_cast<long>(s.width) * s.height : keyed != 0)) {
+      std::fprintf(stderr, "make_demo_assets: picture %s: %ld key pixels, %ld with a fourth byte\n", s.name.c_str(), keyed, alpha);
       ++bad;
       continue;
     }
