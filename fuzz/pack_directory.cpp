@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,18 @@
 namespace {
 
 const std::string& input_path() {
+  // One file per run: several fuzzing runs may share the machine.
   static const std::string path =
-      (std::filesystem::temp_directory_path() / "pack_directory_fuzz_input.pck").string();
+      (std::filesystem::temp_directory_path() /
+       ("pack_directory_fuzz_input_" + std::to_string(std::random_device{}()) + ".pck"))
+          .string();
+  // Removed when the run ends.
+  static const struct Cleanup {
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+  } cleanup;
   return path;
 }
 

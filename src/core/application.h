@@ -55,6 +55,18 @@ class Application {
   void start_silent_bgm();
   void start_pending_bgm();
   void stop_bgm();
+  void fade_out_bgm(int seconds);
+  void play_voice(const char* name);
+  void stop_voice();
+  void play_bgm(int track, int loop);
+  void play_se(const char* name, int loop);
+  void stop_se_a();
+  void stop_se_b();
+  void play_ambient(const char* name, int handle);
+  void stop_channel(int handle);
+  void init_movies();
+  // 0 when the movie was started or nothing was started.
+  int play_scene_movie(const char* name, const Rect* rect, int slot);
   void stop_second_music();
   void feed_bgm();
   void stop_all_movies(int slot);

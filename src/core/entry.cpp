@@ -124,17 +124,26 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   // A second start while the first runs ends at once, before it makes a window.
   if (!plat::acquire_single_instance(g_app.title.c_str())) return 0;
   capture_display_mode();
+  step_trace("display_mode");
   plat::set_window_proc(window_proc);
   if (!plat::window_create(g_app.title.c_str(), kScreenWidth, kScreenHeight)) return 0;
   plat::window_show();
   plat::window_raise();
   g_app.init_display(1, kScreenWidth, kScreenHeight);
+  step_trace("display");
   g_app.open_voice_pack();
+  step_trace("voice_pack");
   g_save_data.read_file();
+  step_trace("save_file");
   g_settings.set_base_folder(g_app.base_folder.c_str());
   g_settings.load();
-  if (g_settings.block.fullscreen() == 1) enter_fullscreen(kScreenWidth, kScreenHeight);
+  step_trace("settings");
+  if (g_settings.block.fullscreen() == 1) {
+    enter_fullscreen(kScreenWidth, kScreenHeight);
+    step_trace("fullscreen");
+  }
   g_app.center_window();
+  step_trace("center");
   int launch = launch_number(g_app.command_line);
   step_trace("define");
   if (g_define_data.load("rusk_define", launch) != 1) return 0;
@@ -151,12 +160,15 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   g_effects.load_parts();
   g_message_window.init();
   g_transition.init();
+  step_trace("parts");
   i32 style = g_settings.block.window_style();
   if (style >= 0 && style <= 4) g_message_window.style = style;
   g_message_window.set_default_font(g_settings.block.font_name());
+  step_trace("font");
   if (launch == 1 || launch == 6) {
     g_flag_window.init();
     g_flag_window.refresh_all();
+    step_trace("flag_window");
   }
   g_app.center_window();
   g_app.start_silent_bgm();
@@ -180,13 +192,17 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   g_app.stop_second_music();
   plat::kill_timer(kLoopTimer);
   g_settings.save();
+  plat::trace("shutdown settings");
   g_overlay.release_parts();
   g_effects.release_parts();
   g_select_menu.close();
   g_message_window.release();
   g_scenario.release();
+  plat::trace("shutdown scenario");
   g_app.release();
+  plat::trace("shutdown application");
   g_flag_window.delete_brush();
   restore_display_mode();
+  plat::trace("shutdown display_mode");
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/file.h"
+#include "core/kept_file.h"
 #include "platform/desktop.h"
 #include "platform/file.h"
 
@@ -57,8 +58,6 @@ constexpr ColourRecord kDefaultColours[colour_index::kCount] = {
 };
 
 // Suffix of the name an unreadable settings file is kept under; numbered from the second one on.
-constexpr char kKeptSuffix[] = ".bad";
-constexpr int kKeptNames = 99;
 
 i32 clamp_i32(i32 v, i32 lo, i32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -339,24 +338,6 @@ int SystemSettings::save() {
   return 1;
 }
 
-// Moves the unreadable file to the first free kept name. 1 when it was moved.
-int SystemSettings::keep_unreadable_file(const String& path, String* kept) {
-  for (int i = 1; i <= kKeptNames; ++i) {
-    kept->assign(path.c_str());
-    kept->append(kKeptSuffix);
-    if (i > 1) {
-      char digits[4] = {};
-      int k = 0;
-      if (i >= 10) digits[k++] = static_cast<char>('0' + i / 10);
-      digits[k++] = static_cast<char>('0' + i % 10);
-      kept->append(digits);
-    }
-    if (kept->c_str() == nullptr) return 0;
-    if (plat::file_exists(kept->c_str()) || plat::directory_exists(kept->c_str())) continue;
-    return plat::file_replace(path.c_str(), kept->c_str()) ? 1 : 0;
-  }
-  return 0;
-}
 
 int SystemSettings::load() {
   String path;
@@ -386,7 +367,7 @@ int SystemSettings::load() {
     text.assign(kTextUnreadable);
     text.append("\r\n");
     String kept;
-    if (keep_unreadable_file(path, &kept)) {
+    if (keep_file_aside(path, &kept)) {
       text.append(kTextKeptAs);
       text.append("\r\n");
       text.append(kept.c_str() ? kept.c_str() : "");

@@ -254,7 +254,6 @@ class SystemSettings {
 
  private:
   void report(const char* text) const;
-  int keep_unreadable_file(const String& path, String* kept);
 
   String base_folder_;
   StatusCode last_save_status_ = status::kOk;

@@ -24,6 +24,7 @@ SystemSettings g_settings;
 SettingsBlock& g_settings_block = g_settings.block;
 DirtyRectList g_dirty_rects;
 SaveData g_save_data;
+GameState& g_game_state = g_save_data.current;
 // The scenario's host outlives the scenario, which calls it until its own destruction.
 AppScenarioHost g_scenario_host;
 Scenario g_scenario;

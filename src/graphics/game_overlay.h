@@ -14,6 +14,7 @@ class GameOverlay {
   void hide_volume_bars() {}
   void hide_quick_notice() {}
   void show_wait_cursor(RasterSurface*) {}
+  void forget_wait_cursor() {}
 
   virtual void stop_mouth_anims() {}
   virtual void start_mouth_anim(int /*slot*/, const char* /*name*/, RasterSurface* /*surface*/,

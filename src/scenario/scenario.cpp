@@ -21,7 +21,7 @@ constexpr char kLineMapName[] = "modebug.bin";
 
 }  // namespace
 
-Scenario::Scenario() : host_(&default_host()) {}
+Scenario::Scenario() : host_(&default_host()), interp_host_(nullptr) { set_interpreter_host(nullptr); }
 
 Scenario::~Scenario() { release(); }
 

@@ -20,7 +20,9 @@
 
 class RasterSurface;
 class ScenarioHost;
+class InterpreterHost;
 struct CommandRow;
+struct Operands;
 
 // One of the 20 character layers of the scene: the top-left corner of its picture on the 800x600
 // scene and the name of the picture it shows (empty: the slot is unused).
@@ -87,6 +89,56 @@ class Scenario {
 
   // 1 for a flag number below 800; else the flag-number line goes to compile.log and 0.
   int check_flag_number(u32 n);
+
+  // --- the interpreter ------------------------------------------------------------------------
+  // The program counter is the code buffer's position. The code is the image from offset 12 up to
+  // the label table; no read of the interpreter goes past it.
+  static constexpr int kCallDepth = 10;        // Gosub return offsets kept
+  static constexpr u8 kYieldLimit = 0xB4;      // a step result from here up ends a run
+  static constexpr u8 kSleepOpcode = 0x64;     // ends a run too
+  static constexpr u8 kCaseFound = 0xCA;       // what a scan step answers at the wanted case
+  static constexpr int kSourceLineFields = 26;
+  static constexpr int kFirstSourceLineControl = 1211;
+
+  // Not owned; null restores the built-in AppInterpreterHost.
+  void set_interpreter_host(InterpreterHost* host);
+  InterpreterHost& interpreter_host() const { return *interp_host_; }
+
+  // One instruction; mode 0 normal, 1 scan. Returns its opcode (0xB4 after Trainer, and after
+  // VideoEnd in a replay; 0xCA at the wanted case marker while scanning). The end of the code
+  // (the end marker 0x01, a position at or past the label table, or operands that would run past
+  // it) leaves the game as Program 0 does and answers 0xF0 (0xCA while scanning).
+  u8 step(int mode);
+  // Steps until a result of 0xB4 or more, or 0x64; 1. Program 1 restarts within the same run.
+  int run(int mode);
+  // Scans forward to the case marker numbered n (or the end of the code) and stops behind it; 1.
+  int run_to_case(u32 n);
+  // A target outside the code (the header, the tables behind it) is taken as the end marker.
+  int jump(u32 offset);
+  // Clears the character layers and sets the position to the first instruction; 1.
+  int restart();
+  void set_replay_mode(u8 b) { replay_mode_ = b; }
+  u8 replay_mode() const { return replay_mode_; }
+  u8 last_opcode() const { return last_opcode_; }
+  u32 case_id() const { return case_id_; }
+  int unread_stop() const { return unread_stop_; }
+  // Read mark of message n (0..49,999) and the unread stop; other numbers change nothing.
+  void mark_message_read(u32 n);
+  u32 position() const { return code_.tell(); }
+  // Offset of the label table: the end of the code (0 without an image).
+  u32 code_end() const;
+  // Text n of the pool; "" for a number past the pool.
+  const char* text_at(u32 index) const;
+  // "@s<n>" and "@{alias}" name string variable n (an empty text for a number past 120); any
+  // other text is returned as it stands.
+  const char* resolve_string_arg(const char* text) const;
+  // Like check_flag_number, against the table of the flag kind: 600 CG-seen ('A'), 100
+  // recollection ('B'), 800 for the others.
+  int check_flag_number_of(u8 kind, u32 n);
+  // The flag tables by kind byte: '>' system, 'A' CG-seen, 'B' recollection, any other local.
+  // Numbers outside the table read 0 and write nothing.
+  static i32 flag_value(u8 kind, u32 n);
+  static void set_flag_value(u8 kind, u32 n, i32 v);
 
   // --- the compiler ---------------------------------------------------------------------------
   // Compiles the source held by the source reader into the files. 1 success, 0 failure; after a
@@ -223,6 +275,28 @@ class Scenario {
   std::string keyword_;
   u32 last_progress_ms_ = 0;
   bool progress_drawn_ = false;
+
+  // Interpreter.
+  int decode(const char* letters, Operands* ops);
+  bool read_bytes_checked(int width, u32* out);
+  void end_of_code(int mode);
+  void do_gosub(u32 target);
+  void do_return();
+  void flag_arith(u8 opcode, const Operands& ops);
+  void flag_to_flag(u8 opcode, const Operands& ops);
+  void string_op(u8 opcode, const Operands& ops);
+  void save_caption(u8 opcode, const Operands& ops);
+  void record_scene(u8 opcode, const Operands& ops, u32 behind);
+  void debug_refresh();
+
+  InterpreterHost* interp_host_;
+  u32 case_id_ = 0;
+  int unread_stop_ = 0;
+  u8 last_opcode_ = 0;
+  u8 replay_mode_ = 0;
+  bool overrun_ = false;      // the instruction's operands ran past the code
+  bool case_found_ = false;   // the scan reached its case marker (or the end)
+  bool restart_pending_ = false;
 
   // Debug launches.
   std::vector<LineMapRecord> line_records_;

@@ -4,6 +4,8 @@ class SelectMenu {
  public:
   virtual ~SelectMenu() = default;
   void close() {}
+  void open(int) {}
+  void set_choice(int, const char*) {}
   int active = 0;
 };
 extern SelectMenu g_select_menu;

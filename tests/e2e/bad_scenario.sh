@@ -8,6 +8,7 @@ run_headless $'1000 close\n' || fail "exit code $?"
 T="$GAME/trace.txt"
 expect_in_trace "$T" "box ["
 grep -q "startup loop" "$T" && fail "the game ran on a corrupt scenario"
+grep -q "shutdown settings" "$T" && fail "an early end ran the shutdown steps"
 rm "$GAME/trace.txt" "$GAME/input.txt"
 after=$(cd "$GAME" && ls -l --time-style=+%s | sha1sum)
 [ "$before" = "$after" ] || fail "the folder changed: $(ls -la "$GAME")"

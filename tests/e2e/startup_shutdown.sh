@@ -10,8 +10,9 @@ expect_file_size "$GAME/rusk_system.dat" 59320
 [ -f "$GAME/compile.log" ] && fail "the demo sources compiled with messages: $(iconv -f CP932 -t UTF-8 "$GAME/compile.log")"
 T="$GAME/trace.txt"
 expect_in_trace "$T" "window VELMORA"
-order=$(grep -o 'startup [a-z]*' "$T" | tr '\n' ' ')
-[ "$order" = "startup init startup define startup scenario startup loop startup shutdown " ] || fail "order: $order"
+order=$(grep -oE '(startup|shutdown) [a-z_]*' "$T" | sed 's/^startup //; s/^shutdown /-/' | tr '\n' ' ')
+expected="init display_mode display voice_pack save_file settings center define scenario parts font loop shutdown -settings -scenario -application -display_mode"
+[ "$order" = "$expected " ] || fail "order: $order"
 expect_in_trace "$T" "t=500 startup shutdown"
 grep -q "box" "$T" && fail "unexpected message box: $(grep box "$T")"
 # The second run plays the compiled files without compiling.

@@ -75,9 +75,10 @@ TEST(PeriodicTimer, PostsAFeedMessageToTheQueueEverySixtyMilliseconds) {
     }
   }
   plat::periodic_timer_stop(id);
-  // 1000 ms / 60 ms: at most 16 ticks; fewer on a machine under load (late ticks are dropped).
+  // 1000 ms / 60 ms: at most 16 ticks; fewer on a machine under load (late ticks are dropped),
+  // so the lower bound is loose.
   EXPECT_LE(taken.size(), 16u);
-  EXPECT_GE(taken.size(), 1u);
+  EXPECT_GE(taken.size(), 8u);
   for (std::size_t k = 0; k < taken.size(); ++k) {
     EXPECT_GE(taken[k] - start, std::chrono::milliseconds(60 * (k + 1))) << "message " << k;
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/real/sdl_keys.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -17,8 +18,14 @@ namespace {
 // the picture only needs to reach the screen once per frame.
 constexpr std::uint32_t kMinFlipInterval = 4;
 
-// Virtual-key codes of the desktop keyboard model.
-std::uintptr_t virtual_key(const SDL_Keysym& k) {
+}  // namespace
+
+// Virtual-key codes of the desktop keyboard model: letters and digits by the key's meaning in the
+// current layout (whatever the shift state), everything else by its position.
+std::uintptr_t sdl_virtual_key(int scancode_value, int keycode) {
+  SDL_Keysym k{};
+  k.scancode = static_cast<SDL_Scancode>(scancode_value);
+  k.sym = keycode;
   SDL_Keycode c = k.sym;
   if (c >= SDLK_a && c <= SDLK_z) return 'A' + (c - SDLK_a);
   if (c >= SDLK_0 && c <= SDLK_9) return '0' + (c - SDLK_0);
@@ -78,6 +85,8 @@ std::uintptr_t virtual_key(const SDL_Keysym& k) {
     return 0x70 + (k.scancode - SDL_SCANCODE_F1);
   return 0;
 }
+
+namespace {
 
 std::uintptr_t held_buttons(std::uint32_t state) {
   std::uintptr_t f = 0;
@@ -303,7 +312,7 @@ class SdlBackend final : public Backend {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        std::uintptr_t vk = virtual_key(e.key.keysym);
+        std::uintptr_t vk = sdl_virtual_key(e.key.keysym.scancode, e.key.keysym.sym);
         if (!vk) break;
         bool down = e.type == SDL_KEYDOWN;
         bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;

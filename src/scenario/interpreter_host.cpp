@@ -1,0 +1,70 @@
+// The interpreter's calls into the rest of the program.
+#include "scenario/interpreter_host.h"
+
+#include "core/application.h"
+#include "core/input.h"
+#include "core/settings.h"
+#include "graphics/game_overlay.h"
+#include "platform/desktop.h"
+#include "platform/system.h"
+#include "scenario/flag_window.h"
+#include "screens/select_menu.h"
+#include "text/message_window.h"
+
+void AppInterpreterHost::set_scene_mode(int mode) {
+  if (Scene* scene = g_app.get_scene(g_app.current_scene)) scene->set_mode(mode);
+}
+
+int AppInterpreterHost::current_scene_mode() { return g_app.current_scene_mode(); }
+void AppInterpreterHost::set_scene(int index) { g_app.set_scene(index); }
+
+void AppInterpreterHost::set_ending_mode(int mode) {
+  if (Scene* scene = g_app.get_scene(scene_index::kEnding)) scene->set_mode(mode);
+}
+
+void AppInterpreterHost::reset_current_scene() { g_app.reset_current_scene(); }
+void AppInterpreterHost::fade_out_bgm(int seconds) { g_app.fade_out_bgm(seconds); }
+void AppInterpreterHost::consume_input() { g_input.consume(); }
+int AppInterpreterHost::input_code() { return g_input.get_code(); }
+u32 AppInterpreterHost::now_ms() { return plat::time_ms(); }
+int AppInterpreterHost::random() { return plat::random_next(); }
+
+void AppInterpreterHost::start_wait(u32 deadline) {
+  g_app.waiting = 1;
+  g_app.wait_deadline = deadline;
+}
+
+void AppInterpreterHost::message_box(const char* text) {
+  const char* title = g_app.title.c_str();
+  plat::message_box(text, title && title[0] ? title : app_text::kTitle, plat::BoxIcon::None);
+}
+
+void AppInterpreterHost::forget_wait_cursor() { g_overlay.forget_wait_cursor(); }
+void AppInterpreterHost::save_settings() { g_settings.save(); }
+void AppInterpreterHost::flag_changed(int kind, int number) { g_flag_window.flag_changed(kind, number); }
+
+// The running-scenario window is not part of the program yet: the lines go nowhere.
+void AppInterpreterHost::show_source_line(int, const char*) {}
+
+void AppInterpreterHost::message_line(u8 opcode, const char* voice, const char* name,
+                                      const char* text) {
+  g_overlay.stop_mouth_anims();
+  g_message_window.push_backlog(voice, name, text);
+  g_message_window.show_message(0);
+  g_message_window.restart_reveal();
+  if (voice) {
+    if (g_app.current_scene_mode() != 6) g_app.play_voice(voice);
+  } else {
+    g_app.stop_voice();
+  }
+  (void)opcode;
+}
+
+void AppInterpreterHost::open_select(int count, const char* const* texts) {
+  g_select_menu.open(count);
+  for (int i = 0; i < count; ++i) g_select_menu.set_choice(i, texts[i]);
+}
+
+// Pictures, effects, sounds, movies, fonts, the message window's settings, events and the save
+// commands belong to classes that do not carry them out yet.
+void AppInterpreterHost::command(u8, const Operands&, int) {}
