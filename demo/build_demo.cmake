@@ -1,11 +1,13 @@
-# Builds the demo game into GAME: cmake -DENGINE=... -DSOURCE=... -DSTAGE=... -DGAME=... -P build_demo.cmake
-foreach(v ENGINE SOURCE STAGE GAME)
+# Builds the demo game into GAME:
+#   cmake -DENGINE=... -DASSETS=<make_demo_assets> -DSOURCE=... -DSTAGE=... -DGAME=... -P build_demo.cmake
+foreach(v ENGINE ASSETS SOURCE STAGE GAME)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "build_demo: ${v} is not set")
   endif()
 endforeach()
 
 find_program(ICONV iconv REQUIRED)
+find_program(FFMPEG ffmpeg)
 
 # UTF-8 text -> Shift-JIS (code page 932) with CR LF line ends, as the game's own files are kept.
 function(to_sjis in out)
@@ -29,6 +31,27 @@ if(EXISTS ${SOURCE}/define.txt)
   to_sjis(${SOURCE}/define.txt ${STAGE}/rusk_define.txt)
 endif()
 file(COPY ${ENGINE} DESTINATION ${STAGE})
+
+# The pictures and sounds go in before the compile, which checks the names the scenario uses and
+# reports files it does not use.
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${ASSETS} ${STAGE} ${STAGE}/opening.rgb
+  RESULT_VARIABLE r ERROR_VARIABLE err)
+if(NOT r EQUAL 0)
+  message(FATAL_ERROR "build_demo: the demo's assets were not generated (exit ${r}):\n${err}")
+endif()
+# The opening movie is optional: without FFmpeg the demo has none.
+if(FFMPEG)
+  execute_process(
+    COMMAND ${FFMPEG} -nostdin -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 320x240 -r 25
+            -i ${STAGE}/opening.rgb -c:v mpeg1video -q:v 4 -f mpeg ${STAGE}/movie/opening.mpg
+    RESULT_VARIABLE r ERROR_VARIABLE err)
+  if(NOT r EQUAL 0)
+    message(WARNING "build_demo: the opening movie was not made: ${err}")
+    file(REMOVE ${STAGE}/movie/opening.mpg)
+  endif()
+endif()
+file(REMOVE ${STAGE}/opening.rgb)
 get_filename_component(engine_name ${ENGINE} NAME)
 
 # Launch 2 compiles the define file and the scenario and ends.
@@ -43,6 +66,10 @@ if(NOT EXISTS ${STAGE}/rusk_sce.dat)
   message(FATAL_ERROR "build_demo: no rusk_sce.dat was written (exit ${r}):\n${out}\n${err}")
 endif()
 
+foreach(d cg voice bgm movie)
+  file(REMOVE_RECURSE ${GAME}/${d})
+  file(COPY ${STAGE}/${d} DESTINATION ${GAME})
+endforeach()
 foreach(f rusk_sce.dat modebug.bin rusk_define.dat)
   if(EXISTS ${STAGE}/${f})
     file(COPY ${STAGE}/${f} DESTINATION ${GAME})

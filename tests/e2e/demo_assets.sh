@@ -1,0 +1,37 @@
+# The demo game's generated assets as built: every picture loads back through the engine's codec
+# at its size, the voice pack's directory lists the voices and sound effects as RIFF WAVE
+# entries, the music tracks are Ogg Vorbis, the movie (when FFmpeg made one) is an MPEG program
+# stream; and the generator, run again in a fresh folder, writes the same bytes.
+source "$(dirname "$0")/lib.sh" "$@"
+TOOL=${DEMO_ASSETS_TOOL:?make_demo_assets}
+DEMO=$(dirname "$ENGINE")
+[ -f "$DEMO/voice/rusk_wave.pck" ] || fail "the demo game's assets were not built beside the engine"
+out=$("$TOOL" --check "$DEMO") || fail "check failed: $out"
+for want in "picture p_menu 800x1020" "picture p_message 800x1078" "picture p_MsgBox20 500x560" \
+            "picture p_select 586x280" "picture plogo 800x600" "picture BG001E 800x600" \
+            "picture p_load 832x1812" "picture p_cg 800x1177" "picture p_metn04 640x480" \
+            "picture ch_lira_a 400x600" "voice w001001a.eog" "voice se_bell.eog" "voice mx_se.eog" \
+            "voice w123456b.eog" "music 05.eog" "music 07.eog" "music 99.eog"; do
+  grep -qF "$want" <<<"$out" || fail "check lacks: $want"
+done
+# The scenario's own sounds lie loose beside the pack as well.
+for v in w001001a w001002a w001003b se_bell se_step; do
+  head -c 4 "$DEMO/voice/$v.wav" | grep -q RIFF || fail "voice/$v.wav is not RIFF WAVE"
+done
+if [ -f "$DEMO/movie/opening.mpg" ]; then
+  [ "$(head -c 4 "$DEMO/movie/opening.mpg" | od -An -tx1 | tr -d ' \n')" = "000001ba" ] \
+    || fail "movie/opening.mpg is not an MPEG program stream"
+fi
+# A damaged picture is reported, not passed.
+BAD="$GAME/bad"
+mkdir -p "$BAD"
+cp -r "$DEMO/cg" "$DEMO/voice" "$DEMO/bgm" "$BAD/"
+head -c 100 "$DEMO/cg/p_menu.kzx" > "$BAD/cg/p_menu.kzx"
+"$TOOL" --check "$BAD" >/dev/null 2>"$GAME/err.txt" && fail "a truncated picture passed the check"
+grep -q "p_menu" "$GAME/err.txt" || fail "the truncated picture was not named: $(cat "$GAME/err.txt")"
+# Generated again, byte for byte the same.
+"$TOOL" "$GAME" || fail "generation in a fresh folder failed"
+for d in cg voice bgm; do
+  diff -r "$DEMO/$d" "$GAME/$d" >/dev/null || fail "$d differs from the built game's"
+done
+echo "demo_assets: ok"
