@@ -205,7 +205,8 @@ StatusCode BmpCodec::parse(const u8* data, std::size_t size, BmpLayout* out) {
     return status::kBadBmpDepth;
   }
 
-  const i64 rows = height < 0 ? -height : height;
+  // Width and height must be positive: rows are stored bottom-up, as the game's pictures are.
+  const i64 rows = height;
   if (width < 1 || width > kMaxImageSide || rows < 1 || rows > kMaxImageSide) return status::kBadArgument;
   if (static_cast<u64>(width) * static_cast<u64>(rows) > kMaxImagePixels) return status::kBadArgument;
 
@@ -228,13 +229,8 @@ StatusCode BmpCodec::parse(const u8* data, std::size_t size, BmpLayout* out) {
   out->bits = bits;
   const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(stride);
   const u8* first = data + offset;
-  if (height < 0) {
-    out->top_row = first;
-    out->step = step;
-  } else {
-    out->top_row = first + step * static_cast<std::ptrdiff_t>(rows - 1);
-    out->step = -step;
-  }
+  out->top_row = first + step * static_cast<std::ptrdiff_t>(rows - 1);
+  out->step = -step;
   return status::kOk;
 }
 

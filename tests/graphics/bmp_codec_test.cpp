@@ -134,8 +134,9 @@ TEST(BmpCodec, BitFieldMasksOtherThanRgb555AreRefusedBeforeTheSurface) {
   EXPECT_EQ(s->width(), 0);
 }
 
-// Every layout of hand-made files: both depths, odd and even widths, bottom-up and top-down rows,
-// padded, padded except the last row, and packed rows.
+// Every layout of hand-made files: both depths, odd and even widths, padded, padded except the last
+// row, and packed rows. A negative height (rows stored top-down) is refused: the height must be
+// positive.
 TEST(BmpCodec, RowLayoutsDecodeTopDownWithoutPaddingBytes) {
   auto device = started_device(false);
   ASSERT_NE(device, nullptr);
@@ -161,6 +162,12 @@ TEST(BmpCodec, RowLayoutsDecodeTopDownWithoutPaddingBytes) {
             spec.padded = layout != 2;
             spec.pad_last_row = layout == 0;
             Surface* s = device->create_surface(0);
+            if (top_down) {
+              EXPECT_EQ(decode_into(s, make_bmp(spec, words)), 2);
+              EXPECT_EQ(s->width(), 0);
+              device->destroy_surface(s);
+              continue;
+            }
             ASSERT_EQ(decode_into(s, make_bmp(spec, words)), 0);
             EXPECT_EQ(s->width(), width);
             EXPECT_EQ(s->height(), rows);
