@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/file.h"
-#include "core/kept_file.h"
+#include "core/data_file.h"
 #include "platform/desktop.h"
 #include "platform/file.h"
 
@@ -315,16 +315,7 @@ int SystemSettings::save() {
   }
   String path;
   file_path(&path);
-  BinaryBuffer plain;
-  BinaryBuffer scrambled;
-  StatusCode st = plain.alloc(SettingsBlock::kSize);
-  if (st == status::kOk && plain.data() == nullptr) st = status::kOutOfMemory;
-  if (st == status::kOk) {
-    std::memcpy(plain.data(), block.bytes, SettingsBlock::kSize);
-    st = scrambler.scramble_buffer(&plain, &scrambled);
-  }
-  if (st == status::kOk && path.c_str() == nullptr) st = status::kOutOfMemory;
-  if (st == status::kOk) st = scrambled.save_file(path.c_str(), 0);
+  const StatusCode st = save_scrambled_file(scrambler, block.bytes, SettingsBlock::kSize, path.c_str());
   if (st != status::kOk) {
     last_save_status_ = st;
     if (!save_failure_told_) {
@@ -346,11 +337,8 @@ int SystemSettings::load() {
 
   if (!plat::file_exists(path.c_str())) return 0;  // no file: the defaults stay, silently
   // A file that exists but cannot be opened or sized counts as unreadable (kept aside below).
-  DiskFile probe;
   u32 size = 0;
-  StatusCode st = probe.open_read(path.c_str());
-  if (st == status::kOk) st = probe.size_checked(&size);
-  probe.close();
+  StatusCode st = probe_file_size(path.c_str(), &size);
 
   BinaryBuffer file;
   BinaryBuffer plain;
@@ -364,17 +352,7 @@ int SystemSettings::load() {
   if (st != status::kOk) {
     // Unreadable: keep the defaults, and keep the file where the next save cannot reach it.
     String text;
-    text.assign(kTextUnreadable);
-    text.append("\r\n");
-    String kept;
-    if (keep_file_aside(path, &kept)) {
-      text.append(kTextKeptAs);
-      text.append("\r\n");
-      text.append(kept.c_str() ? kept.c_str() : "");
-    } else {
-      saves_refused_ = true;
-      text.append(kTextNotKept);
-    }
+    if (!keep_unreadable_file(path, kTextUnreadable, kTextKeptAs, kTextNotKept, &text)) saves_refused_ = true;
     report(text.c_str() ? text.c_str() : kTextUnreadable);
     return 0;
   }

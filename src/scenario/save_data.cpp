@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/file.h"
-#include "core/kept_file.h"
+#include "core/data_file.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "scenario/compiled_scenario.h"
@@ -247,16 +247,7 @@ int SaveData::write_file() {
   }
   String path;
   file_path(&path);
-  BinaryBuffer plain;
-  BinaryBuffer scrambled;
-  StatusCode st = plain.alloc(kSlotBytes);
-  if (st == status::kOk && plain.data() == nullptr) st = status::kOutOfMemory;
-  if (st == status::kOk) {
-    std::memcpy(plain.data(), slots, kSlotBytes);
-    st = scrambler.scramble_buffer(&plain, &scrambled);
-  }
-  if (st == status::kOk && path.c_str() == nullptr) st = status::kOutOfMemory;
-  if (st == status::kOk) st = scrambled.save_file(path.c_str(), 0);
+  const StatusCode st = save_scrambled_file(scrambler, slots, kSlotBytes, path.c_str());
   if (st != status::kOk) {
     last_write_status_ = st;
     if (!write_failure_told_) {
@@ -280,11 +271,8 @@ int SaveData::read_file() {
 
   // A file that exists but cannot be opened or sized counts as unreadable (kept aside below), and
   // only a file of exactly the right size is loaded: a huge one never becomes a huge allocation.
-  DiskFile probe;
   u32 size = 0;
-  StatusCode st = probe.open_read(path.c_str());
-  if (st == status::kOk) st = probe.size_checked(&size);
-  probe.close();
+  StatusCode st = probe_file_size(path.c_str(), &size);
   if (st == status::kOk && size != kFileSize) st = status::kBadRecordSize;
 
   BinaryBuffer file;
@@ -295,17 +283,9 @@ int SaveData::read_file() {
 
   if (st != status::kOk) {
     String text;
-    text.assign(kTextUnreadable);
-    text.append("\r\n");
-    String kept;
-    if (keep_file_aside(path, &kept)) {
-      text.append(kTextKeptAs);
-      text.append("\r\n");
-      text.append(kept.c_str() ? kept.c_str() : "");
-    } else {
+    if (!keep_unreadable_file(path, kTextUnreadable, kTextKeptAs, kTextNotKept, &text)) {
       if (writes_refused_) return 0;  // the same file again: told already
       writes_refused_ = true;
-      text.append(kTextNotKept);
     }
     host_->message_box(text.c_str() ? text.c_str() : kTextUnreadable, host_->title());
     return 0;
