@@ -581,10 +581,13 @@ StatusCode KzxCodec::save_file(const char* path, Surface* surface) {
   return container.save_file(name.c_str(), container.buffer_size());
 }
 
-StatusCode KzxCodec::rows_32_to_555(u16* dst, int dst_row_length, int dst_rows, const u32* src,
-                                    int src_width, int src_rows) {
-  if (!dst || !src) return status::kMissingArgument;
-  if (!build_dither_555()) return status::kOutOfMemory;
+namespace {
+
+// Rows of 32-bit words into dithered 16-bit words; `pack` makes one word from the three channels
+// and the pixel's place (which picks the dither threshold).
+template <class Pack>
+void dither_rows(u16* dst, int dst_row_length, int dst_rows, const u32* src, int src_width,
+                 int src_rows, Pack pack) {
   const int rows = std::min(dst_rows, src_rows);
   const int cols = std::min(dst_row_length, src_width);
   for (int y = 0; y < rows; ++y) {
@@ -592,10 +595,22 @@ StatusCode KzxCodec::rows_32_to_555(u16* dst, int dst_row_length, int dst_rows, 
     u16* out = dst + static_cast<std::ptrdiff_t>(y) * dst_row_length;
     for (int x = 0; x < cols; ++x) {
       const u32 w = in[x];
-      out[x] = static_cast<u16>(dither_5((w >> 16) & 0xFF, x, y) << 10 |
-                                dither_5((w >> 8) & 0xFF, x, y) << 5 | dither_5(w & 0xFF, x, y));
+      out[x] = pack(static_cast<int>((w >> 16) & 0xFF), static_cast<int>((w >> 8) & 0xFF),
+                    static_cast<int>(w & 0xFF), x, y);
     }
   }
+}
+
+}  // namespace
+
+StatusCode KzxCodec::rows_32_to_555(u16* dst, int dst_row_length, int dst_rows, const u32* src,
+                                    int src_width, int src_rows) {
+  if (!dst || !src) return status::kMissingArgument;
+  if (!build_dither_555()) return status::kOutOfMemory;
+  dither_rows(dst, dst_row_length, dst_rows, src, src_width, src_rows,
+              [this](int r, int g, int b, int x, int y) {
+                return static_cast<u16>(dither_5(r, x, y) << 10 | dither_5(g, x, y) << 5 | dither_5(b, x, y));
+              });
   return status::kOk;
 }
 
@@ -603,16 +618,9 @@ StatusCode KzxCodec::rows_32_to_565(u16* dst, int dst_row_length, int dst_rows, 
                                     int src_width, int src_rows) {
   if (!dst || !src) return status::kMissingArgument;
   if (!build_dither_565()) return status::kOutOfMemory;
-  const int rows = std::min(dst_rows, src_rows);
-  const int cols = std::min(dst_row_length, src_width);
-  for (int y = 0; y < rows; ++y) {
-    const u32* in = src + static_cast<std::ptrdiff_t>(y) * src_width;
-    u16* out = dst + static_cast<std::ptrdiff_t>(y) * dst_row_length;
-    for (int x = 0; x < cols; ++x) {
-      const u32 w = in[x];
-      out[x] = static_cast<u16>(dither_5((w >> 16) & 0xFF, x, y) << 11 |
-                                dither_6((w >> 8) & 0xFF, x, y) << 5 | dither_5(w & 0xFF, x, y));
-    }
-  }
+  dither_rows(dst, dst_row_length, dst_rows, src, src_width, src_rows,
+              [this](int r, int g, int b, int x, int y) {
+                return static_cast<u16>(dither_5(r, x, y) << 11 | dither_6(g, x, y) << 5 | dither_5(b, x, y));
+              });
   return status::kOk;
 }
