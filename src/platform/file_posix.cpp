@@ -164,42 +164,44 @@ void file_close(NativeFile* f) {
   delete f;
 }
 
-bool file_read(NativeFile* f, void* dst, std::uint32_t n, std::uint32_t* moved) {
+namespace {
+
+// Moves up to n bytes with `op` (read or write), retrying after signals and after partial
+// transfers; stops early only when op moves nothing (end of file). *moved gets the bytes moved;
+// false for an I/O error.
+template <class Buffer, class Op>
+bool transfer(NativeFile* f, Buffer* p, std::uint32_t n, std::uint32_t* moved, Op op) {
   if (moved) *moved = 0;
   if (!f || f->fd < 0) return false;
   std::uint32_t done = 0;
-  auto* p = static_cast<char*>(dst);
+  bool ok = true;
   while (done < n) {
-    ssize_t r = ::read(f->fd, p + done, n - done);
+    ssize_t r = op(f->fd, p + done, n - done);
     if (r < 0) {
       if (errno == EINTR) continue;
-      if (moved) *moved = done;
-      return false;
+      ok = false;
+      break;
     }
     if (r == 0) break;
     done += static_cast<std::uint32_t>(r);
   }
   if (moved) *moved = done;
-  return true;
+  return ok;
+}
+
+}  // namespace
+
+bool file_read(NativeFile* f, void* dst, std::uint32_t n, std::uint32_t* moved) {
+  return transfer(f, static_cast<char*>(dst), n, moved,
+                  [](int fd, char* p, std::uint32_t k) { return ::read(fd, p, k); });
 }
 
 bool file_write(NativeFile* f, const void* src, std::uint32_t n, std::uint32_t* moved) {
-  if (moved) *moved = 0;
-  if (!f || f->fd < 0) return false;
   std::uint32_t done = 0;
-  auto* p = static_cast<const char*>(src);
-  while (done < n) {
-    ssize_t r = ::write(f->fd, p + done, n - done);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      if (moved) *moved = done;
-      return false;
-    }
-    if (r == 0) break;
-    done += static_cast<std::uint32_t>(r);
-  }
+  const bool ok = transfer(f, static_cast<const char*>(src), n, &done,
+                           [](int fd, const char* p, std::uint32_t k) { return ::write(fd, p, k); });
   if (moved) *moved = done;
-  return done == n;
+  return ok && done == n;  // a write that stops short has failed
 }
 
 bool file_seek(NativeFile* f, std::uint32_t offset) {
