@@ -310,6 +310,13 @@ void Scenario::put_number(const std::string& token, int width) {
     put_u32(v);
 }
 
+// A token that stands where a flag must stand but names none: the log line, and the compile fails.
+int Scenario::refuse_not_a_flag(const std::string& token) {
+  compile_log(with_line(quoted(sce_text::kOpenBracket, token, sce_text::kSearchNeedFlagTail)));
+  failed_ = true;
+  return 0;
+}
+
 int Scenario::put_flag_operand(const std::string& token, bool require_flag) {
   std::string r = resolve_alias(token.c_str());
   char c = r.empty() ? 0 : r[0];
@@ -325,9 +332,7 @@ int Scenario::put_flag_operand(const std::string& token, bool require_flag) {
     return 1;
   }
   if (require_flag) {
-    compile_log(with_line(quoted(sce_text::kOpenBracket, token, sce_text::kSearchNeedFlagTail)));
-    failed_ = true;
-    return 0;
+    return refuse_not_a_flag(token);
   }
   emit_opcode('@');
   put_u32(static_cast<u32>(leading_int(r.c_str())));
@@ -341,9 +346,7 @@ int Scenario::put_compare_flag(const std::string& token) {
   // a sign or a two-byte character names no flag at all.
   bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   if (!letter) {
-    compile_log(with_line(quoted(sce_text::kOpenBracket, token, sce_text::kSearchNeedFlagTail)));
-    failed_ = true;
-    return 0;
+    return refuse_not_a_flag(token);
   }
   u32 n = static_cast<u32>(leading_int(r.c_str() + 1));
   if (!check_flag_number(n)) {
@@ -360,9 +363,7 @@ int Scenario::put_pair_flag(const std::string& token) {
   std::string r = resolve_alias(token.c_str());
   char c = r.empty() ? 0 : r[0];
   if (!(c == 'g' || c == 'G' || c == 'f' || c == 'F')) {
-    compile_log(with_line(quoted(sce_text::kOpenBracket, token, sce_text::kSearchNeedFlagTail)));
-    failed_ = true;
-    return 0;
+    return refuse_not_a_flag(token);
   }
   u32 n = static_cast<u32>(leading_int(r.c_str() + 1));
   if (!check_flag_number(n)) {

@@ -235,6 +235,7 @@ class Scenario {
   // Scans forward from the reader position; restores nothing.
   int scan_for_block_end(bool* found_else);
   int refuse_without_select();
+  int refuse_not_a_flag(const std::string& token);
 
   ScenarioHost* host_;
   ScriptTextReader reader_;
