@@ -38,6 +38,19 @@ class Backend {
   virtual void shutdown() = 0;
 };
 
+// Clamps a present rectangle to the picture and to a window of width x height; false when nothing
+// of it is left to show. Both backends present through it.
+inline bool clip_present_rect(const PixelTarget& src, int width, int height, int* l, int* t, int* r,
+                              int* b) {
+  if (*l < 0) *l = 0;
+  if (*t < 0) *t = 0;
+  if (*r > src.width) *r = src.width;
+  if (*b > src.height) *b = src.height;
+  if (*r > width) *r = width;
+  if (*b > height) *b = height;
+  return *r > *l && *b > *t;
+}
+
 void set_backend(Backend* backend);  // not owned
 Backend* backend();
 MessageQueue& message_queue();

@@ -168,13 +168,7 @@ class HeadlessBackend final : public Backend {
 
   bool present(const PixelTarget& src, int l, int t, int r, int b) override {
     if (!src.pixels || src.bits_per_pixel != 32) return false;
-    if (l < 0) l = 0;
-    if (t < 0) t = 0;
-    if (r > src.width) r = src.width;
-    if (b > src.height) b = src.height;
-    if (r > kScreenW) r = kScreenW;
-    if (b > kScreenH) b = kScreenH;
-    if (r <= l || b <= t) return true;
+    if (!clip_present_rect(src, kScreenW, kScreenH, &l, &t, &r, &b)) return true;
     for (int y = t; y < b; ++y) {
       const auto* row = reinterpret_cast<const std::uint32_t*>(
           static_cast<const std::uint8_t*>(src.pixels) + static_cast<size_t>(y) * src.pitch_bytes);

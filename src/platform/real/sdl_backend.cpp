@@ -198,13 +198,7 @@ class SdlBackend final : public Backend {
 
   bool present(const PixelTarget& src, int l, int t, int r, int b) override {
     if (!texture_ || !src.pixels || src.bits_per_pixel != 32) return false;
-    if (l < 0) l = 0;
-    if (t < 0) t = 0;
-    if (r > src.width) r = src.width;
-    if (b > src.height) b = src.height;
-    if (r > width_) r = width_;
-    if (b > height_) b = height_;
-    if (r <= l || b <= t) return true;  // nothing of it lies on the screen
+    if (!clip_present_rect(src, width_, height_, &l, &t, &r, &b)) return true;  // nothing on screen
     SDL_Rect rect{l, t, r - l, b - t};
     const auto* first = static_cast<const std::uint8_t*>(src.pixels) +
                         static_cast<size_t>(t) * static_cast<size_t>(src.pitch_bytes) +
