@@ -13,32 +13,15 @@
 #include "scenario/compiled_scenario.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_host.h"
-
-namespace {
-
-class QuietHost : public DefaultScenarioHost {
- public:
-  void message_box(const char*, const char*, plat::BoxIcon) override {}
-};
-
-void enter_scratch_folder() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  char tmpl[] = "/tmp/fuzz-commands-XXXXXX";
-  if (!mkdtemp(tmpl)) std::abort();
-  std::filesystem::current_path(tmpl);
-}
-
-}  // namespace
+#include "compile_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  enter_scratch_folder();
+  fuzz_support::enter_scratch_folder("commands");
   {
     std::ofstream out("rusk_sce.txt", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  static QuietHost host;
+  static fuzz_support::QuietHost host;
   Scenario s;
   s.set_host(&host);
   if (s.source().load("rusk_sce.txt") != status::kOk) return 0;

@@ -9,18 +9,9 @@
 #include "graphics/display_device.h"
 #include "graphics/image_codec.h"
 #include "graphics/surface.h"
+#include "picture_support.h"
 
 namespace {
-
-DisplayDevice* started(DisplayDevice* d, int depth) {
-  DisplayDescriptor desc;
-  desc.size = kDisplayDescriptorSize;
-  desc.width = 8;
-  desc.height = 8;
-  desc.depth = depth;
-  d->init(&desc);
-  return d;
-}
 
 // The IHDR chunk's CRC computed afresh, so that mutated header fields reach the size and layout
 // checks instead of stopping at the CRC.
@@ -50,8 +41,8 @@ void decode_everywhere(DisplayDevice* device32, DisplayDevice* device16, MemoryF
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static DisplayDevice* device32 = started(new DisplayDevice32, 24);
-  static DisplayDevice* device16 = started(new DisplayDevice16, 16);
+  static DisplayDevice* device32 = fuzz_support::started_device(new DisplayDevice32, 24);
+  static DisplayDevice* device16 = fuzz_support::started_device(new DisplayDevice16, 16);
   if (size == 0 || size > 0xFFFFFF) return 0;
   MemoryFile stream;
   if (stream.alloc(static_cast<u32>(size)) != 0) return 0;
