@@ -21,29 +21,12 @@
 
 namespace {
 
-class CountingBackend : public plat::Backend {
+class CountingBackend : public plat::InertBackend {
  public:
-  bool create_window(const char*, int, int) override { return false; }
-  bool has_window() const override { return false; }
-  void show_window(bool) override {}
-  void raise_window() override {}
-  void center_window() override {}
-  bool set_fullscreen(bool) override { return false; }
-  bool is_fullscreen() const override { return false; }
-  bool is_active() const override { return false; }
-  void cursor(int* x, int* y) const override { *x = *y = 0; }
-  plat::DisplayMode desktop_mode() const override { return {800, 600, 32, 60}; }
-  bool present(const plat::PixelTarget&, int, int, int, int) override { return false; }
-  void flush_present() override {}
   int message_box(const char*, const char*, plat::BoxIcon) override {
     ++boxes;
     return 1;
   }
-  bool open_url(const char*) override { return false; }
-  void pump(plat::MessageQueue&) override {}
-  void wait(std::uint32_t) override {}
-  void wake() override {}
-  void shutdown() override {}
 
   int boxes = 0;
 };

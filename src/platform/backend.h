@@ -38,6 +38,30 @@ class Backend {
   virtual void shutdown() = 0;
 };
 
+// A backend with no window that does nothing: no box is shown, nothing is presented, no event
+// arrives. A base for recording backends in tests and tools, which override what they watch.
+class InertBackend : public Backend {
+ public:
+  bool create_window(const char*, int, int) override { return false; }
+  bool has_window() const override { return false; }
+  void show_window(bool) override {}
+  void raise_window() override {}
+  void center_window() override {}
+  bool set_fullscreen(bool) override { return false; }
+  bool is_fullscreen() const override { return false; }
+  bool is_active() const override { return false; }
+  void cursor(int* x, int* y) const override { *x = *y = 0; }
+  DisplayMode desktop_mode() const override { return DisplayMode{800, 600, 32, 60}; }
+  bool present(const PixelTarget&, int, int, int, int) override { return false; }
+  void flush_present() override {}
+  int message_box(const char*, const char*, BoxIcon) override { return 0; }
+  bool open_url(const char*) override { return false; }
+  void pump(MessageQueue&) override {}
+  void wait(std::uint32_t) override {}
+  void wake() override {}
+  void shutdown() override {}
+};
+
 // Clamps a present rectangle to the picture and to a window of width x height; false when nothing
 // of it is left to show. Both backends present through it.
 inline bool clip_present_rect(const PixelTarget& src, int width, int height, int* l, int* t, int* r,

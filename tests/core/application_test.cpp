@@ -95,29 +95,20 @@ TEST(LaunchNumber, ReadLikeTheCRuntime) {
 }
 
 // A backend that records the display calls.
-class RecordingBackend : public plat::Backend {
+class RecordingBackend : public plat::InertBackend {
  public:
   bool create_window(const char*, int, int) override { return true; }
   bool has_window() const override { return true; }
-  void show_window(bool) override {}
-  void raise_window() override {}
   void center_window() override { calls.push_back("center"); }
   bool set_fullscreen(bool on) override {
     calls.push_back(on ? "fullscreen" : "windowed");
     return !refuse;
   }
-  bool is_fullscreen() const override { return false; }
   bool is_active() const override { return true; }
-  void cursor(int* x, int* y) const override { *x = *y = 0; }
   plat::DisplayMode desktop_mode() const override { return {1920, 1080, 24, 75}; }
   bool present(const plat::PixelTarget&, int, int, int, int) override { return true; }
-  void flush_present() override {}
   int message_box(const char*, const char*, plat::BoxIcon) override { return 1; }
   bool open_url(const char*) override { return true; }
-  void pump(plat::MessageQueue&) override {}
-  void wait(std::uint32_t) override {}
-  void wake() override {}
-  void shutdown() override {}
   std::vector<std::string> calls;
   bool refuse = false;
 };

@@ -27,32 +27,15 @@ constexpr u32 kBlock = SettingsBlock::kSize;
 const Bytes kTitleBytes = from_hex("56 45 4C 4D 4F 52 41 81 40 56 65 72 2E 31 2E 30 31");
 
 // A backend that only records message boxes; everything else is inert.
-class BoxRecorder : public plat::Backend {
+class BoxRecorder : public plat::InertBackend {
  public:
   struct Box {
     std::string text, caption;
   };
-  bool create_window(const char*, int, int) override { return false; }
-  bool has_window() const override { return false; }
-  void show_window(bool) override {}
-  void raise_window() override {}
-  void center_window() override {}
-  bool set_fullscreen(bool) override { return false; }
-  bool is_fullscreen() const override { return false; }
-  bool is_active() const override { return false; }
-  void cursor(int* x, int* y) const override { *x = *y = 0; }
-  plat::DisplayMode desktop_mode() const override { return {800, 600, 32, 60}; }
-  bool present(const plat::PixelTarget&, int, int, int, int) override { return false; }
-  void flush_present() override {}
   int message_box(const char* text, const char* caption, plat::BoxIcon) override {
     boxes.push_back({text ? text : "", caption ? caption : ""});
     return 1;
   }
-  bool open_url(const char*) override { return false; }
-  void pump(plat::MessageQueue&) override {}
-  void wait(std::uint32_t) override {}
-  void wake() override {}
-  void shutdown() override {}
 
   std::vector<Box> boxes;
 };

@@ -611,30 +611,17 @@ TEST(DesktopDepth, ALinuxDesktopIsTrueColourSoThe16BitDeviceConverts) {
 
 // A window service with one window that records what it is asked to show; a desktop of the given
 // depth. Like the real window, it shows only 32-bit pictures.
-class RecordingBackend : public plat::Backend {
+class RecordingBackend : public plat::InertBackend {
  public:
   bool create_window(const char*, int, int) override { return true; }
   bool has_window() const override { return true; }
-  void show_window(bool) override {}
-  void raise_window() override {}
-  void center_window() override {}
-  bool set_fullscreen(bool) override { return false; }
-  bool is_fullscreen() const override { return false; }
   bool is_active() const override { return true; }
-  void cursor(int* x, int* y) const override { *x = *y = 0; }
   plat::DisplayMode desktop_mode() const override { return {1920, 1080, desktop_depth, 60}; }
   bool present(const plat::PixelTarget& source, int l, int t, int r, int b) override {
     sources.push_back(source);
     rects.push_back(Rect{l, t, r, b});
     return source.bits_per_pixel == 32;
   }
-  void flush_present() override {}
-  int message_box(const char*, const char*, plat::BoxIcon) override { return 0; }
-  bool open_url(const char*) override { return false; }
-  void pump(plat::MessageQueue&) override {}
-  void wait(std::uint32_t) override {}
-  void wake() override {}
-  void shutdown() override {}
 
   int desktop_depth = 24;
   std::vector<plat::PixelTarget> sources;

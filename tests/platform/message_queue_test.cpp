@@ -88,23 +88,18 @@ TEST(MessageQueue, PointPacking) {
 }
 
 // A backend with a window and no native events; waiting blocks until a wake or the timeout.
-class QuietBackend : public plat::Backend {
+class QuietBackend : public plat::InertBackend {
  public:
   bool create_window(const char*, int, int) override { return true; }
   bool has_window() const override { return true; }
   void show_window(bool v) override { visible = v; }
-  void raise_window() override {}
-  void center_window() override {}
   bool set_fullscreen(bool) override { return true; }
-  bool is_fullscreen() const override { return false; }
   bool is_active() const override { return true; }
-  void cursor(int* x, int* y) const override { *x = *y = 0; }
   plat::DisplayMode desktop_mode() const override { return {1920, 1080, 24, 60}; }
   bool present(const plat::PixelTarget&, int, int, int, int) override { return true; }
   void flush_present() override { ++flushes; }
   int message_box(const char*, const char*, plat::BoxIcon) override { return 1; }
   bool open_url(const char*) override { return true; }
-  void pump(MessageQueue&) override {}
   void wait(std::uint32_t timeout) override {
     std::unique_lock<std::mutex> lock(m_);
     auto until = std::chrono::milliseconds(timeout == MessageQueue::kNoTimer ? 5000 : timeout);
@@ -116,7 +111,6 @@ class QuietBackend : public plat::Backend {
     woken_ = true;
     cv_.notify_all();
   }
-  void shutdown() override {}
 
   bool visible = true;
   int flushes = 0;
