@@ -90,7 +90,7 @@ class HeadlessBackend final : public Backend {
     for (;;) {
       Periodic* next = nullptr;
       for (auto& t : periodic_)
-        if (t.id && (!next || t.due < next->due)) next = &t;
+        if (!next || t.due < next->due) next = &t;
       if (!next || next->due > target) break;
       pull_audio_until(next->due);
       elapsed_ = next->due;
@@ -104,7 +104,7 @@ class HeadlessBackend final : public Backend {
   std::uint32_t next_periodic_due() const {
     std::uint32_t best = 0xFFFFFFFFu;
     for (const auto& t : periodic_)
-      if (t.id && t.due < best) best = t.due;
+      if (t.due < best) best = t.due;
     return best;
   }
 
@@ -114,9 +114,11 @@ class HeadlessBackend final : public Backend {
     periodic_.push_back(Periodic{id, period, elapsed_ + period, cb, user});
     return id;
   }
+  // May run inside a timer's own callback: move_clock_to holds no reference across the call.
   void stop_periodic(std::uint32_t id) {
-    for (auto& t : periodic_)
-      if (t.id == id) t.id = 0;
+    periodic_.erase(std::remove_if(periodic_.begin(), periodic_.end(),
+                                   [id](const Periodic& t) { return t.id == id; }),
+                    periodic_.end());
   }
 
   void* open_audio(std::uint32_t rate, void (*pull)(void*, std::int16_t*, std::uint32_t), void* ctx) {
@@ -345,7 +347,7 @@ class HeadlessBackend final : public Backend {
   }
 
   struct Periodic {
-    std::uint32_t id;  // 0: stopped
+    std::uint32_t id;
     std::uint32_t period;
     std::uint32_t due;
     TimerCallback callback;
