@@ -7,6 +7,7 @@
 #include "graphics/display_device.h"
 #include "graphics/raster_surface.h"
 #include "scenario/define_data.h"
+#include "text/message_window.h"
 
 std::string AppScenarioHost::base_folder() const {
   const char* b = g_app.base_folder.c_str();
@@ -43,7 +44,7 @@ int AppScenarioHost::setup_text_writer() {
   plat::LogFont& lf = text_style.font_style.font;
   lf.height = 20;
   lf.width = 10;
-  plat::logfont_set_face(&lf, kDefaultFaceName);
+  plat::logfont_set_face(&lf, g_message_window.fonts[0].c_str());
   text_style.font_style.text_colour = 0xFFFFFF;
   text_style.font_style.shadow_colour = 0x000000;
   text_style.font_style.shadow = 1;

@@ -14,6 +14,10 @@ cp "$ENGINE" "$GAME/velmora"
 export XDG_RUNTIME_DIR="$GAME/.run"
 mkdir -p "$XDG_RUNTIME_DIR"
 mkdir -p "$GAME/cg" "$GAME/voice" "$GAME/bgm" "$GAME/movie"
+# Every start loads the message window's parts; a folder without them gets a box for each.
+for part in p_message p_message_log p_as_icon; do
+  if [ -f "$(dirname "$ENGINE")/cg/$part.kzx" ]; then cp "$(dirname "$ENGINE")/cg/$part.kzx" "$GAME/cg/"; fi
+done
 # A small scenario in the engine's own language: a label, two message lines and a jump.
 printf 'Label start\r\nhello\r\nworld\r\nGoto start\r\n' > "$GAME/rusk_sce.txt"
 
