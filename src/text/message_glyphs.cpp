@@ -70,6 +70,10 @@ void MessageWindow::draw_text_aa(plat::DeviceContext* dc, int x, int y, const ch
     const int advance = char_advance(dc, ch, &abc, &size, bytes == 1 ? 1 : 0);
     const std::uint32_t code = code_of(ch, bytes == 1 ? 1 : 0);
     plat::GlyphMetrics gm{};
+    if (size == 0) {  // measured without the grey path: ask for the bitmap's size here
+      const std::uint32_t need = plat::get_glyph_gray8(dc, code, &gm, 0, nullptr);
+      size = need == plat::kGlyphError ? 0 : static_cast<int>(need);
+    }
     bits.assign(static_cast<std::size_t>(size), 0);
     std::uint32_t got = plat::get_glyph_gray8(dc, code, &gm, static_cast<std::uint32_t>(size), bits.data());
     // A glyph the text service cannot give is a blank.
