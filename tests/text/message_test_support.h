@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ class RecordingHost : public MessageWindowHost {
  public:
   DisplayDevice* display() override { return device; }
   RasterSurface* screen() override { return device ? device->screen_surface() : nullptr; }
-  int load_image(Surface*, const char*) override { return 0; }
+  int load_image(Surface* s, const char* name) override { return loader ? loader(s, name) : 0; }
   int text_antialias() override { return antialias; }
   void set_text_antialias(int on) override { antialias = on; }
   std::string base_folder() override { return base; }
@@ -42,6 +43,7 @@ class RecordingHost : public MessageWindowHost {
     return out;
   }
 
+  std::function<int(Surface*, const char*)> loader;  // the image parts; none by default
   DisplayDevice* device = nullptr;
   int antialias = 0;
   int menu_active = 0;
