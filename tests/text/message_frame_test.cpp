@@ -10,40 +10,6 @@ namespace {
 
 using message_test::MessageFixture;
 
-// A style sheet with known bands: art red where its mask is set (x < 100 only), a full background
-// mask; buttons green (normal) and blue (highlighted) with full masks. The indicator sheet holds
-// frame f of the auto rows in grey 10 + f and of the skip rows in grey 100 + f, with full masks.
-int make_part(Surface* s, const char* name) {
-  auto* r = dynamic_cast<RasterSurface*>(s);
-  if (!r) return 0;
-  if (std::strcmp(name, "p_message") == 0) {
-    r->create(800, 1078);
-    r->fill_rect(0, nullptr);
-    const Rect art{0, 136, 800, 292}, art_mask{0, 292, 100, 448}, back_mask{0, 448, 800, 604};
-    r->fill_rect(0x0000FF, &art);
-    r->fill_rect(0xFFFFFF, &art_mask);
-    r->fill_rect(0xFFFFFF, &back_mask);
-    for (int i = 0; i < 9; ++i) {
-      const int top = 604 + 18 * i;
-      const Rect normal{0, top, 64, top + 18}, hot{64, top, 128, top + 18}, masks{128, top, 256, top + 18};
-      r->fill_rect(0x00FF00, &normal);
-      r->fill_rect(0xFF0000, &hot);
-      r->fill_rect(0xFFFFFF, &masks);
-    }
-    return 1;
-  }
-  if (std::strcmp(name, "p_as_icon") == 0) {
-    r->create(176, 288);
-    for (int f = 0; f < 8; ++f) {
-      const Rect frame{0, 36 * f, 88, 36 * f + 36}, mask{88, 36 * f, 176, 36 * f + 36};
-      r->fill_rect(static_cast<u32>(f < 4 ? 10 + f : 100 + f - 4) * 0x010101u, &frame);
-      r->fill_rect(0xFFFFFF, &mask);
-    }
-    return 1;
-  }
-  return 0;
-}
-
 // Masked copies weigh by m / 256, so a full mask gives 254 for 255: compare channels within 1.
 bool near(u32 got, u32 want) {
   for (int shift : {0, 8, 16}) {
@@ -56,7 +22,7 @@ bool near(u32 got, u32 want) {
 class Frame : public MessageFixture {
  protected:
   void SetUp() override {
-    host.loader = make_part;
+    host.loader = message_test::make_part;
     MessageFixture::SetUp();
   }
   u32 pixel(RasterSurface* s, int x, int y) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,62 @@ struct Notice {
   int a = 0, b = 0, c = 0;
   std::string text;
 };
+
+// A style sheet with known bands: art red where its mask is set (x < 100 only), a full background
+// mask; buttons green (normal) and blue (highlighted) with full masks. The indicator sheet holds
+// frame f of the auto rows in grey 10 + f and of the skip rows in grey 100 + f, with full masks.
+inline int make_part(Surface* s, const char* name) {
+  auto* r = dynamic_cast<RasterSurface*>(s);
+  if (!r) return 0;
+  if (std::strcmp(name, "p_message") == 0) {
+    r->create(800, 1078);
+    r->fill_rect(0, nullptr);
+    const Rect art{0, 136, 800, 292}, art_mask{0, 292, 100, 448}, back_mask{0, 448, 800, 604};
+    r->fill_rect(0x0000FF, &art);
+    r->fill_rect(0xFFFFFF, &art_mask);
+    r->fill_rect(0xFFFFFF, &back_mask);
+    for (int i = 0; i < 9; ++i) {
+      const int top = 604 + 18 * i;
+      const Rect normal{0, top, 64, top + 18}, hot{64, top, 128, top + 18}, masks{128, top, 256, top + 18};
+      r->fill_rect(0x00FF00, &normal);
+      r->fill_rect(0xFF0000, &hot);
+      r->fill_rect(0xFFFFFF, &masks);
+    }
+    return 1;
+  }
+  if (std::strcmp(name, "p_as_icon") == 0) {
+    r->create(176, 288);
+    for (int f = 0; f < 8; ++f) {
+      const Rect frame{0, 36 * f, 88, 36 * f + 36}, mask{88, 36 * f, 176, 36 * f + 36};
+      r->fill_rect(static_cast<u32>(f < 4 ? 10 + f : 100 + f - 4) * 0x010101u, &frame);
+      r->fill_rect(0xFFFFFF, &mask);
+    }
+    return 1;
+  }
+  if (std::strcmp(name, "p_message_log") == 0) {
+    // The view's frame: a dark border with a clear middle, scroll buttons, a return button and the
+    // voice icon, each with a full mask.
+    r->create(1728, 660);
+    r->fill_rect(0, nullptr);
+    const Rect frame{0, 0, 800, 600}, frame_mask{928, 0, 1728, 600}, clear{928 + 40, 90, 928 + 760, 560};
+    r->fill_rect(0x604020, &frame);
+    r->fill_rect(0xFFFFFF, &frame_mask);
+    r->fill_rect(0x000000, &clear);
+    const Rect buttons{800, 145, 832, 461}, hot{832, 145, 864, 461}, button_masks{864, 145, 928, 461};
+    r->fill_rect(0x808000, &buttons);
+    r->fill_rect(0xFFFF00, &hot);
+    r->fill_rect(0xFFFFFF, &button_masks);
+    const Rect icon{0, 600, 16, 616}, icon_masks{16, 600, 48, 616};
+    r->fill_rect(0x00C0FF, &icon);
+    r->fill_rect(0xFFFFFF, &icon_masks);
+    const Rect back{0, 630, 112, 660}, back_hot{112, 630, 224, 660}, back_masks{240, 600, 472, 660};
+    r->fill_rect(0x404080, &back);
+    r->fill_rect(0x8080FF, &back_hot);
+    r->fill_rect(0xFFFFFF, &back_masks);
+    return 1;
+  }
+  return 0;
+}
 
 class RecordingHost : public MessageWindowHost {
  public:
