@@ -112,6 +112,11 @@ void MessageWindow::read_font_settings() {
   ScriptTextReader reader;
   const std::string path = host_->base_folder() + "fonttype.txt";
   if (reader.load(path.c_str()) != status::kOk) return;
+  apply_font_settings(&reader);
+}
+
+void MessageWindow::apply_font_settings(ScriptTextReader* reader_in) {
+  ScriptTextReader& reader = *reader_in;
   char face[kFaceTokenMax + 1] = {};
   if (reader.next_token_bounded(face, kFaceTokenMax) == status::kOk && face[0] && is_font_installed(face))
     fonts[0].assign(face);

@@ -31,6 +31,7 @@
 
 class DisplayDevice;
 class RasterSurface;
+class ScriptTextReader;
 class Surface;
 namespace plat { struct DeviceContext; }
 
@@ -155,6 +156,8 @@ class MessageWindow {
   void recreate_font(const plat::LogFont* lf);
   // Reads "fonttype.txt" from the base folder (a missing file changes nothing).
   void read_font_settings();
+  // Its four tokens from a loaded reader: face, anti-aliasing, size, font-list log.
+  void apply_font_settings(ScriptTextReader* reader);
 
   // --- layout ---
   // Variables and aliases of a message expanded (before it enters the backlog).
