@@ -52,9 +52,9 @@ void reveal_message(benchmark::State& state) {
     while (window->reveal_step(device.screen_surface(), 0, 0) == 1) ++n;
     glyphs += n;
   }
-  state.counters["glyph_us"] = benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate |
-                                                                                   benchmark::Counter::kInvert);
-  state.counters["glyph_us"] = benchmark::Counter(state.counters["glyph_us"] * 1e6);
+  // Microseconds per revealed glyph: the time over the glyph count in millions.
+  state.counters["us_per_glyph"] = benchmark::Counter(static_cast<double>(glyphs) / 1e6,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   window->release();
 }
 BENCHMARK(reveal_message)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // buttons and the auto / skip indicators.
 #include "text/message_window.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -74,8 +75,9 @@ void MessageWindow::free_glyphs(GlyphCell* from) {
 }
 
 void MessageWindow::fatal_memory(int place) {
-  const std::string box = (place < 10 ? "0" : "") + std::to_string(place) + ":" + message_text::kOutOfMemory;
-  host_->message_box(box.c_str(), false);
+  char box[128];
+  std::snprintf(box, sizeof box, "%02d:%s", place, message_text::kOutOfMemory);
+  host_->message_box(box, false);
   plat::exit_process(0);
 }
 
