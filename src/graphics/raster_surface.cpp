@@ -265,15 +265,11 @@ constexpr u32 kHalfAlpha = 0x7F7F7F;
 
 // ---- base -----------------------------------------------------------------------------------
 
-StatusCode RasterSurface::sepia(const Rect*) { return kOk; }
-StatusCode RasterSurface::rotate(Surface*, float, int) { return kOk; }
-StatusCode RasterSurface::colour_dodge(int, int, Surface*, const Rect*) { return kOk; }
-StatusCode RasterSurface::colour_dodge_key(int, int, Surface*, const Rect*, u32) { return kOk; }
-StatusCode RasterSurface::colour_dodge_fill(int, int, u32, const Rect*) { return kOk; }
-StatusCode RasterSurface::blit_mul_dodge_mask(int, int, Surface*, const Rect*, Surface*, int, int) {
-  return kOk;
-}
-StatusCode RasterSurface::blit_overlay_mask(int, int, Surface*, const Rect*, Surface*, int, int) {
+// The operations the 16-bit form does not draw.
+StatusCode RasterSurface16::colour_dodge(int, int, Surface*, const Rect*) { return kOk; }
+StatusCode RasterSurface16::colour_dodge_key(int, int, Surface*, const Rect*, u32) { return kOk; }
+StatusCode RasterSurface16::colour_dodge_fill(int, int, u32, const Rect*) { return kOk; }
+StatusCode RasterSurface16::blit_overlay_mask(int, int, Surface*, const Rect*, Surface*, int, int) {
   return kOk;
 }
 
@@ -406,7 +402,7 @@ StatusCode RasterSurface32::blit_pattern_range(int x, int y, Surface* source, co
   if (end < first) return status::kBadArgument;
   // Levels outside 0-15 would each be refused without drawing, so only the valid ones are run.
   for (int level = first < 0 ? 0 : first; level < end && level < 16; ++level)
-    blit_pattern(x, y, source, source_rect, level);
+    (void)blit_pattern(x, y, source, source_rect, level);
   return kOk;
 }
 StatusCode RasterSurface32::blit_pattern(int x, int y, Surface* source, const Rect* source_rect, int level) {
@@ -572,7 +568,7 @@ StatusCode RasterSurface16::blit_pattern_range(int x, int y, Surface* source, co
                                                int first, int end) {
   if (end < first) return status::kBadArgument;
   for (int level = first < 0 ? 0 : first; level < end && level < 16; ++level)
-    blit_pattern(x, y, source, source_rect, level);
+    (void)blit_pattern(x, y, source, source_rect, level);
   return kOk;
 }
 StatusCode RasterSurface16::blit_pattern(int x, int y, Surface* source, const Rect* source_rect, int level) {

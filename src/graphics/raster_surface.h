@@ -21,7 +21,7 @@
 //   (x, y), clipped against this surface and the source; masked blits also against the mask,
 //   whose pixel (mx, my) lies under (x, y); positions move together.
 //
-// Results (StatusCode): 0 on success, also when clipping leaves nothing to draw; 2 for a block
+// Results (StatusCode): kOk on success, also when clipping leaves nothing to draw; kBadArgument for a block
 // size, radius or sampling step below 1, a pattern level outside 0-15, a pattern range whose end
 // lies before its start, or an opacity outside 0.0-1.0 (checked before anything is locked); 3 for
 // a null source, mask or destination surface; 26 (or whatever the surface recorded) when a surface
@@ -34,81 +34,82 @@
 #include "core/rect.h"
 #include "graphics/surface.h"
 
+// The raster operations, in their fixed order: OP(name, parameters). Every drawing surface
+// implements each of them (the 16-bit form draws nothing for a few, as its class says).
+#define RASTER_OPERATIONS(OP) \
+  /* --- Area operations --- */ \
+  OP(fill_rect, (u32 colour, const Rect* rect)) \
+  /* One-pixel outline of the clamped rectangle; kEmptyRect when it has no rows or no columns. */ \
+  OP(frame_rect, (u32 colour, const Rect* rect)) \
+  /* min(d + c, 255) */ \
+  OP(add_colour, (u32 colour, const Rect* rect)) \
+  /* max(d - c, 0) */ \
+  OP(sub_colour, (u32 colour, const Rect* rect)) \
+  /* d + ((255 - d) c >> 8) */ \
+  OP(screen_colour, (u32 colour, const Rect* rect)) \
+  /* d c >> 8 */ \
+  OP(mul_colour, (u32 colour, const Rect* rect)) \
+  OP(grey_average, (const Rect* rect)) \
+  OP(grey_weighted, (const Rect* rect)) \
+  /* Blocks of `block` pixels aligned on (origin_x, origin_y), each filled with the average of */ \
+  /* samples every `step` pixels (the 32-bit form samples every block / 8 pixels when a block holds */ \
+  /* 16 steps or more). */ \
+  OP(mosaic, (int block, const Rect* rect, int step, int origin_x, int origin_y)) \
+  /* This surface's rectangle := box average of the source over +-radius, sampled every `step`. */ \
+  OP(blur, (int radius, Surface* source, const Rect* rect, int step)) \
+  OP(sepia, (const Rect* rect)) \
+  /* This surface turned by `angle` radians about its centre, written into `dest` (pixels whose */ \
+  /* source falls outside this surface are left as they were). */ \
+  OP(rotate, (Surface* dest, float angle, int unused)) \
+  /* --- Blits --- */ \
+  OP(blit, (int x, int y, Surface* source, const Rect* source_rect)) \
+  OP(blit_key, (int x, int y, Surface* source, const Rect* source_rect, u32 key)) \
+  OP(blit_key_checker, (int x, int y, Surface* source, const Rect* source_rect, u32 key)) \
+  OP(blit_key_alpha, (int x, int y, Surface* source, const Rect* source_rect, u32 key, u32 alpha)) \
+  /* Copies every second pixel: in row i of the clipped area, the columns of the parity of i. */ \
+  OP(blit_checker, (int x, int y, Surface* source, const Rect* source_rect)) \
+  /* blit_pattern for the levels first..end-1 (their results are not looked at). */ \
+  OP(blit_pattern_range, (int x, int y, Surface* source, const Rect* source_rect, int first, int end)) \
+  /* Copies one pixel of each 4 x 4 cell of the clipped area; levels 0-15 together copy all. */ \
+  OP(blit_pattern, (int x, int y, Surface* source, const Rect* source_rect, int level)) \
+  OP(blit_add, (int x, int y, Surface* source, const Rect* source_rect)) \
+  OP(blit_sub, (int x, int y, Surface* source, const Rect* source_rect)) \
+  OP(blit_mul, (int x, int y, Surface* source, const Rect* source_rect)) \
+  /* blit_alpha with the low byte of `alpha` in all three channels. */ \
+  OP(blit_alpha_grey, (int x, int y, Surface* source, const Rect* source_rect, u32 alpha)) \
+  /* (s a + d (255 - a)) >> 8 per channel: a = 255 gives s - 1, not s. */ \
+  OP(blit_alpha, (int x, int y, Surface* source, const Rect* source_rect, u32 alpha)) \
+  OP(blit_half, (int x, int y, Surface* source, const Rect* source_rect)) \
+  /* --- Masked blits: the mask's channels weigh the source --- */ \
+  OP(blit_mask_alpha, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my)) \
+  OP(blit_mask_alpha_opacity, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my, float opacity)) \
+  OP(blit_mask_alpha_mul, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my)) \
+  OP(blit_mask_mul, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my)) \
+  /* Copies where the mask pixel's blue channel (16-bit: its low 5 bits) equals `level`. */ \
+  OP(blit_mask_level, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my, int level)) \
+  /* Colour dodge: min(255, trunc((d + 1) / (256 - s) x 255)). */ \
+  OP(colour_dodge, (int x, int y, Surface* source, const Rect* source_rect)) \
+  OP(colour_dodge_key, (int x, int y, Surface* source, const Rect* source_rect, u32 key)) \
+  /* Dodge with one colour over an area of the rectangle's size placed at (x, y); the rectangle's */ \
+  /* left and top are not used. Clipped to this surface like a blit. */ \
+  OP(colour_dodge_fill, (int x, int y, u32 colour, const Rect* rect)) \
+  OP(blit_mul_dodge_mask, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my)) \
+  /* Overlay of the red channels, written as grey. */ \
+  OP(blit_overlay_mask, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my))
+
+// Implementations declare every operation of the list as an override.
+#define RASTER_DECLARE_OVERRIDE(name, params) [[nodiscard]] StatusCode name params override;
+
 class RasterSurface : public Surface {
  public:
   // The drawing context holding the pixels (null for heap surfaces): the source of presentation.
   virtual plat::DeviceContext* blit_dc() { return get_dc(); }
   virtual void no_op() {}
 
-  // --- the 35 raster operations, in their fixed order ---
-  // Area operations.
-  virtual StatusCode fill_rect(u32 colour, const Rect* rect) = 0;
-  // One-pixel outline of the clamped rectangle; 28 when it has no rows or no columns.
-  virtual StatusCode frame_rect(u32 colour, const Rect* rect) = 0;
-  virtual StatusCode add_colour(u32 colour, const Rect* rect) = 0;     // min(d + c, 255)
-  virtual StatusCode sub_colour(u32 colour, const Rect* rect) = 0;     // max(d - c, 0)
-  virtual StatusCode screen_colour(u32 colour, const Rect* rect) = 0;  // d + ((255 - d) c >> 8)
-  virtual StatusCode mul_colour(u32 colour, const Rect* rect) = 0;     // d c >> 8
-  virtual StatusCode grey_average(const Rect* rect) = 0;
-  virtual StatusCode grey_weighted(const Rect* rect) = 0;
-  // Blocks of `block` pixels aligned on (origin_x, origin_y), each filled with the average of
-  // samples every `step` pixels (the 32-bit form samples every block / 8 pixels when a block holds
-  // 16 steps or more).
-  virtual StatusCode mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) = 0;
-  // This surface's rectangle := box average of the source over +-radius, sampled every `step`.
-  virtual StatusCode blur(int radius, Surface* source, const Rect* rect, int step) = 0;
-  virtual StatusCode sepia(const Rect* rect);
-  // This surface turned by `angle` radians about its centre, written into `dest` (pixels whose
-  // source falls outside this surface are left as they were).
-  virtual StatusCode rotate(Surface* dest, float angle, int unused);
-  // Blits.
-  virtual StatusCode blit(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  virtual StatusCode blit_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) = 0;
-  virtual StatusCode blit_key_checker(int x, int y, Surface* source, const Rect* source_rect,
-                                      u32 key) = 0;
-  virtual StatusCode blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
-                                    u32 alpha) = 0;
-  // Copies every second pixel: in row i of the clipped area, the columns of the parity of i.
-  virtual StatusCode blit_checker(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  // blit_pattern for the levels first..end-1 (their results are not looked at).
-  virtual StatusCode blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect,
-                                        int first, int end) = 0;
-  // Copies one pixel of each 4 x 4 cell of the clipped area; levels 0-15 together copy all.
-  virtual StatusCode blit_pattern(int x, int y, Surface* source, const Rect* source_rect,
-                                  int level) = 0;
-  virtual StatusCode blit_add(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  virtual StatusCode blit_sub(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  virtual StatusCode blit_mul(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  // blit_alpha with the low byte of `alpha` in all three channels.
-  virtual StatusCode blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect,
-                                     u32 alpha) = 0;
-  // (s a + d (255 - a)) >> 8 per channel: a = 255 gives s - 1, not s.
-  virtual StatusCode blit_alpha(int x, int y, Surface* source, const Rect* source_rect,
-                                u32 alpha) = 0;
-  virtual StatusCode blit_half(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  // Masked blits: the mask's channels weigh the source.
-  virtual StatusCode blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect,
-                                     Surface* mask, int mx, int my) = 0;
-  virtual StatusCode blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
-                                             Surface* mask, int mx, int my, float opacity) = 0;
-  virtual StatusCode blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
-                                         Surface* mask, int mx, int my) = 0;
-  virtual StatusCode blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect,
-                                   Surface* mask, int mx, int my) = 0;
-  // Copies where the mask pixel's blue channel (16-bit: its low 5 bits) equals `level`.
-  virtual StatusCode blit_mask_level(int x, int y, Surface* source, const Rect* source_rect,
-                                     Surface* mask, int mx, int my, int level) = 0;
-  // Colour dodge: min(255, trunc((d + 1) / (256 - s) x 255)).
-  virtual StatusCode colour_dodge(int x, int y, Surface* source, const Rect* source_rect);
-  virtual StatusCode colour_dodge_key(int x, int y, Surface* source, const Rect* source_rect, u32 key);
-  // Dodge with one colour over an area of the rectangle's size placed at (x, y); the rectangle's
-  // left and top are not used. Clipped to this surface like a blit.
-  virtual StatusCode colour_dodge_fill(int x, int y, u32 colour, const Rect* rect);
-  virtual StatusCode blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
-                                         Surface* mask, int mx, int my);
-  // Overlay of the red channels, written as grey.
-  virtual StatusCode blit_overlay_mask(int x, int y, Surface* source, const Rect* source_rect,
-                                       Surface* mask, int mx, int my);
+  // The raster operations (RASTER_OPERATIONS above).
+#define RASTER_DECLARE_PURE(name, params) [[nodiscard]] virtual StatusCode name params = 0;
+  RASTER_OPERATIONS(RASTER_DECLARE_PURE)
+#undef RASTER_DECLARE_PURE
 
   // --- clipping helpers shared by the operations ---
   // `rect` clamped to this surface; null gives {0, 0, width, height}.
@@ -132,50 +133,12 @@ class RasterSurface : public Surface {
 
 class RasterSurface16 : public RasterSurface {
  public:
-  StatusCode fill_rect(u32 colour, const Rect* rect) override;
-  StatusCode frame_rect(u32 colour, const Rect* rect) override;
-  StatusCode add_colour(u32 colour, const Rect* rect) override;
-  StatusCode sub_colour(u32 colour, const Rect* rect) override;
-  StatusCode screen_colour(u32 colour, const Rect* rect) override;
-  StatusCode mul_colour(u32 colour, const Rect* rect) override;
-  StatusCode grey_average(const Rect* rect) override;
-  StatusCode grey_weighted(const Rect* rect) override;
-  StatusCode mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) override;
-  StatusCode blur(int radius, Surface* source, const Rect* rect, int step) override;
-  StatusCode sepia(const Rect* rect) override;
-  StatusCode rotate(Surface* dest, float angle, int unused) override;
-  StatusCode blit(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  StatusCode blit_key_checker(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  StatusCode blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
-                            u32 alpha) override;
-  StatusCode blit_checker(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect, int first,
-                                int end) override;
-  StatusCode blit_pattern(int x, int y, Surface* source, const Rect* source_rect, int level) override;
-  StatusCode blit_add(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_sub(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_mul(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
-  StatusCode blit_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
-  StatusCode blit_half(int x, int y, Surface* source, const Rect* source_rect) override;
-  // Weighs every pixel, a mask word of 0 included.
-  StatusCode blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
-                             int mx, int my) override;
-  // Draws nothing in the 16-bit form; 0.
-  StatusCode blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
-                                     Surface* mask, int mx, int my, float opacity) override;
-  // Draws nothing in the 16-bit form; 0.
-  StatusCode blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
-                                 Surface* mask, int mx, int my) override;
-  StatusCode blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
-                           int mx, int my) override;
-  StatusCode blit_mask_level(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
-                             int mx, int my, int level) override;
-  // The three colour dodges and the overlay mask draw nothing in the 16-bit form; the
-  // multiply-dodge mask runs blit_mask_alpha instead.
-  StatusCode blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
-                                 Surface* mask, int mx, int my) override;
+  // Every raster operation. What this form does differently:
+  // - blit_mask_alpha weighs every pixel, a mask word of 0 included;
+  // - blit_mul_dodge_mask runs blit_mask_alpha;
+  // - blit_mask_alpha_opacity, blit_mask_alpha_mul, colour_dodge, colour_dodge_key,
+  //   colour_dodge_fill and blit_overlay_mask draw nothing (kOk).
+  RASTER_OPERATIONS(RASTER_DECLARE_OVERRIDE)
 
  protected:
   // The first one built fills the shared 5-bit blend tables.
@@ -184,53 +147,11 @@ class RasterSurface16 : public RasterSurface {
 
 class RasterSurface32 : public RasterSurface {
  public:
-  StatusCode fill_rect(u32 colour, const Rect* rect) override;
-  StatusCode frame_rect(u32 colour, const Rect* rect) override;
-  StatusCode add_colour(u32 colour, const Rect* rect) override;
-  StatusCode sub_colour(u32 colour, const Rect* rect) override;
-  StatusCode screen_colour(u32 colour, const Rect* rect) override;
-  StatusCode mul_colour(u32 colour, const Rect* rect) override;
-  StatusCode grey_average(const Rect* rect) override;
-  StatusCode grey_weighted(const Rect* rect) override;
-  StatusCode mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) override;
-  StatusCode blur(int radius, Surface* source, const Rect* rect, int step) override;
-  StatusCode sepia(const Rect* rect) override;
-  StatusCode rotate(Surface* dest, float angle, int unused) override;
-  StatusCode blit(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  StatusCode blit_key_checker(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  StatusCode blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
-                            u32 alpha) override;
-  StatusCode blit_checker(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect, int first,
-                                int end) override;
-  StatusCode blit_pattern(int x, int y, Surface* source, const Rect* source_rect, int level) override;
-  StatusCode blit_add(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_sub(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_mul(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
-  StatusCode blit_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
-  StatusCode blit_half(int x, int y, Surface* source, const Rect* source_rect) override;
-  // Where the mask word is 0 the destination stays as it was.
-  StatusCode blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
-                             int mx, int my) override;
-  // The weight of each channel is trunc(m x opacity).
-  StatusCode blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
-                                     Surface* mask, int mx, int my, float opacity) override;
-  StatusCode blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
-                                 Surface* mask, int mx, int my) override;
-  // Divides by 255, unlike the other blends, which shift by 8.
-  StatusCode blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
-                           int mx, int my) override;
-  StatusCode blit_mask_level(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
-                             int mx, int my, int level) override;
-  StatusCode colour_dodge(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode colour_dodge_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  StatusCode colour_dodge_fill(int x, int y, u32 colour, const Rect* rect) override;
-  StatusCode blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
-                                 Surface* mask, int mx, int my) override;
-  StatusCode blit_overlay_mask(int x, int y, Surface* source, const Rect* source_rect,
-                               Surface* mask, int mx, int my) override;
+  // Every raster operation. What this form does differently:
+  // - blit_mask_alpha: Where the mask word is 0 the destination stays as it was.
+  // - blit_mask_alpha_opacity: The weight of each channel is trunc(m x opacity).
+  // - blit_mask_mul: Divides by 255, unlike the other blends, which shift by 8.
+  RASTER_OPERATIONS(RASTER_DECLARE_OVERRIDE)
 
  protected:
   RasterSurface32(DisplayDevice* device, PixelStorage storage)
