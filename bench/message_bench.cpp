@@ -34,7 +34,10 @@ std::string three_lines() {
 void reveal_message(benchmark::State& state) {
   DisplayDevice32 device;
   DisplayDescriptor d{kDisplayDescriptorSize, 0, 0, 800, 600, 24, 0};
-  device.init(&d);
+  if (device.init(&d) != status::kOk) {
+    state.SkipWithError("no display device");
+    return;
+  }
   BenchHost host;
   host.device = &device;
   host.antialias = static_cast<int>(state.range(0));
@@ -53,8 +56,8 @@ void reveal_message(benchmark::State& state) {
     glyphs += n;
   }
   // Microseconds per revealed glyph: the time over the glyph count in millions.
-  state.counters["us_per_glyph"] = benchmark::Counter(static_cast<double>(glyphs) / 1e6,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us_per_glyph"] =
+      benchmark::Counter(static_cast<double>(glyphs) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   window->release();
 }
 BENCHMARK(reveal_message)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

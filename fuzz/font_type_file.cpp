@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MessageWindow window;
   window.set_host(&host);
   ScriptTextReader reader;
-  if (size > 0 && reader.set_text(data, static_cast<u32>(size)) != 0) return 0;
+  if (size > 0 && reader.set_text(data, static_cast<u32>(size)) != status::kOk) return 0;
   window.apply_font_settings(&reader);
   window.reset_font();
   if (window.base_text_size < 1 || window.base_text_size > 255) __builtin_trap();

@@ -4,6 +4,7 @@
 // The fixed-metric text backend keeps the run fast and independent of fonts.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static DisplayDevice32* device = [] {
     auto* d = new DisplayDevice32;
     DisplayDescriptor desc{kDisplayDescriptorSize, 0, 0, 800, 600, 24, 0};
-    d->init(&desc);
+    if (d->init(&desc) != status::kOk) std::abort();
     return d;
   }();
   FuzzHost host;

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t head = data[0];
   writer.set_flags(static_cast<u16>(((head & 1) ? TextWriter::kReserveForbidden : 0) |
                                     ((head & 2) ? TextWriter::kLatinWordWrap : 0)));
-  if (writer.create(&device, 1 + (head >> 2) * 4, 1 + (head & 0x0C) * 4) != 0) return 0;
+  if (writer.create(&device, 1 + (head >> 2) * 4, 1 + (head & 0x0C) * 4) != status::kOk) return 0;
   std::size_t start = 1;
   while (start < size) {
     std::size_t end = start;

@@ -32,7 +32,7 @@ void AppScenarioHost::draw_progress(const char* text) {
   // Each line covers the last: its cells are filled first, as an opaque text out would.
   const int cell = style->font.width;
   const Rect cells{0, 0, static_cast<int>(std::strlen(text)) * cell, style->font.height};
-  screen->fill_rect(0xFFFFFF, &cells);
+  (void)screen->fill_rect(0xFFFFFF, &cells);
   progress_painter_.draw_text_on_surface(screen, 0, 0, text);
   g_app.display->present(&cells);
 }

@@ -176,13 +176,13 @@ void MessageWindow::replay_voice(int entry) {
 void MessageWindow::backlog_open() {
   RasterSurface* screen = host_->screen();
   if (screen) {
-    if (saved_background_) screen->blit(window_rect.left, window_rect.top, saved_background_, nullptr);
-    screen->mul_colour(0x88888888, nullptr);
+    if (saved_background_) (void)screen->blit(window_rect.left, window_rect.top, saved_background_, nullptr);
+    (void)screen->mul_colour(0x88888888, nullptr);
     if (backlog_sheet_) {
       const Rect frame{0, 0, 800, 600};
-      screen->blit_mask_alpha(0, 0, backlog_sheet_, &frame, backlog_sheet_, 928, 0);
+      (void)screen->blit_mask_alpha(0, 0, backlog_sheet_, &frame, backlog_sheet_, 928, 0);
     }
-    if (backlog_image_) backlog_image_->blit(0, 0, screen, nullptr);
+    if (backlog_image_) (void)backlog_image_->blit(0, 0, screen, nullptr);
   }
   g_input.deactivate_all();
   backlog_count = 0;
@@ -201,7 +201,7 @@ void MessageWindow::backlog_draw_rows(int) {
   RasterSurface* screen = host_->screen();
   if (!screen) return;
   const Rect area{50, 103, 780, 540};
-  if (backlog_image_) screen->blit(50, 103, backlog_image_, &area);
+  if (backlog_image_) (void)screen->blit(50, 103, backlog_image_, &area);
   for (int k = 0; k < 3; ++k) {
     const int e = backlog_top + k;
     if (e >= backlog_count) break;
@@ -212,7 +212,7 @@ void MessageWindow::backlog_draw_rows(int) {
     }
     if (!empty(voice_[e]) && backlog_sheet_) {
       const Rect icon{0, 600, 16, 616};
-      screen->blit_mask_alpha(160, 400 - 145 * k, backlog_sheet_, &icon, backlog_sheet_, 16, 600);
+      (void)screen->blit_mask_alpha(160, 400 - 145 * k, backlog_sheet_, &icon, backlog_sheet_, 16, 600);
     }
   }
 }
@@ -221,9 +221,9 @@ void MessageWindow::backlog_draw_controls(Surface* target_surface, int hovered, 
   auto* target = dynamic_cast<RasterSurface*>(target_surface);
   if (!target) return;
   if (backlog_image_) {
-    const Rect restore[] = {{160, 110, 176, 126}, {160, 255, 176, 271}, {160, 400, 176, 416},
-                            {665, 15, 785, 45},   {762, 145, 809, 461}};
-    for (const Rect& r : restore) target->blit(r.left, r.top, backlog_image_, &r);
+    const Rect restore[] = {
+        {160, 110, 176, 126}, {160, 255, 176, 271}, {160, 400, 176, 416}, {665, 15, 785, 45}, {762, 145, 809, 461}};
+    for (const Rect& r : restore) (void)target->blit(r.left, r.top, backlog_image_, &r);
   }
   RasterSurface* s = backlog_sheet_;
   if (!s) return;
@@ -231,18 +231,18 @@ void MessageWindow::backlog_draw_controls(Surface* target_surface, int hovered, 
     const int top = 145 + 79 * i;
     const bool hot = i == hovered;
     const Rect r{hot ? 832 : 800, top, hot ? 864 : 832, top + 74};
-    target->blit_mask_alpha(762, top, s, &r, s, hot ? 896 : 864, top);
+    (void)target->blit_mask_alpha(762, top, s, &r, s, hot ? 896 : 864, top);
   }
   const Rect icon{0, 600, 16, 616};
   for (int region = 4; region <= 6; ++region) {
     const int e = backlog_top + (region - 4);
     if (e >= kBacklogSize || empty(voice_[e])) continue;
     const int y = 980 - 145 * region;
-    target->blit_mask_alpha(160, y, s, &icon, s, region == hovered ? 32 : 16, 600);
+    (void)target->blit_mask_alpha(160, y, s, &icon, s, region == hovered ? 32 : 16, 600);
   }
   const bool back = hovered == 7;
   const Rect button{back ? 112 : 0, 630, back ? 224 : 112, 660};
-  target->blit_mask_alpha(671, 6, s, &button, s, back ? 360 : 240, 600);
+  (void)target->blit_mask_alpha(671, 6, s, &button, s, back ? 360 : 240, 600);
 }
 
 void MessageWindow::backlog_voice(int region) {

@@ -13,14 +13,14 @@
 inline constexpr char kDefaultFaceName[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
 
 struct FontStyle {
-  u16 size;             // kFontStyleSize, or the record is refused
+  u16 size;  // kFontStyleSize, or the record is refused
   u16 reserved;
-  plat::LogFont font;   // the logical font made for every draw
-  u32 text_colour;      // COLORREF
-  u32 shadow_colour;    // COLORREF
-  u8 shadow;            // exactly 1: a drop shadow one pixel right and down; other values: none
-  u8 double_strike;     // exactly 1: every string drawn twice, one pixel apart (the bold of this
-                        // typesetter); other values: once
+  plat::LogFont font;  // the logical font made for every draw
+  u32 text_colour;     // COLORREF
+  u32 shadow_colour;   // COLORREF
+  u8 shadow;           // exactly 1: a drop shadow one pixel right and down; other values: none
+  u8 double_strike;    // exactly 1: every string drawn twice, one pixel apart (the bold of this
+                       // typesetter); other values: once
   u8 reserved2[2];
 };
 inline constexpr u16 kFontStyleSize = 76;

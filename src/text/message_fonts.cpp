@@ -5,9 +5,9 @@
 
 #include "core/log_file.h"
 #include "core/text_reader.h"
+#include "graphics/raster_surface.h"
 #include "platform/file.h"
 #include "platform/gdi.h"
-#include "graphics/raster_surface.h"
 #include "platform/text.h"
 #include "text/font_list.h"
 #include "text/message_window.h"

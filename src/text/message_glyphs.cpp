@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr u32 kLayerKey = 0xFFFF00FF;       // the layer fill of the text-out path
-constexpr u32 kBacklogText = 0xFFFF00;      // backlog rows of the text-out path: cyan
-constexpr u32 kBacklogShadow = 0xFF0000;    // with a blue shadow
+constexpr u32 kLayerKey = 0xFFFF00FF;     // the layer fill of the text-out path
+constexpr u32 kBacklogText = 0xFFFF00;    // backlog rows of the text-out path: cyan
+constexpr u32 kBacklogShadow = 0xFF0000;  // with a blue shadow
 
 u32 colourref(const ColourRecord& c) {
   return static_cast<u32>(c.red) | static_cast<u32>(c.green) << 8 | static_cast<u32>(c.blue) << 16;
@@ -129,7 +129,7 @@ void MessageWindow::render_runs(int entry) {
 }
 
 void MessageWindow::fill_colour(RasterSurface* s, u32 colour) {
-  if (s) s->fill_rect(colour, nullptr);
+  if (s) (void)s->fill_rect(colour, nullptr);
 }
 
 void MessageWindow::ensure_colour_surfaces(int width, int height) {
@@ -150,7 +150,7 @@ void MessageWindow::draw_cell(RasterSurface* target, const GlyphCell& cell, int 
   const int y = text_rect.top + cell.window_y;
   if (host_->text_antialias() != 1) {
     const Rect r{cell.layer_x, cell.layer_y, cell.layer_x + cell.advance, cell.layer_y + cell.size};
-    target->blit_key(x, y, layer_, &r, kLayerKey);
+    (void)target->blit_key(x, y, layer_, &r, kLayerKey);
     return;
   }
   if (cell.advance < 1 || cell.size < 1) return;
@@ -165,15 +165,15 @@ void MessageWindow::draw_cell(RasterSurface* target, const GlyphCell& cell, int 
     fill_colour(shadow_colour_surface_, shadow);
     filled_shadow_colour_ = shadow;
   }
-  target->blit_mask_alpha_opacity(x + 1, y + 1, shadow_colour_surface_, &r, layer_, cell.layer_x, cell.layer_y,
-                                  static_cast<float>(shadow_rec.level / 255.0));
+  (void)target->blit_mask_alpha_opacity(x + 1, y + 1, shadow_colour_surface_, &r, layer_, cell.layer_x, cell.layer_y,
+                                        static_cast<float>(shadow_rec.level / 255.0));
   const u32 text = cell.text_colour == kDefaultTextColour ? filled_view_text_ : cell.text_colour;
   if (text != filled_text_colour_) {
     fill_colour(text_colour_surface_, text);
     filled_text_colour_ = text;
   }
-  target->blit_mask_alpha_opacity(x, y, text_colour_surface_, &r, layer_, cell.layer_x, cell.layer_y,
-                                  static_cast<float>(text_rec.level / 255.0));
+  (void)target->blit_mask_alpha_opacity(x, y, text_colour_surface_, &r, layer_, cell.layer_x, cell.layer_y,
+                                        static_cast<float>(text_rec.level / 255.0));
 }
 
 int MessageWindow::reveal_step(Surface* target_surface, int entry, int backlog_colours) {
@@ -182,7 +182,8 @@ int MessageWindow::reveal_step(Surface* target_surface, int entry, int backlog_c
   if (entry < 0) entry = shown_entry;
   auto* target = dynamic_cast<RasterSurface*>(target_surface);
   if (host_->text_antialias() == 1) {
-    filled_view_text_ = colourref(g_settings_block.colour(backlog_colours ? colour_index::kAltText : colour_index::kText));
+    filled_view_text_ =
+        colourref(g_settings_block.colour(backlog_colours ? colour_index::kAltText : colour_index::kText));
     filled_view_shadow_ =
         colourref(g_settings_block.colour(backlog_colours ? colour_index::kAltTextShadow : colour_index::kTextShadow));
     fill_colour(text_colour_surface_, filled_view_text_);

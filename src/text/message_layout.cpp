@@ -197,7 +197,7 @@ int MessageWindow::show_message(int entry) {
   select_font_dc(&lf);
   layout_text(composed.c_str(), first_run_, first_cell_, indent_flag);
   release_font();
-  if (layer_) layer_->fill_rect(layer_fill_, nullptr);
+  if (layer_) (void)layer_->fill_rect(layer_fill_, nullptr);
   render_runs(entry);
   shown_entry = entry;
   return 1;
@@ -331,8 +331,7 @@ void MessageWindow::layout_text(const char* text, TextRun* run, GlyphCell* cell,
           i += 2;
           line_break(text_size + 2, true);
         } else if (c == 'm') {
-          if (t[i + 2] == 's' && is_digit(t[i + 3]) && is_digit(t[i + 4]) && is_digit(t[i + 5]) &&
-              is_digit(t[i + 6])) {
+          if (t[i + 2] == 's' && is_digit(t[i + 3]) && is_digit(t[i + 4]) && is_digit(t[i + 5]) && is_digit(t[i + 6])) {
             run_break();
             glyph_delay_ = read_digits(t, i + 3, 4, &used);
             i += 7;

@@ -87,7 +87,8 @@ void MessageWindow::fatal_memory(int place) {
 RasterSurface* MessageWindow::make(int kind, int width, int height) {
   if (!device_) return nullptr;
   RasterSurface* s = device_->create_raster_surface(kind);
-  if (s && width > 0) s->create(width, height);
+  // A surface that cannot be sized stays without pixels: drawing from it draws nothing.
+  if (s && width > 0) (void)s->create(width, height);
   return s;
 }
 
@@ -107,17 +108,26 @@ void MessageWindow::make_surfaces() {
   if (sheets_[0]) host_->load_image(sheets_[0], "p_message");
   if (backlog_sheet_) host_->load_image(backlog_sheet_, "p_message_log");
   if (indicator_sheet_) host_->load_image(indicator_sheet_, "p_as_icon");
-  if (layer_) layer_->fill_rect(layer_fill_, nullptr);
+  if (layer_) (void)layer_->fill_rect(layer_fill_, nullptr);
   fill_colour(text_colour_surface_, 0xFFFFFFFF);
   fill_colour(shadow_colour_surface_, 0xFF444444);
 }
 
 void MessageWindow::release_surfaces() {
-  RasterSurface** all[] = {&sheets_[0],     &sheets_[1],          &sheets_[2],
-                           &sheets_[3],     &sheets_[4],          &saved_background_,
-                           &composed_,      &backlog_sheet_,      &backlog_image_,
-                           &layer_,         &shadow_colour_surface_, &text_colour_surface_,
-                           &indicator_sheet_, &indicator_save_};
+  RasterSurface** all[] = {&sheets_[0],
+                           &sheets_[1],
+                           &sheets_[2],
+                           &sheets_[3],
+                           &sheets_[4],
+                           &saved_background_,
+                           &composed_,
+                           &backlog_sheet_,
+                           &backlog_image_,
+                           &layer_,
+                           &shadow_colour_surface_,
+                           &text_colour_surface_,
+                           &indicator_sheet_,
+                           &indicator_save_};
   if (layout_dc_ && layer_ && layout_dc_ == layer_->get_dc()) {
     release_font();
     layout_dc_ = nullptr;
@@ -165,9 +175,9 @@ void MessageWindow::release() {
 void MessageWindow::draw_frame(Surface* target) {
   if (!target) return;
   const Rect w = window_rect;
-  if (saved_background_) saved_background_->blit(0, 0, target, &w);
-  if (composed_) composed_->blit(0, 0, target, &w);
-  if (indicator_save_) indicator_save_->blit(0, 0, target, &kIndicatorArea);
+  if (saved_background_) (void)saved_background_->blit(0, 0, target, &w);
+  if (composed_) (void)composed_->blit(0, 0, target, &w);
+  if (indicator_save_) (void)indicator_save_->blit(0, 0, target, &kIndicatorArea);
   compose_skin();
 }
 
@@ -177,13 +187,13 @@ void MessageWindow::compose_skin() {
   if (!s || !composed_) return;
   const u8 level = g_settings_block.colour(colour_index::kWindow).level;
   const Rect work = band(kWorkTop), scaled = band(kScaledMaskTop), art = band(kArtTop);
-  s->fill_rect(0xFFFFFF, &work);
-  s->fill_rect(static_cast<u32>(level) * 0x010101u, &work);
-  s->fill_rect(0x000000, &scaled);
-  s->blit_mask_alpha(0, kScaledMaskTop, s, &work, s, 0, kBackMaskTop);
-  composed_->blit_mask_alpha(0, 0, s, &art, s, 0, kArtMaskTop);
-  s->fill_rect(0x000000, &work);
-  composed_->blit_mask_alpha(0, 0, s, &work, s, 0, kScaledMaskTop);
+  (void)s->fill_rect(0xFFFFFF, &work);
+  (void)s->fill_rect(static_cast<u32>(level) * 0x010101u, &work);
+  (void)s->fill_rect(0x000000, &scaled);
+  (void)s->blit_mask_alpha(0, kScaledMaskTop, s, &work, s, 0, kBackMaskTop);
+  (void)composed_->blit_mask_alpha(0, 0, s, &art, s, 0, kArtMaskTop);
+  (void)s->fill_rect(0x000000, &work);
+  (void)composed_->blit_mask_alpha(0, 0, s, &work, s, 0, kScaledMaskTop);
 }
 
 StatusCode MessageWindow::redraw(Surface* target) {
@@ -200,7 +210,7 @@ void MessageWindow::restart_reveal(Surface* target) {
 void MessageWindow::toggle_visible(Surface* target) {
   if (visible) {
     auto* t = dynamic_cast<RasterSurface*>(target);
-    if (t && saved_background_) t->blit(window_rect.left, window_rect.top, saved_background_, nullptr);
+    if (t && saved_background_) (void)t->blit(window_rect.left, window_rect.top, saved_background_, nullptr);
     visible = 0;
   } else {
     visible = 1;
@@ -230,8 +240,8 @@ void MessageWindow::draw_indicator(RasterSurface* target, int first_row, u32 per
   }
   const int top = first_row + kIndicatorHeight * indicator_frame_;
   const Rect r{0, top, kIndicatorWidth, top + kIndicatorHeight};
-  target->blit_mask_alpha(kIndicatorArea.left, kIndicatorArea.top, indicator_sheet_, &r, indicator_sheet_,
-                          kIndicatorWidth, top);
+  (void)target->blit_mask_alpha(kIndicatorArea.left, kIndicatorArea.top, indicator_sheet_, &r, indicator_sheet_,
+                                kIndicatorWidth, top);
 }
 
 void MessageWindow::draw_buttons(Surface* target_surface, int hovered, int, int, int auto_mode, int skip_mode) {
@@ -241,15 +251,16 @@ void MessageWindow::draw_buttons(Surface* target_surface, int hovered, int, int,
   RasterSurface* s = sheets_[n];
   if (composed_) {
     const Rect strip{button_strip.left, 13, button_strip.right, 31};
-    target->blit(button_strip.left, button_strip.top, composed_, &strip);
+    (void)target->blit(button_strip.left, button_strip.top, composed_, &strip);
   }
   for (int i = 0; i < kButtonCount && s; ++i) {
     const bool hot = i == hovered;
     const int top = kButtonsTop + kButtonHeight * i;
     const Rect cell{hot ? 64 : 0, top, hot ? 128 : 64, top + kButtonHeight};
-    target->blit_mask_alpha(button_strip.left + kButtonStep * i, button_strip.top, s, &cell, s, hot ? 192 : 128, top);
+    (void)target->blit_mask_alpha(button_strip.left + kButtonStep * i, button_strip.top, s, &cell, s, hot ? 192 : 128,
+                                  top);
   }
-  if (indicator_save_) target->blit(kIndicatorArea.left, kIndicatorArea.top, indicator_save_, nullptr);
+  if (indicator_save_) (void)target->blit(kIndicatorArea.left, kIndicatorArea.top, indicator_save_, nullptr);
   if (!indicator_sheet_) return;
   if (auto_mode == 1) draw_indicator(target, 0, kAutoPeriod);
   if (skip_mode == 1 && host_->select_menu_active() != 1) draw_indicator(target, kSkipRows, kSkipPeriod);

@@ -33,7 +33,9 @@ class DisplayDevice;
 class RasterSurface;
 class ScriptTextReader;
 class Surface;
-namespace plat { struct DeviceContext; }
+namespace plat {
+struct DeviceContext;
+}
 
 // What the message window needs from the program above it. The default answers as a program
 // without a display: no surfaces, no pictures, nobody to notify.
@@ -100,7 +102,7 @@ class MessageWindow {
   static constexpr int kBacklogSize = 61;
   static constexpr int kLayerWidth = 870;
   static constexpr int kLayerHeight = 417;
-  static constexpr int kLineWidth = 660;       // window x where a line is full
+  static constexpr int kLineWidth = 660;  // window x where a line is full
   static constexpr int kDefaultTextSize = 20;
   static constexpr u32 kDefaultTextColour = 0xFFFFFF;
   static constexpr u32 kDefaultShadowColour = 0x444444;
@@ -168,8 +170,7 @@ class MessageWindow {
   TextRun* close_run(TextRun* run, int x, const char* line);
 
   // --- glyphs and reveal ---
-  int char_advance(plat::DeviceContext* dc, const char* ch, plat::AbcWidths* abc, int* bitmap_size,
-                   int single_byte);
+  int char_advance(plat::DeviceContext* dc, const char* ch, plat::AbcWidths* abc, int* bitmap_size, int single_byte);
   // Grey coverage of a string in the font selected into dc, into a 32-bit surface: each level v
   // 1..64 becomes the pixel 0xFF000000 | (4v - 1) * 0x010101.
   void draw_text_aa(plat::DeviceContext* dc, int x, int y, const char* text, RasterSurface* surface);
@@ -201,7 +202,7 @@ class MessageWindow {
   Rect window_rect{0, 444, 800, 600};
   Rect text_rect{20, 456, 790, 595};
   int visible = 1;
-  int style = 0;  // 0..4
+  int style = 0;             // 0..4
   String fonts[kFontSlots];  // message faces (CP932); entry 0 is the default face
   int font_count = 1;
   int current_font = 0;
@@ -266,7 +267,7 @@ class MessageWindow {
   TextRun* first_run_ = nullptr;     // owned list
   GlyphCell* first_cell_ = nullptr;  // owned list
   GlyphCell* cursor_ = nullptr;
-  GlyphCell* cell_ = nullptr;        // the cell the layout places next
+  GlyphCell* cell_ = nullptr;  // the cell the layout places next
 
   // Layout state, reset for each message.
   int run_x_ = 0;

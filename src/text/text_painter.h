@@ -9,7 +9,9 @@
 #include "core/types.h"
 #include "text/font_style.h"
 
-namespace plat { struct DeviceContext; }
+namespace plat {
+struct DeviceContext;
+}
 class Surface;
 
 class TextPainter {

@@ -285,8 +285,7 @@ int TextWriter::word_overflows() {
   word_end_ = end;
   const int fw = font_width();
   const int limit = current_.right_margin - ((flags_ & kReserveForbidden) ? 2 * fw : 0);
-  const long long need =
-      static_cast<long long>(line_.length() + (end - pos_)) * (fw + 1) + current_.pen_x;
+  const long long need = static_cast<long long>(line_.length() + (end - pos_)) * (fw + 1) + current_.pen_x;
   return need >= limit ? 1 : 0;
 }
 
@@ -359,11 +358,20 @@ StatusCode TextWriter::parse_command() {
       }
       u8* field = nullptr;
       switch (c2) {
-        case 'B': field = &c.font_style.double_strike; break;
-        case 'I': field = &lf.italic; break;
-        case 'S': field = &c.font_style.shadow; break;
-        case 'U': field = &lf.underline; break;
-        default: return status::kOk;  // only the '@' was consumed
+        case 'B':
+          field = &c.font_style.double_strike;
+          break;
+        case 'I':
+          field = &lf.italic;
+          break;
+        case 'S':
+          field = &c.font_style.shadow;
+          break;
+        case 'U':
+          field = &lf.underline;
+          break;
+        default:
+          return status::kOk;  // only the '@' was consumed
       }
       pos_ += 2;
       if (upper(byte_at(pos_)) == 'E') {
@@ -385,10 +393,20 @@ StatusCode TextWriter::parse_command() {
       return status::kOk;
     case 'L':
       switch (c2) {
-        case 'C': pos_ += 2; c.pen_x = u16_of(static_cast<long long>(read_number(3)) * font_width()); break;
-        case 'D': pos_ += 2; c.line_gap = u16_of(read_number(3)); break;
-        case 'H': pos_ += 2; c.line_height = u16_of(read_number(3)); break;
-        default: break;
+        case 'C':
+          pos_ += 2;
+          c.pen_x = u16_of(static_cast<long long>(read_number(3)) * font_width());
+          break;
+        case 'D':
+          pos_ += 2;
+          c.line_gap = u16_of(read_number(3));
+          break;
+        case 'H':
+          pos_ += 2;
+          c.line_height = u16_of(read_number(3));
+          break;
+        default:
+          break;
       }
       return status::kOk;
     case 'M':
@@ -398,9 +416,16 @@ StatusCode TextWriter::parse_command() {
           c.left_margin = 0;
           c.right_margin = surface_ ? u16_of(surface_->width()) : 0;
           break;
-        case 'L': pos_ += 2; c.left_margin = u16_of(read_number(3)); break;
-        case 'R': pos_ += 2; c.right_margin = u16_of(read_number(3)); break;
-        default: break;
+        case 'L':
+          pos_ += 2;
+          c.left_margin = u16_of(read_number(3));
+          break;
+        case 'R':
+          pos_ += 2;
+          c.right_margin = u16_of(read_number(3));
+          break;
+        default:
+          break;
       }
       return status::kOk;
     case 'N': {
@@ -409,12 +434,28 @@ StatusCode TextWriter::parse_command() {
       const long long fw = font_width();
       const long long whole = static_cast<long long>(text_.length()) * fw;
       switch (c2) {
-        case 'A': ++pos_; extra_space_ = read_number(3); break;
-        case 'H': ++pos_; extra_space_ = font_height() / 2; break;
-        case 'C': ++pos_; c.pen_x = u16_of((c.right_margin + c.pen_x) / 2 - whole / 2); break;
-        case 'M': ++pos_; c.pen_x = u16_of((c.right_margin - fw + c.pen_x) / 2 - whole / 2); break;
-        case 'R': ++pos_; c.pen_x = u16_of(c.right_margin - whole); break;
-        default: break;
+        case 'A':
+          ++pos_;
+          extra_space_ = read_number(3);
+          break;
+        case 'H':
+          ++pos_;
+          extra_space_ = font_height() / 2;
+          break;
+        case 'C':
+          ++pos_;
+          c.pen_x = u16_of((c.right_margin + c.pen_x) / 2 - whole / 2);
+          break;
+        case 'M':
+          ++pos_;
+          c.pen_x = u16_of((c.right_margin - fw + c.pen_x) / 2 - whole / 2);
+          break;
+        case 'R':
+          ++pos_;
+          c.pen_x = u16_of(c.right_margin - whole);
+          break;
+        default:
+          break;
       }
       return status::kOk;
     }
@@ -425,11 +466,20 @@ StatusCode TextWriter::parse_command() {
       }
       pos_ += 2;
       switch (c2) {
-        case 'D': c.pen_y = u16_of(c.pen_y + read_number(3)); break;
-        case 'U': c.pen_y = u16_of(c.pen_y - read_number(3)); break;
-        case 'R': c.pen_x = u16_of(c.pen_x + read_number(3)); break;
-        case 'L': c.pen_x = u16_of(c.pen_x - read_number(3)); break;
-        default: break;
+        case 'D':
+          c.pen_y = u16_of(c.pen_y + read_number(3));
+          break;
+        case 'U':
+          c.pen_y = u16_of(c.pen_y - read_number(3));
+          break;
+        case 'R':
+          c.pen_x = u16_of(c.pen_x + read_number(3));
+          break;
+        case 'L':
+          c.pen_x = u16_of(c.pen_x - read_number(3));
+          break;
+        default:
+          break;
       }
       return status::kOk;
     case 'R': {

@@ -38,7 +38,7 @@ class RasterSurface;
 class TextWriter {
  public:
   static constexpr int kSlotCount = 100;
-  static constexpr int kMaxExpansions = 100;  // slot references replaced per text at most
+  static constexpr int kMaxExpansions = 100;       // slot references replaced per text at most
   static constexpr u16 kReserveForbidden = 0x001;  // flags: two cells kept for a hanging character
   static constexpr u16 kLatinWordWrap = 0x100;     // flags: Latin words move whole to the next line
 

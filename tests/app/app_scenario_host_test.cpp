@@ -16,7 +16,7 @@ class WithDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     DisplayDescriptor d{kDisplayDescriptorSize, 0, 0, 800, 600, 24, 0};
-    ASSERT_EQ(device.init(&d), 0);
+    ASSERT_EQ(device.init(&d), status::kOk);
     saved_display = g_app.display;
     saved_screen = g_app.screen;
     g_app.display = &device;
@@ -35,9 +35,13 @@ class WithDisplay : public ::testing::Test {
 TEST_F(WithDisplay, ProgressLineCoversThePreviousOne) {
   AppScenarioHost host;
   RasterSurface* screen = g_app.screen;
-  ASSERT_EQ(screen->fill_rect(0x00FF00, nullptr), 0);
-  const char progress[] = "\x8f\x88\x97\x9d\x8d\xcf\x82\xdd\x82\xcc\x8d\x73\x81\x46" "12";
-  host.draw_progress("\x8f\x88\x97\x9d\x8d\xcf\x82\xdd\x82\xcc\x8d\x73\x81\x46" "888888");
+  ASSERT_EQ(screen->fill_rect(0x00FF00, nullptr), status::kOk);
+  const char progress[] =
+      "\x8f\x88\x97\x9d\x8d\xcf\x82\xdd\x82\xcc\x8d\x73\x81\x46"
+      "12";
+  host.draw_progress(
+      "\x8f\x88\x97\x9d\x8d\xcf\x82\xdd\x82\xcc\x8d\x73\x81\x46"
+      "888888");
   host.draw_progress(progress);
   const auto* px = static_cast<const u32*>(screen->lock());
   std::set<u32> inside, outside_line;
@@ -70,7 +74,7 @@ TEST_F(WithDisplay, TheScriptsWriterIsSetUpWhenTheScenarioLoads) {
   EXPECT_EQ(s.font_style.shadow, 1);
   EXPECT_EQ(s.font_style.double_strike, 1);
   EXPECT_EQ(s.right_margin, 200);
-  EXPECT_EQ(host.text_writer.draw_text("Hello"), 0);
+  EXPECT_EQ(host.text_writer.draw_text("Hello"), status::kOk);
   ASSERT_FALSE(fake.text_out_calls().empty());
   EXPECT_EQ(fake.text_out_calls().back().y, 0);
   host.release_layers();
@@ -87,7 +91,7 @@ TEST(AppScenarioHostTest, WithoutADisplayNothingIsDrawnAndLoadingGoesOn) {
   host.draw_progress("x");
   EXPECT_EQ(host.setup_text_writer(), 1);
   EXPECT_EQ(host.text_writer.surface(), nullptr);
-  EXPECT_EQ(host.text_writer.draw_text("x"), 19);
+  EXPECT_EQ(host.text_writer.draw_text("x"), status::kNoSurface);
   g_app.display = saved;
   g_app.screen = saved_screen;
 }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/input.h"
-#include "scenario/game_state.h"
 #include "message_test_support.h"
+#include "scenario/game_state.h"
 
 namespace {
 
@@ -41,10 +41,16 @@ TEST_F(Backlog, RingOf61Entries) {
 
 TEST_F(Backlog, OutNameAndSaveComment) {
   char out[MessageWindow::kOutNameSize];
-  window->push_backlog(nullptr, "A", "\x81\x69" "aside\x81\x6a", out);  // （aside）
+  window->push_backlog(nullptr, "A",
+                       "\x81\x69"
+                       "aside\x81\x6a",
+                       out);  // （aside）
   EXPECT_STREQ(out, "") << "an aside starts no lip flap";
   EXPECT_STREQ(window->backlog_name(0), "A");
-  window->push_backlog(nullptr, "A", "\x81\x49" "!", out);  // ！ is not （
+  window->push_backlog(nullptr, "A",
+                       "\x81\x49"
+                       "!",
+                       out);  // ！ is not （
   EXPECT_STREQ(out, "A");
 
   struct Case {

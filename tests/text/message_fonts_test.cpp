@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "message_test_support.h"
 #include "text/font_list.h"
 #include "text/font_style.h"
-#include "message_test_support.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST(InstalledFonts, FilterAndCap) {
     bool kept;
   };
   const Case cases[] = {
-      {"@x", 4, false}, {"$x", 4, false}, {"&x", 4, false}, {"SYMBOL", 4, false}, {"symbol", 4, false},
+      {"@x", 4, false},     {"$x", 4, false},     {"&x", 4, false},  {"SYMBOL", 4, false}, {"symbol", 4, false},
       {"Raster", 1, false}, {"Device", 2, false}, {"Kept", 4, true}, {"Symbols", 4, true},
   };
   for (const Case& c : cases) {
@@ -88,9 +88,9 @@ TEST_F(Fonts, FontTypeFileTokens) {
     int antialias;
   };
   const Case cases[] = {
-      {"\"" + mincho + "\" 0 24 0", mincho, 24, 0},                  // quoted, with its blank
+      {"\"" + mincho + "\" 0 24 0", mincho, 24, 0},  // quoted, with its blank
       {"\"No Such Face\" 1 0x14 0", kDefaultFaceName, 20, 1},
-      {"\"\" 0 256 0", kDefaultFaceName, 20, 0},                     // only the low byte counts
+      {"\"\" 0 256 0", kDefaultFaceName, 20, 0},  // only the low byte counts
       {"// comment\n\"" + mincho + "\" 2 0 0", mincho, 20, 0},
       // Unquoted, the face is split at its blank and every later token shifts by one.
       {std::string(kDefaultFaceName) + " 0 24 0", kDefaultFaceName, 20, 0},

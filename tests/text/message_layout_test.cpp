@@ -7,20 +7,20 @@
 #include <string>
 
 #include "core/settings.h"
+#include "message_test_support.h"
 #include "scenario/game_state.h"
 #include "scenario/scenario.h"
-#include "message_test_support.h"
 
 namespace {
 
 using message_test::MessageFixture;
 
-#define A_ "\x82\xa0"     // あ
-#define MARU "\x81\x42"   // 。
-#define KAGI "\x81\x75"   // 「
+#define A_ "\x82\xa0"        // あ
+#define MARU "\x81\x42"      // 。
+#define KAGI "\x81\x75"      // 「
 #define KAGI_END "\x81\x76"  // 」
-#define PAREN "\x81\x69"  // （
-#define BANG "\x81\x49"   // ！
+#define PAREN "\x81\x69"     // （
+#define BANG "\x81\x49"      // ！
 
 std::string repeat(const char* s, int n) {
   std::string out;
@@ -38,16 +38,15 @@ TEST_F(Layout, NameAndTextLinesByStyle) {
   struct Case {
     int style;
     const char* name;
-    int name_y;    // window y of the name (-1: no name cell)
-    int text_y;    // window y of the first text cell
-    int cells;     // all cells
+    int name_y;  // window y of the name (-1: no name cell)
+    int text_y;  // window y of the first text cell
+    int cells;   // all cells
   };
   // With a name: the name at 4, then @m (+20) and, for style 0, @p (+6). Without: " " at 4, @n
   // (+22) and @p (+6) for style 0; @n only for styles 1-3; style 4 runs straight into the text.
   const Case cases[] = {
-      {0, "A", 4, 30, 2}, {1, "A", 4, 24, 2}, {3, "A", 4, 24, 2}, {4, "A", 4, 4, 2},
-      {0, nullptr, 4, 32, 2}, {2, nullptr, 4, 26, 2}, {4, nullptr, -1, 4, 1},
-      {0, "", 4, 32, 2},  // an empty name is no name
+      {0, "A", 4, 30, 2},     {1, "A", 4, 24, 2},     {3, "A", 4, 24, 2}, {4, "A", 4, 4, 2}, {0, nullptr, 4, 32, 2},
+      {2, nullptr, 4, 26, 2}, {4, nullptr, -1, 4, 1}, {0, "", 4, 32, 2},  // an empty name is no name
   };
   for (const Case& c : cases) {
     window->style = c.style;
@@ -152,12 +151,10 @@ TEST_F(Layout, CodesTable) {
     const char* shown;  // the characters of the cells, in order
   };
   const Case cases[] = {
-      {"@N", "N"},           {"@ca", "ca"},        {"@kw", ""},        {"a@kw", "a"},
-      {"@s1x2", "Q@n"},      {"@s001z", "Q@nz"},   {"@f005", "42"},    {"@f900", "0"},
-      {"@s999", ""},         {"@g999", "0"},       {"@x@", "x"},       {"@@n", "@n"},
-      {"@wh", ""},           {"@cc12", ""},        {"@ms12", "s12"},   {"@ms0050a", "a"},
-      {"a@b@ib", "ab"},      {"@l01x", "x"},       {"@rx", "x"},       {"@", ""},
-      {"ab\x82", "ab"},      {"\x82", ""},
+      {"@N", "N"},     {"@ca", "ca"},  {"@kw", ""},      {"a@kw", "a"},     {"@s1x2", "Q@n"}, {"@s001z", "Q@nz"},
+      {"@f005", "42"}, {"@f900", "0"}, {"@s999", ""},    {"@g999", "0"},    {"@x@", "x"},     {"@@n", "@n"},
+      {"@wh", ""},     {"@cc12", ""},  {"@ms12", "s12"}, {"@ms0050a", "a"}, {"a@b@ib", "ab"}, {"@l01x", "x"},
+      {"@rx", "x"},    {"@", ""},      {"ab\x82", "ab"}, {"\x82", ""},
   };
   // Entry 0 holds each text as it stands (set_current_entry does not expand), so the layout meets
   // the codes itself.
@@ -248,11 +245,11 @@ TEST_F(Layout, AliasesAndTheChoiceForm) {
 TEST_F(Layout, HostileTextsEnd) {
   window->style = 0;
   const std::string texts[] = {
-      std::string(1500, 'a'),                    // long, wrapped between characters
-      std::string(70, 'w'),                      // a 700-px word with no space
-      repeat("\xb1", 80),                        // half-width katakana count as Latin
-      "@wh04" + std::string(300, 'x'),           // runs are split before 239 bytes
-      "@wh00abc",                                // size 0
+      std::string(1500, 'a'),           // long, wrapped between characters
+      std::string(70, 'w'),             // a 700-px word with no space
+      repeat("\xb1", 80),               // half-width katakana count as Latin
+      "@wh04" + std::string(300, 'x'),  // runs are split before 239 bytes
+      "@wh00abc",                       // size 0
       "@wh99" + repeat(A_, 40),
       repeat("@n", 300),
       repeat("@s001", 50),

@@ -16,16 +16,18 @@ using message_test::RecordingHost;
 const char kName[] = "\x83\x8a\x83\x89";  // リラ
 // 「こんにちは、ヴェルモラへようこそ。」@n 色も @cc… 太字も @wh28 大きな字も。 and a wrapped Latin tail.
 const std::string kText =
-    std::string("\x81\x75\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\x81\x41\x83\x94\x83\x46\x83\x8b\x83\x82\x83\x89"
-                "\x82\xd6\x82\xe6\x82\xa4\x82\xb1\x82\xbb\x81\x42\x81\x76") +
-    "@n@ccff8040\x90\x46\x82\xe0@r @b\x91\xbe\x8e\x9a\x82\xe0@r @wh28\x91\xe5\x82\xab\x82\xc8\x8e\x9a\x82\xe0\x81\x42@r" +
+    std::string(
+        "\x81\x75\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\x81\x41\x83\x94\x83\x46\x83\x8b\x83\x82\x83\x89"
+        "\x82\xd6\x82\xe6\x82\xa4\x82\xb1\x82\xbb\x81\x42\x81\x76") +
+    "@n@ccff8040\x90\x46\x82\xe0@r @b\x91\xbe\x8e\x9a\x82\xe0@r "
+    "@wh28\x91\xe5\x82\xab\x82\xc8\x8e\x9a\x82\xe0\x81\x42@r" +
     " The quick brown fox jumps over the lazy dog, twice: the quick brown fox jumps over the lazy dog.";
 
 class MessagePictures : public ::testing::Test {
  protected:
   void make(int antialias) {
     DisplayDescriptor d{kDisplayDescriptorSize, 0, 0, 800, 600, 24, 0};
-    ASSERT_EQ(device.init(&d), 0);
+    ASSERT_EQ(device.init(&d), status::kOk);
     host.device = &device;
     host.loader = message_test::make_part;
     host.antialias = antialias;
@@ -93,7 +95,8 @@ TEST_F(MessagePictures, BacklogView) {
   make(1);
   paint_scene();
   window->draw_frame(device.screen_surface());
-  window->push_backlog("v1", kName, "\x82\xcd\x82\xb6\x82\xdf\x82\xdc\x82\xb5\x82\xc4\x81\x41\x8e\x84\x82\xcd\x83\x8a\x83\x89\x81\x42");
+  window->push_backlog(
+      "v1", kName, "\x82\xcd\x82\xb6\x82\xdf\x82\xdc\x82\xb5\x82\xc4\x81\x41\x8e\x84\x82\xcd\x83\x8a\x83\x89\x81\x42");
   window->push_backlog(nullptr, nullptr, "@ccff8040\x90\x46\x82\xe0@r and plain text");
   window->push_backlog("v3", kName, kText.c_str());
   window->backlog_open();

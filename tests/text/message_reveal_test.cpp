@@ -135,7 +135,7 @@ TEST_F(Reveal, AntiAliasedPathBlendsTheColoursThroughTheCoverage) {
 
 TEST_F(Reveal, GreyCoverageWriterSkipsBlanksAndStopsAtALoneLeadByte) {
   RasterSurface* s = device.create_raster_surface(surface_kind::kDib);
-  ASSERT_EQ(s->create(64, 32), 0);
+  ASSERT_EQ(s->create(64, 32), status::kOk);
   s->fill_rect(0, nullptr);
   plat::LogFont lf{};
   lf.height = 20;

@@ -89,7 +89,9 @@ class RecordingHost : public MessageWindowHost {
   void message_box(const char* text, bool owned) override { notices.push_back({"box", owned ? 1 : 0, 0, 0, text}); }
   void set_glyph_delay(int d) override { notices.push_back({"delay", d, 0, 0, {}}); }
   void set_scene_mode(int m) override { notices.push_back({"mode", m, 0, 0, {}}); }
-  void show_wait_cursor(int x, int y, bool restart) override { notices.push_back({"cursor", x, y, restart ? 1 : 0, {}}); }
+  void show_wait_cursor(int x, int y, bool restart) override {
+    notices.push_back({"cursor", x, y, restart ? 1 : 0, {}});
+  }
   void play_voice(const char* name) override { notices.push_back({"voice", 0, 0, 0, name}); }
   int select_menu_active() override { return menu_active; }
 
@@ -114,7 +116,7 @@ class MessageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     DisplayDescriptor d{kDisplayDescriptorSize, 0, 0, 800, 600, 24, 0};
-    ASSERT_EQ(device.init(&d), 0);
+    ASSERT_EQ(device.init(&d), status::kOk);
     host.device = &device;
     window = std::make_unique<MessageWindow>();
     window->set_host(&host);

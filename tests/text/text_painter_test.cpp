@@ -52,7 +52,7 @@ TEST(TextPainter, DrawOrderForEachFlagCombination) {
     p.set_shadow(c.shadow);
     p.set_double_strike(c.double_strike);
     fake.clear_calls();
-    EXPECT_EQ(p.draw_text(dc, 10, 20, "Ab"), 0);
+    EXPECT_EQ(p.draw_text(dc, 10, 20, "Ab"), status::kOk);
     EXPECT_EQ(draws_of(fake), c.want) << int(c.shadow) << "/" << int(c.double_strike);
     for (const auto& r : fake.text_out_calls()) {
       EXPECT_EQ(r.text, "Ab");
@@ -117,34 +117,34 @@ TEST(TextPainter, StatusCodes) {
   plat::FakeTextBackend fake;
   plat::ScopedTextBackend use(&fake);
   TextPainter p;
-  EXPECT_EQ(p.default_style(nullptr), 3);
-  EXPECT_EQ(p.set_style(nullptr), 3);
+  EXPECT_EQ(p.default_style(nullptr), status::kMissingArgument);
+  EXPECT_EQ(p.set_style(nullptr), status::kMissingArgument);
   FontStyle other{};
   p.default_style(&other);
   other.size = 96;
   other.text_colour = 0x0000FF;
-  EXPECT_EQ(p.set_style(&other), 8);
+  EXPECT_EQ(p.set_style(&other), status::kBadRecordSize);
   EXPECT_EQ(p.style()->text_colour, 0xFFFFFFu) << "a refused record changes nothing";
   other.size = 76;
   other.shadow = 1;
-  EXPECT_EQ(p.set_style(&other), 0);
+  EXPECT_EQ(p.set_style(&other), status::kOk);
   EXPECT_EQ(p.style()->text_colour, 0x0000FFu) << "the whole record is copied, colours and flags too";
   EXPECT_EQ(p.style()->shadow, 1);
 
   DisplayDevice32 device;
   RasterSurface* heap = device.create_raster_surface(surface_kind::kHeap);
-  ASSERT_EQ(heap->create(8, 8), 0);
+  ASSERT_EQ(heap->create(8, 8), status::kOk);
   RasterSurface* dib = device.create_raster_surface(surface_kind::kDib);
-  ASSERT_EQ(dib->create(32, 32), 0);
-  EXPECT_EQ(p.draw_text(nullptr, 0, 0, "a"), 3);
-  EXPECT_EQ(p.draw_text(dib->get_dc(), 0, 0, nullptr), 3);
-  EXPECT_EQ(p.draw_text_on_surface(nullptr, 0, 0, "a"), 3);
-  EXPECT_EQ(p.draw_text_on_surface(dib, 0, 0, nullptr), 3);
-  EXPECT_EQ(p.draw_text_on_surface(heap, 0, 0, "a"), 23);
+  ASSERT_EQ(dib->create(32, 32), status::kOk);
+  EXPECT_EQ(p.draw_text(nullptr, 0, 0, "a"), status::kMissingArgument);
+  EXPECT_EQ(p.draw_text(dib->get_dc(), 0, 0, nullptr), status::kMissingArgument);
+  EXPECT_EQ(p.draw_text_on_surface(nullptr, 0, 0, "a"), status::kMissingArgument);
+  EXPECT_EQ(p.draw_text_on_surface(dib, 0, 0, nullptr), status::kMissingArgument);
+  EXPECT_EQ(p.draw_text_on_surface(heap, 0, 0, "a"), status::kNoDc);
   EXPECT_TRUE(fake.text_out_calls().empty());
 
   dib->fill_rect(0xFF00FF, nullptr);
-  EXPECT_EQ(p.draw_text_on_surface(dib, 2, 2, ""), 0);
+  EXPECT_EQ(p.draw_text_on_surface(dib, 2, 2, ""), status::kOk);
   const auto* px = static_cast<const u32*>(dib->lock());
   for (int i = 0; i < dib->pitch() * dib->height(); ++i) ASSERT_EQ(px[i], 0xFF00FFu) << "an empty text draws nothing";
   dib->unlock();
@@ -155,15 +155,15 @@ TEST(TextPainter, StatusCodes) {
 TEST(TextPainter, RealFontWritesOnlyTheTwoColoursOnMagenta) {
   DisplayDevice32 device;
   RasterSurface* dib = device.create_raster_surface(surface_kind::kDib);
-  ASSERT_EQ(dib->create(200, 40), 0);
-  ASSERT_EQ(dib->fill_rect(0xFF00FF, nullptr), 0);
+  ASSERT_EQ(dib->create(200, 40), status::kOk);
+  ASSERT_EQ(dib->fill_rect(0xFF00FF, nullptr), status::kOk);
   TextPainter p;
   p.set_height(20);
   p.set_shadow(1);
   p.set_text_colour(0x00FFFF);  // yellow as a COLORREF
   p.set_shadow_colour(0x404040);
   // 吾輩は猫 Aa
-  ASSERT_EQ(p.draw_text_on_surface(dib, 4, 4, "\x8c\xe1\x94\x79\x82\xcd\x94\x4c Aa"), 0);
+  ASSERT_EQ(p.draw_text_on_surface(dib, 4, 4, "\x8c\xe1\x94\x79\x82\xcd\x94\x4c Aa"), status::kOk);
   const auto* px = static_cast<const u32*>(dib->lock());
   std::set<u32> seen;
   for (int y = 0; y < dib->height(); ++y)

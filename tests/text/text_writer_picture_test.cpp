@@ -22,9 +22,9 @@ const char kParagraph[] =
 TEST(TextWriterPicture, ParagraphWithShadowAndDoubleStrike) {
   DisplayDevice32 device;
   TextWriter writer;
-  ASSERT_EQ(writer.create(&device, 320, 150), 0);
+  ASSERT_EQ(writer.create(&device, 320, 150), status::kOk);
   TextStyle style{};
-  ASSERT_EQ(writer.default_style(&style), 0);
+  ASSERT_EQ(writer.default_style(&style), status::kOk);
   style.font_style.font.height = 20;
   style.font_style.font.width = 10;
   style.font_style.shadow = 1;
@@ -33,8 +33,8 @@ TEST(TextWriterPicture, ParagraphWithShadowAndDoubleStrike) {
   style.pen_x = 0;
   style.pen_y = 4;
   style.left_margin = 6;
-  ASSERT_EQ(writer.set_style(&style), 0);
-  ASSERT_EQ(writer.draw_text(kParagraph), 0);
+  ASSERT_EQ(writer.set_style(&style), status::kOk);
+  ASSERT_EQ(writer.draw_text(kParagraph), status::kOk);
 
   RasterSurface* s = writer.surface();
   golden::Picture pic;

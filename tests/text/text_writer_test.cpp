@@ -15,14 +15,14 @@
 namespace {
 
 // Shift-JIS bytes of the characters the cases use.
-#define A_ "\x82\xa0"   // あ
-#define I_ "\x82\xa2"   // い
-#define U_ "\x82\xa4"   // う
-#define E_ "\x82\xa6"   // え
-#define O_ "\x82\xa8"   // お
-#define KA "\x82\xa9"   // か
-#define MARU "\x81\x42"   // 。
-#define KAGI "\x81\x76"   // 」
+#define A_ "\x82\xa0"    // あ
+#define I_ "\x82\xa2"    // い
+#define U_ "\x82\xa4"    // う
+#define E_ "\x82\xa6"    // え
+#define O_ "\x82\xa8"    // お
+#define KA "\x82\xa9"    // か
+#define MARU "\x81\x42"  // 。
+#define KAGI "\x81\x76"  // 」
 
 struct Draw {
   int x, y;
@@ -39,16 +39,16 @@ std::ostream& operator<<(std::ostream& o, const Draw& d) {
 class WriterTest : public ::testing::Test {
  protected:
   void make(int width, int height = 200) {
-    ASSERT_EQ(writer.create(&device, width, height), 0);
+    ASSERT_EQ(writer.create(&device, width, height), status::kOk);
     TextStyle s{};
-    ASSERT_EQ(writer.default_style(&s), 0);
+    ASSERT_EQ(writer.default_style(&s), status::kOk);
     s.font_style.double_strike = 0;
-    ASSERT_EQ(writer.set_style(&s), 0);
+    ASSERT_EQ(writer.set_style(&s), status::kOk);
   }
   // The non-empty draws of one text.
   std::vector<Draw> run(const char* text) {
     fake.clear_calls();
-    EXPECT_EQ(writer.draw_text(text), 0);
+    EXPECT_EQ(writer.draw_text(text), status::kOk);
     std::vector<Draw> out;
     for (const auto& r : fake.text_out_calls())
       if (!r.text.empty()) out.push_back({r.x, r.y, r.text, r.colour});
@@ -142,13 +142,14 @@ TEST_F(WriterTest, AttributeCommandsInBothCases) {
   };
   // The saved style here has double strike 0; the others start at 0.
   const Case cases[] = {
-      {"@AB", 1, 0, 0, 0, 16, 8},   {"@ab", 1, 0, 0, 0, 16, 8},   {"@ABE", 0, 0, 0, 0, 16, 8},
-      {"@AI", 0, 1, 0, 0, 16, 8},   {"@AIe", 0, 0, 0, 0, 16, 8},  {"@AS", 0, 0, 1, 0, 16, 8},
-      {"@ase", 0, 0, 0, 0, 16, 8},  {"@AU", 0, 0, 0, 1, 16, 8},   {"@AUE", 0, 0, 0, 0, 16, 8},
-      {"@AB@AI@AS@AU@AE", 0, 0, 0, 0, 16, 8},
-      {"@AB@AI@AS@AU", 1, 1, 1, 1, 16, 8},
-      {"@S024", 0, 0, 0, 0, 24, 12}, {"@SH030", 0, 0, 0, 0, 30, 8}, {"@sw010", 0, 0, 0, 0, 16, 10},
-      {"@S1x4", 0, 0, 0, 0, 104, 52}, {"@S999", 0, 0, 0, 0, 999, 499},
+      {"@AB", 1, 0, 0, 0, 16, 8},          {"@ab", 1, 0, 0, 0, 16, 8},
+      {"@ABE", 0, 0, 0, 0, 16, 8},         {"@AI", 0, 1, 0, 0, 16, 8},
+      {"@AIe", 0, 0, 0, 0, 16, 8},         {"@AS", 0, 0, 1, 0, 16, 8},
+      {"@ase", 0, 0, 0, 0, 16, 8},         {"@AU", 0, 0, 0, 1, 16, 8},
+      {"@AUE", 0, 0, 0, 0, 16, 8},         {"@AB@AI@AS@AU@AE", 0, 0, 0, 0, 16, 8},
+      {"@AB@AI@AS@AU", 1, 1, 1, 1, 16, 8}, {"@S024", 0, 0, 0, 0, 24, 12},
+      {"@SH030", 0, 0, 0, 0, 30, 8},       {"@sw010", 0, 0, 0, 0, 16, 10},
+      {"@S1x4", 0, 0, 0, 0, 104, 52},      {"@S999", 0, 0, 0, 0, 999, 499},
   };
   for (const Case& c : cases) {
     run(c.text);
@@ -182,8 +183,8 @@ TEST_F(WriterTest, LineBreaksAndHangingCharacters) {
       {A_ I_ U_ E_ O_ MARU, {{0, 0, A_ I_ U_ E_ O_ MARU, W}}},
       {A_ I_ U_ E_ O_ MARU KAGI, {{0, 0, A_ I_ U_ E_ O_ MARU, W}, {0, 24, KAGI, W}}},
       // Half-width katakana are single bytes, one cell each.
-      {"\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba\xbb", {{0, 0, "\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba", W},
-                                                      {0, 24, "\xbb", W}}},
+      {"\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba\xbb",
+       {{0, 0, "\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba", W}, {0, 24, "\xbb", W}}},
       // Spaces are characters: one that does not fit starts the next line.
       {"abcdefghij k", {{0, 0, "abcdefghij", W}, {0, 24, " k", W}}},
       // Words move whole: (3 + 9) x 9 >= 84.
@@ -214,13 +215,12 @@ TEST_F(WriterTest, EveryTextEndsWhateverItsCells) {
     std::size_t lines;
   };
   const Case cases[] = {
-      {"@S120" A_ I_ U_, 3},           // two cells of 60 exceed the limit of 80
-      {"@MR005abc", 3},                // the limit is negative
-      {"@ML250@Nxyz", 3},              // the margin lies past the limit
-      {"@SW200abc", 3},
-      {"@S000abc", 1},                 // zero-width cells all fit
-      {"@LC999abc", 2},                // the pen starts far past the limit
-      {"@PL001abc", 2},                // the pen wraps to 65535
+      {"@S120" A_ I_ U_, 3},                   // two cells of 60 exceed the limit of 80
+      {"@MR005abc", 3},                        // the limit is negative
+      {"@ML250@Nxyz", 3},                      // the margin lies past the limit
+      {"@SW200abc", 3},      {"@S000abc", 1},  // zero-width cells all fit
+      {"@LC999abc", 2},                        // the pen starts far past the limit
+      {"@PL001abc", 2},                        // the pen wraps to 65535
       {"@MR002wordword", 8},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.text).size(), c.lines) << c.text;
@@ -264,10 +264,10 @@ TEST_F(WriterTest, TruncatedTextsStopAtTheirEnd) {
     const char* shown;
   };
   const Case cases[] = {
-      {"@S0", ""},     {"@C12", ""},   {"@LC1", ""},  {"@ZS0", ""},     {"ab\x82", "ab"}, {"\x82", ""},
-      {"@A", "A"},     {"@AB", ""},    {"@N", ""},    {"@NA1", ""},     {"@P", ""},       {"@PD", ""},
-      {"@Z", ""},      {"@Z0", ""},    {"@ZS", ""},   {"@ZS01ab\x82", ""}, {"@CS", ""},     {"@", ""},
-      {"@S", ""},      {"@M", "M"},    {"@L", "L"},   {"@z", ""},       {"@z0", ""},      {"x@Z02", "x"},
+      {"@S0", ""}, {"@C12", ""}, {"@LC1", ""}, {"@ZS0", ""},        {"ab\x82", "ab"}, {"\x82", ""},
+      {"@A", "A"}, {"@AB", ""},  {"@N", ""},   {"@NA1", ""},        {"@P", ""},       {"@PD", ""},
+      {"@Z", ""},  {"@Z0", ""},  {"@ZS", ""},  {"@ZS01ab\x82", ""}, {"@CS", ""},      {"@", ""},
+      {"@S", ""},  {"@M", "M"},  {"@L", "L"},  {"@z", ""},          {"@z0", ""},      {"x@Z02", "x"},
   };
   for (const Case& c : cases) {
     const std::size_t n = std::strlen(c.text) + 1;
@@ -285,27 +285,27 @@ TEST_F(WriterTest, TruncatedTextsStopAtTheirEnd) {
 
 TEST_F(WriterTest, StatusCodesAndForbiddenSet) {
   TextWriter bare;
-  EXPECT_EQ(bare.draw_text("a"), 19) << "no surface";
-  EXPECT_EQ(bare.clear(), 19);
-  EXPECT_EQ(bare.create(nullptr, 8, 8), 3);
-  EXPECT_EQ(bare.create(&device, 0, 8), 2);
-  EXPECT_EQ(bare.create(&device, 8, -1), 2);
+  EXPECT_EQ(bare.draw_text("a"), status::kNoSurface) << "no surface";
+  EXPECT_EQ(bare.clear(), status::kNoSurface);
+  EXPECT_EQ(bare.create(nullptr, 8, 8), status::kMissingArgument);
+  EXPECT_EQ(bare.create(&device, 0, 8), status::kBadArgument);
+  EXPECT_EQ(bare.create(&device, 8, -1), status::kBadArgument);
   EXPECT_EQ(bare.surface(), nullptr);
   TextStyle s{};
-  EXPECT_EQ(bare.default_style(&s), 0);
+  EXPECT_EQ(bare.default_style(&s), status::kOk);
   EXPECT_EQ(s.right_margin, 0) << "no surface yet";
-  EXPECT_EQ(bare.default_style(nullptr), 3);
-  EXPECT_EQ(bare.set_style(nullptr), 3);
-  EXPECT_EQ(bare.render(nullptr), 3);
-  EXPECT_EQ(bare.render_lines(nullptr), 3);
-  EXPECT_EQ(bare.set_text(nullptr), 3);
+  EXPECT_EQ(bare.default_style(nullptr), status::kMissingArgument);
+  EXPECT_EQ(bare.set_style(nullptr), status::kMissingArgument);
+  EXPECT_EQ(bare.render(nullptr), status::kMissingArgument);
+  EXPECT_EQ(bare.render_lines(nullptr), status::kMissingArgument);
+  EXPECT_EQ(bare.set_text(nullptr), status::kMissingArgument);
   EXPECT_EQ(bare.flags(), 0x101);
 
   make(120, 40);
   ASSERT_NE(writer.surface(), nullptr);
   EXPECT_EQ(writer.surface()->width(), 120);
   EXPECT_TRUE(surface_kind::is_dib(surface_kind::kDib) && writer.surface()->get_dc() != nullptr);
-  EXPECT_EQ(writer.default_style(&s), 0);
+  EXPECT_EQ(writer.default_style(&s), status::kOk);
   EXPECT_EQ(s.size, 96);
   EXPECT_EQ(s.background, 0xFF00FFu);
   EXPECT_EQ(s.right_margin, 120);
@@ -314,17 +314,17 @@ TEST_F(WriterTest, StatusCodesAndForbiddenSet) {
   EXPECT_EQ(s.font_style.double_strike, 1);
   s.size = 76;
   s.line_gap = 50;
-  EXPECT_EQ(writer.set_style(&s), 8);
+  EXPECT_EQ(writer.set_style(&s), status::kBadRecordSize);
   EXPECT_EQ(writer.saved_style().line_gap, 4);
-  EXPECT_EQ(writer.parse_command(), 7) << "not at an '@'";
+  EXPECT_EQ(writer.parse_command(), status::kNotSupported) << "not at an '@'";
 
   // 、。！？）」 by default; refused sets keep the old one.
   EXPECT_STREQ(writer.forbidden_chars(), "\x81\x41\x81\x42\x81\x49\x81\x48\x81\x6a\x81\x76");
-  EXPECT_EQ(writer.set_forbidden_chars(nullptr), 3);
+  EXPECT_EQ(writer.set_forbidden_chars(nullptr), status::kMissingArgument);
   for (const char* bad : {"", A_ I_ "a", "a" A_ "b", "ab", A_ "\x41\x82"})
-    EXPECT_EQ(writer.set_forbidden_chars(bad), 2) << bad;
+    EXPECT_EQ(writer.set_forbidden_chars(bad), status::kBadArgument) << bad;
   EXPECT_STREQ(writer.forbidden_chars(), "\x81\x41\x81\x42\x81\x49\x81\x48\x81\x6a\x81\x76");
-  EXPECT_EQ(writer.set_forbidden_chars(KA), 0);
+  EXPECT_EQ(writer.set_forbidden_chars(KA), status::kOk);
   make(100);
   expect_draws(run(A_ I_ U_ E_ O_ KA), {{0, 0, A_ I_ U_ E_ O_ KA, W}}, "custom set");
   expect_draws(run(A_ I_ U_ E_ O_ MARU), {{0, 0, A_ I_ U_ E_ O_, W}, {0, 24, MARU, W}}, "custom set");
@@ -334,7 +334,7 @@ TEST_F(WriterTest, StatusCodesAndForbiddenSet) {
   writer.default_style(&green);
   green.background = 0x00FF00;
   writer.set_style(&green);
-  ASSERT_EQ(writer.draw_text(""), 0);
+  ASSERT_EQ(writer.draw_text(""), status::kOk);
   const auto* px = static_cast<const u32*>(writer.surface()->lock());
   EXPECT_EQ(px[0], 0x0000FF00u);
   writer.surface()->unlock();
