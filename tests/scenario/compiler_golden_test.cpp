@@ -7,23 +7,6 @@
 namespace scetest {
 namespace {
 
-Bytes hex(const std::string& h) {
-  Bytes b;
-  int hi = -1;
-  for (char c : h) {
-    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-            : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-    if (d < 0) continue;
-    if (hi < 0) {
-      hi = d;
-    } else {
-      b.push_back(static_cast<u8>(hi * 16 + d));
-      hi = -1;
-    }
-  }
-  return b;
-}
-
 struct Golden {
   const char* name;
   const char* source;  // UTF-8; converted to CP932
@@ -125,7 +108,7 @@ TEST_P(GoldenCompile, ExactBytes) {
   const Golden& g = GetParam();
   ASSERT_EQ(compile(sj(g.source)), 1) << log_text();
   EXPECT_FALSE(has_log()) << log_text();
-  EXPECT_EQ(code(), hex(g.code));
+  EXPECT_EQ(code(), from_hex(g.code));
 
   compiled::ParsedImage parsed;
   Bytes im = image();
@@ -155,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GoldenCompile, ::testing::ValuesIn(kGoldens),
 // The whole 31-byte image of the one-message scenario, header and tables included.
 TEST_F(ScenarioFolder, OneMessageImageIsExact) {
   ASSERT_EQ(compile(sj("「あ」")), 1);
-  EXPECT_EQ(image(), hex("16000000 17000000 00000000 E9 00000000 00000000 01 00 8175 82A0 8176 00 00"));
-  EXPECT_EQ(read_file(root_ / "modebug.bin"), hex("0D000000 FFFFFFFF 16000000 FFFFFFFF"));
+  EXPECT_EQ(image(), from_hex("16000000 17000000 00000000 E9 00000000 00000000 01 00 8175 82A0 8176 00 00"));
+  EXPECT_EQ(read_file(root_ / "modebug.bin"), from_hex("0D000000 FFFFFFFF 16000000 FFFFFFFF"));
 }
 
 struct OperatorCase {
