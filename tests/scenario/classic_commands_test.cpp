@@ -234,8 +234,8 @@ TEST(ClassicCommandShapes, OpcodeShapesAgreeAndCountTheEmittedBytes) {
     ASSERT_NE(commands::code_operands(static_cast<u8>(r.opcode)), nullptr) << r.spellings[0];
     EXPECT_EQ(commands::code_operands(static_cast<u8>(r.opcode)), shape) << r.spellings[0];
   }
-  // The bytes that begin an instruction: 130 the compiler writes, and four it never writes
-  // (the run-time alias 0x3F, the choice twin 0xB4, the script-mode picture forms 0x82, 0x83).
+  // The bytes that begin an instruction: 130 the classic rows write, the script-mode picture
+  // forms 0x82 and 0x83, and two no keyword writes (the run-time alias 0x3F, the choice twin 0xB4).
   int known = 0;
   for (int op = 0; op < 256; ++op) known += commands::code_operands(static_cast<u8>(op)) != nullptr;
   EXPECT_EQ(known, 134);

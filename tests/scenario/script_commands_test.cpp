@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -383,6 +384,58 @@ TEST_F(ScriptCommands, SelectCountsItsCasesAndWarnsWhenTheDeclaredCountDiffers) 
   EXPECT_EQ(log_text(), expected_log({sj(kSelectWarning)}));
   EXPECT_EQ(code(), from_hex("C8 01 00000000 E9 01000000 00000000 C9 01 01"));
   EXPECT_EQ(scenario_->texts(), (std::vector<std::string>{"b", "a"}));
+}
+
+// A scenario of every script-mode command: it compiles with only the notes of the commands it
+// hands on, decodes by the shapes exactly as the line map marks it, writes every opcode of the
+// set, and a scan in the interpreter walks it instruction by instruction to its end marker.
+TEST_F(ScriptCommands, ScenarioOfEveryScriptCommand) {
+  Bytes src = read_file(fs::path(TEST_FIXTURE_DIR) / "classic_commands" / "every_script_command.txt");
+  ASSERT_FALSE(src.empty());
+  ASSERT_EQ(compile_new(std::string(src.begin(), src.end())), 1) << log_text();
+  std::vector<std::string> notes;
+  for (const char* n : {"「FlagMul」「FMul」命令は実装していません。\r\n「FAdd」命令などで代用してください。どうしても必要ならプログラマに連絡お願いします。",
+                        "「FlagDiv」「FDiv」命令は実装していません。\r\n「FSub」命令などで代用してください。どうしても必要ならプログラマに連絡お願いします。",
+                        "「FlagExc」「FExc」命令は実装していません。\r\n「FSub」命令などで代用してください。どうしても必要ならプログラマに連絡お願いします。",
+                        "「FlagRnd」「FRnd」命令は実装していません。\r\nどうしても必要ならプログラマに連絡お願いします。",
+                        "「JS??」系の命令は実装していません。\r\n通常のジャンプ命令、IF等で代用お願いします。どうしても必要ならプログラマに連絡お願いします。"})
+    notes.push_back(sj(n));
+  EXPECT_EQ(log_text(), expected_log(notes));
+
+  Bytes c = code();
+  Walk w = walk_code(c);
+  ASSERT_TRUE(w.ok) << w.error;
+  EXPECT_EQ(map_offsets(scenario_->compiled_line_map()), w.marks);
+  std::set<u8> seen(w.opcodes.begin(), w.opcodes.end());
+  int n = 0;
+  const CommandRow* rows = commands::script_rows(&n);
+  for (int i = 0; i < n; ++i)
+    if (rows[i].opcode >= 0) {
+      EXPECT_TRUE(seen.count(static_cast<u8>(rows[i].opcode))) << rows[i].spellings[0];
+    }
+  // The flag-to-flag forms, the classic commands handed on and the macros' instructions.
+  for (u8 op : {0x35, 0x30, 0x31, 0x3C, 0x39, 0x1B, 0x1C, 0x1D, 0x4F, 0x50, 0xC9, 0x0B, 0xE9})
+    EXPECT_TRUE(seen.count(op)) << int(op);
+
+  Scenario& s = *scenario_;
+  BinaryBuffer& loaded = s.code();
+  Bytes im = image();
+  ASSERT_EQ(loaded.alloc(static_cast<u32>(im.size())), status::kOk);
+  std::memcpy(loaded.data(), im.data(), im.size());
+  ASSERT_EQ(s.load_tables(), 1);
+  RecordingInterpHost rec;
+  s.set_interpreter_host(&rec);
+  s.restart();
+  const u32 end = s.code_end();
+  size_t steps = 0;
+  while (s.position() < end - 1 && steps < w.opcodes.size()) {
+    u32 before = s.position();
+    s.step(1);
+    ASSERT_GT(s.position(), before);
+    ++steps;
+  }
+  EXPECT_EQ(s.position(), end - 1);
+  EXPECT_EQ(steps, w.opcodes.size() - 1);  // all but the end marker
 }
 
 // Compiled script-mode code in the interpreter.
