@@ -187,9 +187,9 @@ int w_mid_center(Scenario& s, const CommandRow& row) {
   ScriptTextReader& src = s.source();
   u32 back = src.tell();
   int back_line = src.line();
-  int st = s.next_token(&x);
-  if (st < 0) return 0;
-  if (st != status::kOk || !Scenario::is_number_token(x)) {
+  Scenario::TokenRead st = s.next_token(&x);
+  if (st == Scenario::TokenRead::kOverflow) return 0;
+  if (st != Scenario::TokenRead::kToken || !Scenario::is_number_token(x)) {
     src.seek(back);
     src.set_line(back_line);
     s.emit_opcode(kOpCgMidClear);
