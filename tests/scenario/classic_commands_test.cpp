@@ -358,14 +358,7 @@ TEST_P(CommandGolden, ExactImageAndLineMap) {
   Walk w = walk_code(c);
   ASSERT_TRUE(w.ok) << w.error;
   EXPECT_EQ(map_offsets(map), w.marks);
-  if (!g.map.empty()) {
-    auto recs = compiled::parse_line_map(map.data(), static_cast<u32>(map.size()));
-    ASSERT_EQ(recs.size(), g.map.size());
-    for (size_t i = 0; i < recs.size(); ++i) {
-      EXPECT_EQ(recs[i].offset, g.map[i].first) << "record " << i;
-      EXPECT_EQ(recs[i].line, g.map[i].second) << "record " << i;
-    }
-  }
+  if (!g.map.empty()) expect_line_map(map, g.map);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CommandGolden, ::testing::ValuesIn(kGoldens),

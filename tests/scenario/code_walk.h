@@ -1,8 +1,11 @@
-// A decoder of compiled code written from the operand forms, for the compiler tests: it walks the
-// instructions of a code run by the command description's shapes and lists where the line map
-// must have its records.
+// Checks of compiled output for the compiler tests: a decoder written from the operand forms,
+// which walks the instructions of a code run by the command description's shapes and lists where
+// the line map must have its records, and exact comparisons of the tables and the line map.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scenario/command_table.h"
@@ -68,6 +71,31 @@ inline std::vector<u32> map_offsets(const Bytes& map) {
   for (const LineMapRecord& r : compiled::parse_line_map(map.data(), static_cast<u32>(map.size())))
     v.push_back(r.offset);
   return v;
+}
+
+// The line map's records, exactly: (offset, line) pairs.
+inline void expect_line_map(const Bytes& map, const std::vector<std::pair<u32, i32>>& want) {
+  auto recs = compiled::parse_line_map(map.data(), static_cast<u32>(map.size()));
+  ASSERT_EQ(recs.size(), want.size());
+  for (size_t i = 0; i < recs.size(); ++i) {
+    EXPECT_EQ(recs[i].offset, want[i].first) << "record " << i;
+    EXPECT_EQ(recs[i].line, want[i].second) << "record " << i;
+  }
+}
+
+// The text pool (given in UTF-8) and the label table (in definition order) of an image, exactly.
+inline void expect_tables(const Bytes& image, const std::vector<const char*>& texts,
+                          const std::vector<std::pair<const char*, u32>>& labels) {
+  compiled::ParsedImage parsed;
+  ASSERT_EQ(compiled::parse_image(image.data(), static_cast<u32>(image.size()), &parsed), status::kOk);
+  std::vector<std::string> want;
+  for (const char* t : texts) want.push_back(sj(t));
+  EXPECT_EQ(parsed.texts, want);
+  ASSERT_EQ(parsed.labels.size(), labels.size());
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(parsed.labels[i].name, labels[i].first);
+    EXPECT_EQ(parsed.labels[i].offset, labels[i].second);
+  }
 }
 
 }  // namespace scetest

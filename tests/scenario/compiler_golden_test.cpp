@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "scenario/compiled_scenario.h"
+#include "code_walk.h"
 #include "scenario_fixture.h"
 
 namespace scetest {
@@ -110,26 +111,8 @@ TEST_P(GoldenCompile, ExactBytes) {
   EXPECT_FALSE(has_log()) << log_text();
   EXPECT_EQ(code(), from_hex(g.code));
 
-  compiled::ParsedImage parsed;
-  Bytes im = image();
-  ASSERT_EQ(compiled::parse_image(im.data(), static_cast<u32>(im.size()), &parsed), status::kOk);
-  std::vector<std::string> want_texts;
-  for (const char* t : g.texts) want_texts.push_back(sj(t));
-  EXPECT_EQ(parsed.texts, want_texts);
-  ASSERT_EQ(parsed.labels.size(), g.labels.size());
-  for (size_t i = 0; i < g.labels.size(); ++i) {
-    EXPECT_EQ(parsed.labels[i].name, g.labels[i].first);
-    EXPECT_EQ(parsed.labels[i].offset, g.labels[i].second);
-  }
-  if (!g.map.empty()) {
-    Bytes map = scenario_->compiled_line_map();
-    auto recs = compiled::parse_line_map(map.data(), static_cast<u32>(map.size()));
-    ASSERT_EQ(recs.size(), g.map.size());
-    for (size_t i = 0; i < recs.size(); ++i) {
-      EXPECT_EQ(recs[i].offset, g.map[i].first) << "record " << i;
-      EXPECT_EQ(recs[i].line, g.map[i].second) << "record " << i;
-    }
-  }
+  expect_tables(image(), g.texts, g.labels);
+  if (!g.map.empty()) expect_line_map(scenario_->compiled_line_map(), g.map);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GoldenCompile, ::testing::ValuesIn(kGoldens),

@@ -186,31 +186,14 @@ TEST_P(ScriptGoldenCompile, ExactImageAndLineMap) {
   Bytes c = code();
   EXPECT_EQ(c, from_hex(g.code));
 
-  compiled::ParsedImage parsed;
-  Bytes im = image();
-  ASSERT_EQ(compiled::parse_image(im.data(), static_cast<u32>(im.size()), &parsed), status::kOk);
-  std::vector<std::string> want_texts;
-  for (const char* t : g.texts) want_texts.push_back(sj(t));
-  EXPECT_EQ(parsed.texts, want_texts);
-  ASSERT_EQ(parsed.labels.size(), g.labels.size());
-  for (size_t i = 0; i < g.labels.size(); ++i) {
-    EXPECT_EQ(parsed.labels[i].name, g.labels[i].first);
-    EXPECT_EQ(parsed.labels[i].offset, g.labels[i].second);
-  }
+  expect_tables(image(), g.texts, g.labels);
 
   // Every opcode and kind byte has its line-map record, and the code decodes by the shapes.
   Walk w = walk_code(c);
   ASSERT_TRUE(w.ok) << w.error;
   Bytes map = scenario_->compiled_line_map();
   EXPECT_EQ(map_offsets(map), w.marks);
-  if (!g.map.empty()) {
-    auto recs = compiled::parse_line_map(map.data(), static_cast<u32>(map.size()));
-    ASSERT_EQ(recs.size(), g.map.size());
-    for (size_t i = 0; i < recs.size(); ++i) {
-      EXPECT_EQ(recs[i].offset, g.map[i].first) << "record " << i;
-      EXPECT_EQ(recs[i].line, g.map[i].second) << "record " << i;
-    }
-  }
+  if (!g.map.empty()) expect_line_map(map, g.map);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptGoldenCompile, ::testing::ValuesIn(kGoldens),
