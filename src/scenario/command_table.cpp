@@ -75,7 +75,9 @@ int w_color_mode(Scenario& s, const CommandRow& row) {
 
 // ---------------------------------------------------------------------------------------------
 // Writers of the script-mode rows. Their operands are read in source order and written in code
-// order; a failure marks the compile failed (the caller never hands such a token on).
+// order; a failure marks the compile failed (the caller never hands such a token on). As in the
+// classic rows, a fixed opcode is written before the operands are read, so that its line-map
+// record names the keyword's line; an opcode chosen by an operand follows the reading.
 
 // Reads n operand tokens; 0 (the compile failed) when the source ends first.
 template <size_t N>
@@ -87,27 +89,27 @@ int read_operands(Scenario& s, std::string (&t)[N]) {
 
 // CgBg image: the five character slots of the script set are cleared, then the background set.
 int w_cg_bg(Scenario& s, const CommandRow&) {
-  std::string name;
-  if (!s.operand_token(&name)) return 0;
   clear_character_slots(s, kScriptBackgroundSlots);
   s.emit_opcode(kOpCgFull);
+  std::string name;
+  if (!s.operand_token(&name)) return 0;
   return s.add_text(name, 1);
 }
 
 // CgMidAuto image slot: slot, image.
 int w_mid_auto(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t[2];
   if (!read_operands(s, t)) return 0;
-  s.emit_opcode(static_cast<u8>(row.opcode));
   s.put_number(t[1], 1);
   return s.add_text(t[0], 1);
 }
 
 // CgMid image slot x y: slot, x, y, image.
 int w_mid(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t[4];
   if (!read_operands(s, t)) return 0;
-  s.emit_opcode(static_cast<u8>(row.opcode));
   s.put_number(t[1], 1);
   s.put_number(t[2], 4);
   s.put_number(t[3], 4);
@@ -124,9 +126,9 @@ int w_return_title(Scenario& s, const CommandRow& row) {
 
 // Wait n: as Sleep, without the number line.
 int w_wait(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t;
   if (!s.operand_token(&t)) return 0;
-  s.emit_opcode(static_cast<u8>(row.opcode));
   s.put_number(t, 2, false);
   return 1;
 }
@@ -134,9 +136,9 @@ int w_wait(Scenario& s, const CommandRow& row) {
 // FlagStand, FlagInc, FlagDec, FlagClear: the row's flag instruction with a fixed value.
 template <u32 Value>
 int w_flag_fixed(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t;
   if (!s.operand_token(&t)) return 0;
-  s.emit_opcode(static_cast<u8>(row.opcode));
   if (!s.put_operand(t, 1, false)) return 0;
   s.put_u32(Value);
   return 1;
@@ -169,9 +171,9 @@ int w_effect_script(Scenario& s, const CommandRow&) { return s.compile_effect_sc
 
 // ColorFill r g b: the fill of the classic form, at once and without a transition.
 int w_color_fill(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t[3];
   if (!read_operands(s, t)) return 0;
-  s.emit_opcode(static_cast<u8>(row.opcode));
   for (const std::string& c : t) s.put_number(c, 1);
   s.put_u16(0);
   s.put_u16(0);
@@ -204,9 +206,9 @@ int w_mid_center(Scenario& s, const CommandRow& row) {
 
 // SaveStatus title: the memo is one full-width blank.
 int w_save_status(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
   std::string title;
   if (!s.operand_token(&title)) return 0;
-  s.emit_opcode(static_cast<u8>(row.opcode));
   if (!s.add_text(title, 0)) return 0;
   return s.add_text(sce_text::kFullWidthBlank, 0);
 }

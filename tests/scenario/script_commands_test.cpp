@@ -174,6 +174,11 @@ const ScriptGolden kGoldens[] = {
     {"bracket_without_close", "FS g[12", "1E 3E 0C00 01000000 01", {}, {}, {}},
     {"word_form_shorter_than_its_place", "FS gl", "1E 3E 0000 01000000 01", {}, {}, {}},
     {"bracket_longer_than_twenty", "FS g[000000000000000000000000012]", "1E 3E 0C00 01000000 01", {}, {}, {}},
+    // The line map of commands spread over lines: a fixed opcode has the keyword's line, one
+    // chosen by its operands the line of the operand that chose it.
+    {"lines_of_spread_commands", "CMA\nch\n2\nFSet\nf1\ng2\nW\n5",
+     "82 02 00000000 35 3D 0100 3E 0200 64 0500 01", {"ch"}, {},
+     {{13, -1}, {19, 4}, {20, 4}, {23, 4}, {26, 5}, {29, 6}}},
     {"alias_to_designator", "Alias hero f[7] FS HERO", "1E 3D 0700 01000000 01", {}, {}, {}},
 };
 
