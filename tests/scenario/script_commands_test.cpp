@@ -108,6 +108,8 @@ const ScriptGolden kGoldens[] = {
     {"record_start_long", "RecordStart 4", "02 04 01", {}, {}, {}},
     {"wait", "W 500", "64 F401 01", {}, {}, {}},
     {"wait_long", "Wait 500", "64 F401 01", {}, {}, {}},
+    {"voice_line_is_no_wait", "W 5 w0001001「a」", "64 0500 E8 00000000 01000000 00000000 01",
+     {"w0001001", "「a」"}, {}, {}},
     {"flag_stand", "FS f3", "1E 3D 0300 01000000 01", {}, {}, {{13, -1}, {14, -1}, {21, -1}}},
     {"flag_stand_long", "FlagStand f3", "1E 3D 0300 01000000 01", {}, {}, {}},
     {"flag_set_value", "FSet f3 7", "1E 3D 0300 07000000 01", {}, {}, {}},
