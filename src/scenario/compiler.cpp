@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "scenario/command_table.h"
 #include "scenario/compile_texts.h"
+#include "scenario/opcodes.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_host.h"
 
@@ -795,16 +796,14 @@ int Scenario::compile_endif() {
 
 namespace {
 
-constexpr u8 kOpEffect = 0x4D;
-
 void emit_effect(Scenario& s, u8 effect) {
-  s.emit_opcode(kOpEffect);
+  s.emit_opcode(byte_of(Op::kEffect));
   s.put_u8(effect);
 }
 
 // The shakes of the macros: 80 and 400 are the shake's own timing operands.
 void emit_shake(Scenario& s, u16 x, u16 y) {
-  s.emit_opcode(0x50);  // EffectShake
+  s.emit_opcode(byte_of(Op::kEffectShake));
   for (u16 v : {x, y, u16{80}, u16{400}}) s.put_u16(v);
 }
 
@@ -841,7 +840,7 @@ int Scenario::compile_effect_script() {
   u8 n = static_cast<u8>(script_int(t));
   switch (n) {
     case 15:
-      emit_opcode(0x4F);  // EffectFlash of 32 ms
+      emit_opcode(byte_of(Op::kEffectFlash));  // of 32 ms
       put_u16(32);
       emit_effect(*this, 23);
       return 1;
