@@ -19,7 +19,7 @@ static_assert(code(Op::kFlagSet) + kFlagToFlagShift == code(Op::kF2FSet));
 constexpr int kCheckFlagToFlagShift = code(Op::kF2FCheckEq) - code(Op::kFlagCheckEq);
 static_assert(code(Op::kFlagCheckGe) + kCheckFlagToFlagShift == code(Op::kF2FCheckGe));
 
-int w_orsolo(Scenario& s, const CommandRow&) { return s.compile_orsolo_script(); }
+int w_enter_script_mode(Scenario& s, const CommandRow&) { return s.compile_orsolo_script(); }
 int w_compile_level(Scenario& s, const CommandRow&) { return s.compile_compile_level(); }
 int w_alias(Scenario& s, const CommandRow&) { return s.compile_alias(); }
 int w_label(Scenario& s, const CommandRow&) { return s.compile_label(); }
@@ -231,7 +231,7 @@ int w_not_in_script_set(Scenario& s, const CommandRow&) {
 // Table order is the matching order; no spelling appears twice, so it decides nothing among
 // these rows. A row of several spellings lists the long form first.
 const CommandRow kClassic[] = {
-    {{"OrsoloScript"}, -1, "", w_orsolo},
+    {{"OrsoloScript"}, -1, "", w_enter_script_mode},
     {{"CompileLevel"}, -1, "", w_compile_level},
     {{"Alias"}, -1, "", w_alias},
     {{"Label", "$"}, -1, "", w_label},
