@@ -97,7 +97,7 @@ int w_cg_bg(Scenario& s, const CommandRow&) {
 }
 
 // CgMidAuto image slot: slot, image.
-int w_mid_auto(Scenario& s, const CommandRow& row) {
+int w_script_cg_mid_auto(Scenario& s, const CommandRow& row) {
   s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t[2];
   if (!read_operands(s, t)) return 0;
@@ -106,7 +106,7 @@ int w_mid_auto(Scenario& s, const CommandRow& row) {
 }
 
 // CgMid image slot x y: slot, x, y, image.
-int w_mid(Scenario& s, const CommandRow& row) {
+int w_script_cg_mid(Scenario& s, const CommandRow& row) {
   s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t[4];
   if (!read_operands(s, t)) return 0;
@@ -135,7 +135,7 @@ int w_wait(Scenario& s, const CommandRow& row) {
 
 // FlagStand, FlagInc, FlagDec, FlagClear: the row's flag instruction with a fixed value.
 template <u32 Value>
-int w_flag_fixed(Scenario& s, const CommandRow& row) {
+int w_flag_fixed_value(Scenario& s, const CommandRow& row) {
   s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t;
   if (!s.operand_token(&t)) return 0;
@@ -145,7 +145,7 @@ int w_flag_fixed(Scenario& s, const CommandRow& row) {
 }
 
 // FlagSet, FlagAdd, FlagSub A B: the flag-to-flag form when B is a flag.
-int w_flag_pair(Scenario& s, const CommandRow& row) {
+int w_flag_value_or_flag(Scenario& s, const CommandRow& row) {
   std::string t[2];
   if (!read_operands(s, t)) return 0;
   bool flag_b = Scenario::is_flag_operand(s.resolve_alias(t[1].c_str()), 0) != 0;
@@ -156,7 +156,7 @@ int w_flag_pair(Scenario& s, const CommandRow& row) {
 
 // JP, JPZ, JZ, JNZ, JMI, JMZ A B label: jump when the row's condition holds; the flag-to-flag
 // form, which reads local and system flags only, when B is a flag.
-int w_jump(Scenario& s, const CommandRow& row) {
+int w_conditional_jump(Scenario& s, const CommandRow& row) {
   std::string t[3];
   if (!read_operands(s, t)) return 0;
   bool flag_b = Scenario::is_flag_operand(s.resolve_alias(t[1].c_str()), 0) != 0;
@@ -183,7 +183,7 @@ int w_color_fill(Scenario& s, const CommandRow& row) {
 // CgMidCenter slot x: the character of the slot moves to x (CgMidMove). Followed by anything
 // but a number, "CMC slot" is the classic CgMidClear of the slot, which it shadows; the token
 // behind stays for the next command.
-int w_mid_center(Scenario& s, const CommandRow& row) {
+int w_cg_mid_center(Scenario& s, const CommandRow& row) {
   std::string slot, x;
   if (!s.operand_token(&slot)) return 0;
   ScriptTextReader& src = s.source();
@@ -371,20 +371,20 @@ constexpr int kClassicCount = static_cast<int>(sizeof kClassic / sizeof kClassic
 // value form; the flag-to-flag form is a fixed distance from it.
 const CommandRow kScript[] = {
     {{"CgBg", "CB"}, -1, "i", w_cg_bg},
-    {{"CgMidAuto", "CMA"}, code(Op::kScriptCgMidAuto), "bi", w_mid_auto},
+    {{"CgMidAuto", "CMA"}, code(Op::kScriptCgMidAuto), "bi", w_script_cg_mid_auto},
     {{"V"}, code(Op::kEffect), "b", w_effect_script},
-    {{"CgMid", "CM"}, code(Op::kScriptCgMid), "bddi", w_mid},
+    {{"CgMid", "CM"}, code(Op::kScriptCgMid), "bddi", w_script_cg_mid},
     {{"ReturnTitle", "RT"}, code(Op::kProgram), "dd", w_return_title},
     {{"CgMidDelete", "CMD"}, code(Op::kCgMidClear), "b", nullptr},
     {{"RecordStart", "RecS"}, code(Op::kVideoStart), "b", nullptr},
     {{"Wait", "W"}, code(Op::kSleep), "w", w_wait},
-    {{"FlagStand", "FS"}, code(Op::kFlagSet), "fd", w_flag_fixed<1>},
-    {{"FlagSet", "FSet"}, code(Op::kFlagSet), "fd", w_flag_pair},
-    {{"FlagAdd", "FAdd"}, code(Op::kFlagAdd), "fd", w_flag_pair},
-    {{"FlagSub", "FSub"}, code(Op::kFlagSub), "fd", w_flag_pair},
-    {{"FlagInc", "FInc"}, code(Op::kFlagAdd), "fd", w_flag_fixed<1>},
-    {{"FlagDec", "FDec"}, code(Op::kFlagSub), "fd", w_flag_fixed<1>},
-    {{"FlagClear", "FC"}, code(Op::kFlagSet), "fd", w_flag_fixed<0>},
+    {{"FlagStand", "FS"}, code(Op::kFlagSet), "fd", w_flag_fixed_value<1>},
+    {{"FlagSet", "FSet"}, code(Op::kFlagSet), "fd", w_flag_value_or_flag},
+    {{"FlagAdd", "FAdd"}, code(Op::kFlagAdd), "fd", w_flag_value_or_flag},
+    {{"FlagSub", "FSub"}, code(Op::kFlagSub), "fd", w_flag_value_or_flag},
+    {{"FlagInc", "FInc"}, code(Op::kFlagAdd), "fd", w_flag_fixed_value<1>},
+    {{"FlagDec", "FDec"}, code(Op::kFlagSub), "fd", w_flag_fixed_value<1>},
+    {{"FlagClear", "FC"}, code(Op::kFlagSet), "fd", w_flag_fixed_value<0>},
     {{"if"}, -1, "", w_if_script},
     {{"else"}, -1, "", w_else},
     {{"endif"}, -1, "", w_endif},
@@ -394,14 +394,14 @@ const CommandRow kScript[] = {
     {{"continue"}, -1, "", w_continue},
     {{"endselect"}, -1, "", w_endselect},
     // Taken when A > B, A >= B, A = B, A != B, A < B, A <= B.
-    {{"JP"}, code(Op::kFlagCheckGt), "cdL", w_jump},
-    {{"JPZ"}, code(Op::kFlagCheckGe), "cdL", w_jump},
-    {{"JZ"}, code(Op::kFlagCheckEq), "cdL", w_jump},
-    {{"JNZ"}, code(Op::kFlagCheckNe), "cdL", w_jump},
-    {{"JMI"}, code(Op::kFlagCheckLt), "cdL", w_jump},
-    {{"JMZ"}, code(Op::kFlagCheckLe), "cdL", w_jump},
+    {{"JP"}, code(Op::kFlagCheckGt), "cdL", w_conditional_jump},
+    {{"JPZ"}, code(Op::kFlagCheckGe), "cdL", w_conditional_jump},
+    {{"JZ"}, code(Op::kFlagCheckEq), "cdL", w_conditional_jump},
+    {{"JNZ"}, code(Op::kFlagCheckNe), "cdL", w_conditional_jump},
+    {{"JMI"}, code(Op::kFlagCheckLt), "cdL", w_conditional_jump},
+    {{"JMZ"}, code(Op::kFlagCheckLe), "cdL", w_conditional_jump},
     {{"ColorFill", "CFill", "CFDark"}, code(Op::kColorFill), "bbbww", w_color_fill},
-    {{"CgMidCenter", "CMC"}, code(Op::kCgMidMove), "bd", w_mid_center},
+    {{"CgMidCenter", "CMC"}, code(Op::kCgMidMove), "bd", w_cg_mid_center},
     {{"CgMidCenterCancel", "CMCC"}, code(Op::kCgMidClear), "b", nullptr},
     {{"RecordEnd", "RecE"}, code(Op::kVideoEnd), "x", nullptr},
     {{"SaveStatus", "SS"}, code(Op::kSaveStatus), "tt", w_save_status},
