@@ -96,7 +96,7 @@ int w_cg_bg(Scenario& s, const CommandRow&) {
   return s.add_text(name, 1);
 }
 
-// CgMidAuto image slot: slot, image.
+// CgMidAuto image slot, written as slot, image.
 int w_script_cg_mid_auto(Scenario& s, const CommandRow& row) {
   s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t[2];
@@ -105,7 +105,7 @@ int w_script_cg_mid_auto(Scenario& s, const CommandRow& row) {
   return s.add_text(t[0], 1);
 }
 
-// CgMid image slot x y: slot, x, y, image.
+// CgMid image slot x y, written as slot, x, y, image.
 int w_script_cg_mid(Scenario& s, const CommandRow& row) {
   s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t[4];
