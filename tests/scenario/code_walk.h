@@ -45,14 +45,39 @@ inline Walk walk_code(const Bytes& code) {
       bool marked = true;
       u8 kind = p < size ? code[p] : 0;
       switch (*k) {
-        case 'b': n = 1; marked = false; break;
-        case 'w': case 'V': n = 2; marked = false; break;
-        case 'd': case 't': case 'i': case 's': case 'L': n = 4; marked = false; break;
-        case 'f': case 'c': case 'p': n = 3; break;
-        case 'v': n = (kind == '=' || kind == '>') ? 3 : 5; break;
-        case 'S': n = kind == 'C' ? 3 : 5; break;
-        case 'C': n = 1 + 4u * kind; break;
-        default: return fail(std::string("operand letter ") + *k);
+        case 'b':
+          n = 1;
+          marked = false;
+          break;
+        case 'w':
+        case 'V':
+          n = 2;
+          marked = false;
+          break;
+        case 'd':
+        case 't':
+        case 'i':
+        case 's':
+        case 'L':
+          n = 4;
+          marked = false;
+          break;
+        case 'f':
+        case 'c':
+        case 'p':
+          n = 3;
+          break;
+        case 'v':
+          n = (kind == '=' || kind == '>') ? 3 : 5;
+          break;
+        case 'S':
+          n = kind == 'C' ? 3 : 5;
+          break;
+        case 'C':
+          n = 1 + 4u * kind;
+          break;
+        default:
+          return fail(std::string("operand letter ") + *k);
       }
       if (marked) w.marks.push_back(compiled::kCodeStart + p + 1);
       p += n;

@@ -36,9 +36,7 @@ class DemoScenario : public InterpTest {
     return static_cast<u32>(it - texts.begin());
   }
   std::string message(const char* utf8) const { return "message E9 - - " + sj(utf8); }
-  std::string named(const char* name, const char* text) const {
-    return "message E7 - " + sj(name) + " " + sj(text);
-  }
+  std::string named(const char* name, const char* text) const { return "message E7 - " + sj(name) + " " + sj(text); }
 };
 
 TEST_F(DemoScenario, PlaysThroughTheScriptModeEpilogueToTheTitle) {
@@ -69,20 +67,13 @@ TEST_F(DemoScenario, PlaysThroughTheScriptModeEpilogueToTheTitle) {
   ASSERT_NE(from, rec_.calls.end());
   Calls epilogue(from + 1, rec_.calls.end());
   const std::string bg = std::to_string(text_index("BG003E"));
-  const Calls expected = {
-      "command 4C 0", "command 4C 1", "command 4C 2", "command 4C 3", "command 4C 4", "command 46 " + bg,
-      "command 49 2 " + std::to_string(text_index("ch_lira_a")),
-      "command 4D 21",
-      "wait 1300",
-      named("リラ", "「今日はありがとう。広場、楽しかったね。」"),
-      // kindness is 1: the jump of JMI is not taken and Tomas appears.
-      "command 48 4 600 " + std::to_string(text_index("ch_tomas_a")),
-      named("トマス", "「リラ、また案内してあげなよ。」"),
-      "command 4C 4",
-      "command 50 0 30 80 400",
-      "save",
-      named("リラ", "「またね！」"),
-      "fade 3", "reset", "consume", "scene 1"};
+  const Calls expected = {"command 4C 0", "command 4C 1", "command 4C 2", "command 4C 3", "command 4C 4",
+                          "command 46 " + bg, "command 49 2 " + std::to_string(text_index("ch_lira_a")),
+                          "command 4D 21", "wait 1300", named("リラ", "「今日はありがとう。広場、楽しかったね。」"),
+                          // kindness is 1: the jump of JMI is not taken and Tomas appears.
+                          "command 48 4 600 " + std::to_string(text_index("ch_tomas_a")),
+                          named("トマス", "「リラ、また案内してあげなよ。」"), "command 4C 4", "command 50 0 30 80 400",
+                          "save", named("リラ", "「またね！」"), "fade 3", "reset", "consume", "scene 1"};
   EXPECT_EQ(epilogue, expected);
   EXPECT_EQ(g_game_state.local_flags[21], 1);
   EXPECT_EQ(Scenario::flag_value('>', 11), 1);

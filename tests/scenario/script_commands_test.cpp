@@ -25,8 +25,9 @@ constexpr char kScriptPrefix[] = "CompileLevel 1 OrsoloScript ";
 
 std::string folded(const char* s, bool up) {
   std::string r;
-  for (; *s; ++s) r += static_cast<char>(up ? std::toupper(static_cast<unsigned char>(*s))
-                                             : std::tolower(static_cast<unsigned char>(*s)));
+  for (; *s; ++s)
+    r += static_cast<char>(up ? std::toupper(static_cast<unsigned char>(*s))
+                              : std::tolower(static_cast<unsigned char>(*s)));
   return r;
 }
 
@@ -70,24 +71,27 @@ TEST(ScriptCommandTable, ShadowedClassicSpellings) {
     for (const char* sp : rows[i].spellings)
       if (sp && commands::find_classic(sp)) shadowed.insert(sp);
   const std::set<std::string> expected = {
-      "CgMidAuto", "CMA", "CgMid", "CM", "RecS", "FlagSet", "FlagAdd",
-      "FlagSub", "if", "else", "endif", "Select", "case", "break", "continue", "endselect",
-      "ColorFill", "CFill", "CMC", "RecE", "SaveStatus", "SS", "SkipStop", "FlagMul", "FlagDiv",
-      "FlagExc"};
+      "CgMidAuto", "CMA",   "CgMid",      "CM",   "RecS",     "FlagSet",  "FlagAdd",   "FlagSub",   "if",
+      "else",      "endif", "Select",     "case", "break",    "continue", "endselect", "ColorFill", "CFill",
+      "CMC",       "RecE",  "SaveStatus", "SS",   "SkipStop", "FlagMul",  "FlagDiv",   "FlagExc"};
   EXPECT_EQ(shadowed, expected);
 }
 
 struct ScriptGolden {
   const char* name;
-  const char* source;  // UTF-8, behind kScriptPrefix
-  const char* code;    // hex from offset 12, end marker included
+  const char* source;                               // UTF-8, behind kScriptPrefix
+  const char* code;                                 // hex from offset 12, end marker included
   std::vector<const char*> texts;                   // UTF-8
   std::vector<std::pair<const char*, u32>> labels;  // definition order
   std::vector<std::pair<u32, i32>> map;             // empty: only checked against the walk
 };
 
 const ScriptGolden kGoldens[] = {
-    {"cg_bg", "CB bg", "4C 00 4C 01 4C 02 4C 03 4C 04 46 00000000 01", {"bg"}, {},
+    {"cg_bg",
+     "CB bg",
+     "4C 00 4C 01 4C 02 4C 03 4C 04 46 00000000 01",
+     {"bg"},
+     {},
      {{13, -1}, {15, -1}, {17, -1}, {19, -1}, {21, -1}, {23, -1}, {28, -1}}},
     {"cg_bg_long", "CgBg bg", "4C 00 4C 01 4C 02 4C 03 4C 04 46 00000000 01", {"bg"}, {}, {}},
     {"mid_auto", "CMA ch 2", "82 02 00000000 01", {"ch"}, {}, {{13, -1}, {19, -1}}},
@@ -108,8 +112,12 @@ const ScriptGolden kGoldens[] = {
     {"record_start_long", "RecordStart 4", "02 04 01", {}, {}, {}},
     {"wait", "W 500", "64 F401 01", {}, {}, {}},
     {"wait_long", "Wait 500", "64 F401 01", {}, {}, {}},
-    {"voice_line_is_no_wait", "W 5 w0001001「a」", "64 0500 E8 00000000 01000000 00000000 01",
-     {"w0001001", "「a」"}, {}, {}},
+    {"voice_line_is_no_wait",
+     "W 5 w0001001「a」",
+     "64 0500 E8 00000000 01000000 00000000 01",
+     {"w0001001", "「a」"},
+     {},
+     {}},
     {"flag_stand", "FS f3", "1E 3D 0300 01000000 01", {}, {}, {{13, -1}, {14, -1}, {21, -1}}},
     {"flag_stand_long", "FlagStand f3", "1E 3D 0300 01000000 01", {}, {}, {}},
     {"flag_set_value", "FSet f3 7", "1E 3D 0300 07000000 01", {}, {}, {}},
@@ -124,21 +132,33 @@ const ScriptGolden kGoldens[] = {
     {"flag_dec_long", "FlagDec f5", "1A 3D 0500 01000000 01", {}, {}, {}},
     {"flag_clear", "FC f5", "1E 3D 0500 00000000 01", {}, {}, {}},
     {"flag_clear_long", "FlagClear f5", "1E 3D 0500 00000000 01", {}, {}, {}},
-    {"if_to_value", "if (f1 == 2) 「x」 endif", "25 3D 0100 02000000 21000000 E9 00000000 00000000 01",
-     {"「x」"}, {{"_SYSLABEL_00001", 33}}, {}},
-    {"if_else_to_flag", "if (f1 != g2)\n「x」\nelse\n「y」\nendif",
+    {"if_to_value",
+     "if (f1 == 2) 「x」 endif",
+     "25 3D 0100 02000000 21000000 E9 00000000 00000000 01",
+     {"「x」"},
+     {{"_SYSLABEL_00001", 33}},
+     {}},
+    {"if_else_to_flag",
+     "if (f1 != g2)\n「x」\nelse\n「y」\nendif",
      "37 3D 0100 3E 0200 25000000 E9 00000000 00000000 0B 2E000000 E9 01000000 01000000 01",
-     {"「x」", "「y」"}, {{"_SYSLABEL_00000", 37}, {"_SYSLABEL_00001", 46}},
+     {"「x」", "「y」"},
+     {{"_SYSLABEL_00000", 37}, {"_SYSLABEL_00001", 46}},
      {{13, -1}, {14, -1}, {17, -1}, {24, 0}, {33, 1}, {38, 2}, {47, 3}}},
     {"if_less", "if (f1 < 3) endif", "29 3D 0100 03000000 18000000 01", {}, {{"_SYSLABEL_00001", 24}}, {}},
-    {"if_cg_seen_to_value", "IF (c4 >= 1) ENDIF", "26 41 0400 01000000 18000000 01", {},
-     {{"_SYSLABEL_00001", 24}}, {}},
-    {"select_declared_count", "Select (2)\ncase A\n「a」\nbreak\ncase B\n「b」\nbreak\nendselect",
+    {"if_cg_seen_to_value", "IF (c4 >= 1) ENDIF", "26 41 0400 01000000 18000000 01", {}, {{"_SYSLABEL_00001", 24}}, {}},
+    {"select_declared_count",
+     "Select (2)\ncase A\n「a」\nbreak\ncase B\n「b」\nbreak\nendselect",
      "C8 02 00000000 01000000 C9 01 E9 02000000 00000000 0B 36000000 "
      "C9 02 E9 03000000 01000000 0B 36000000 01",
-     {"A", "B", "「a」", "「b」"}, {{"_SYSLABEL_00000", 12}, {"_SYSLABEL_00001", 54}}, {}},
-    {"select_continue", "Select (1) case x continue endselect", "C8 01 00000000 C9 01 0B 0C000000 01", {"x"},
-     {{"_SYSLABEL_00000", 12}, {"_SYSLABEL_00001", 25}}, {}},
+     {"A", "B", "「a」", "「b」"},
+     {{"_SYSLABEL_00000", 12}, {"_SYSLABEL_00001", 54}},
+     {}},
+    {"select_continue",
+     "Select (1) case x continue endselect",
+     "C8 01 00000000 C9 01 0B 0C000000 01",
+     {"x"},
+     {{"_SYSLABEL_00000", 12}, {"_SYSLABEL_00001", 25}},
+     {}},
     {"jp", "JP f1 10 L1 Label L1", "27 3D 0100 0A000000 18000000 01", {}, {{"L1", 24}}, {}},
     {"jp_flag", "JP f1 g2 L1 Label L1", "3A 3D 0100 3E 0200 17000000 01", {}, {{"L1", 23}}, {}},
     {"jz_cg_seen", "JZ c1 1 L1 Label L1", "24 41 0100 01000000 18000000 01", {}, {{"L1", 24}}, {}},
@@ -148,7 +168,11 @@ const ScriptGolden kGoldens[] = {
     {"color_fill_dark", "CFDark 10 20 30", "56 0A 14 1E 0000 0000 01", {}, {}, {}},
     {"mid_center_moves", "CMC 1 400", "4A 01 90010000 01", {}, {}, {}},
     {"mid_center_long", "CgMidCenter 1 400", "4A 01 90010000 01", {}, {}, {}},
-    {"mid_center_one_number_clears", "CMC 3\n「a」", "4C 03 E9 00000000 00000000 01", {"「a」"}, {},
+    {"mid_center_one_number_clears",
+     "CMC 3\n「a」",
+     "4C 03 E9 00000000 00000000 01",
+     {"「a」"},
+     {},
      {{13, -1}, {15, 0}, {24, 0}}},
     {"mid_center_last_token_clears", "CMC 3", "4C 03 01", {}, {}, {}},
     {"mid_center_cancel", "CMCC 2", "4C 02 01", {}, {}, {}},
@@ -178,8 +202,11 @@ const ScriptGolden kGoldens[] = {
     {"bracket_longer_than_twenty", "FS g[000000000000000000000000012]", "1E 3E 0C00 01000000 01", {}, {}, {}},
     // The line map of commands spread over lines: a fixed opcode has the keyword's line, one
     // chosen by its operands the line of the operand that chose it.
-    {"lines_of_spread_commands", "CMA\nch\n2\nFSet\nf1\ng2\nW\n5",
-     "82 02 00000000 35 3D 0100 3E 0200 64 0500 01", {"ch"}, {},
+    {"lines_of_spread_commands",
+     "CMA\nch\n2\nFSet\nf1\ng2\nW\n5",
+     "82 02 00000000 35 3D 0100 3E 0200 64 0500 01",
+     {"ch"},
+     {},
      {{13, -1}, {19, 4}, {20, 4}, {23, 4}, {26, 5}, {29, 6}}},
     {"alias_to_designator", "Alias hero f[7] FS HERO", "1E 3D 0700 01000000 01", {}, {}, {}},
 };
@@ -238,9 +265,9 @@ TEST_F(ScriptCommands, EveryCondition) {
     to_flag[0] = j.to_flag;
     EXPECT_EQ(code(), to_flag) << k;
   }
-  const std::pair<const char*, std::pair<u8, u8>> ifs[] = {
-      {"==", {0x25, 0x38}}, {"!=", {0x24, 0x37}}, {"<", {0x29, 0x3C}},
-      {">", {0x28, 0x3B}},  {"<=", {0x27, 0x3A}}, {">=", {0x26, 0x39}}};
+  const std::pair<const char*, std::pair<u8, u8>> ifs[] = {{"==", {0x25, 0x38}}, {"!=", {0x24, 0x37}},
+                                                           {"<", {0x29, 0x3C}},  {">", {0x28, 0x3B}},
+                                                           {"<=", {0x27, 0x3A}}, {">=", {0x26, 0x39}}};
   for (const auto& [op, opcodes] : ifs) {
     std::string o = op;
     ASSERT_EQ(compile_script("if (f1 " + o + " 2) endif"), 1) << o << log_text();
@@ -259,7 +286,8 @@ TEST_F(ScriptCommands, CgMidCenterShadowsCgMidClear) {
 }
 
 const char kNeedLocal[] =
-    "」を検索してください。　--- ローカルフラグかシステムフラグを指定する所に、CGフラグまたは回想フラグが使用されています。 ---(Line:1)";
+    "」を検索してください。　--- "
+    "ローカルフラグかシステムフラグを指定する所に、CGフラグまたは回想フラグが使用されています。 ---(Line:1)";
 const char kNeedNumber[] =
     "」を検索してください。　--- 数値を指定する所に、CGフラグまたは回想フラグが使用されています。 ---(Line:1)";
 const char kBadFlag[] = "」を検索してください。　--- フラグの指定に誤りがあります。 ---(Line:1)";
@@ -290,14 +318,18 @@ TEST_F(ScriptCommands, RefusalsFailTheCompileWithTheirLines) {
       {"flag_800", "FS g800", {flag800, quoted_line("g800", kBadFlag)}, true},
       {"plain_local_800", "FSet 800 1", {flag800, quoted_line("800", kBadFlag)}, true},
       {"bracket_number_does_not_wrap", "FS g[4294967308]", {flag_max, quoted_line("g[4294967308]", kBadFlag)}, true},
-      {"single_equals", "if (f1 = 2) endif",
-       {quoted_line("=", "」を検索してください。　--- 比較演算子に誤りがあります。 ---(Line:1)")}, true},
+      {"single_equals",
+       "if (f1 = 2) endif",
+       {quoted_line("=", "」を検索してください。　--- 比較演算子に誤りがあります。 ---(Line:1)")},
+       true},
       {"if_without_parentheses", "if f1 == 2 endif", {quoted_line("f1", kBadParen)}, true},
       {"if_without_closing_parenthesis", "if (f1 == 2 endif", {quoted_line("2", kBadParen)}, true},
       {"if_without_endif", "if (f1 == 2)", {"「endif」が存在しないため、「if」の終了が判別できません。(Line:1)"}, true},
       {"missing_operand", "CM ch 1", {"「CM」命令の引数が足りません。(Line:1)"}, true},
-      {"select_without_endselect", "Select (1) case a",
-       {"「endselect」が存在しないため、「select」の終了が判別できません。(Line:1)"}, true},
+      {"select_without_endselect",
+       "Select (1) case a",
+       {"「endselect」が存在しないため、「select」の終了が判別できません。(Line:1)"},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,10 +344,12 @@ TEST_F(ScriptCommands, RefusalsFailTheCompileWithTheirLines) {
 
 TEST_F(ScriptCommands, FlagEndsTheProgramAfterItsExplanation) {
   EXPECT_EQ(compile_script("FS f1 Flag FS f2"), 0);
-  std::string line = sj(
-      "「Flag」命令は実装していません。\r\n「Alias」命令で置き換えをお願いします。　どうしても「Flag」命令が必要だとしても、"
-      "「Alias」を使用してください\r\n\r\n予想でしかないですが、「Flag」命令で使用するフラグ番号を指定しない場合、スクリプトでは、"
-      "バグになり得る可能性が高いと思われるからです。\r\nそのため、コンパイル処理はここで終了します。");
+  std::string line =
+      sj("「Flag」命令は実装していません。\r\n「Alias」命令で置き換えをお願いします。　どうしても「Flag」命令が必要だと"
+         "しても、"
+         "「Alias」を使用してください\r\n\r\n予想でしかないですが、「Flag」命令で使用するフラグ番号を指定しない場合、ス"
+         "クリプトでは、"
+         "バグになり得る可能性が高いと思われるからです。\r\nそのため、コンパイル処理はここで終了します。");
   EXPECT_EQ(log_text(), expected_log({line}, false));
   EXPECT_TRUE(scenario_->compile_must_exit());
   EXPECT_FALSE(fs::exists(root_ / "rusk_sce.dat"));
@@ -324,11 +358,20 @@ TEST_F(ScriptCommands, FlagEndsTheProgramAfterItsExplanation) {
 // The commands the script set names without compiling them: their note (no line number), then
 // the classic set takes the token.
 TEST_F(ScriptCommands, CommandsHandedToTheClassicSet) {
-  const char* mul = "「FlagMul」「FMul」命令は実装していません。\r\n「FAdd」命令などで代用してください。どうしても必要ならプログラマに連絡お願いします。";
-  const char* div = "「FlagDiv」「FDiv」命令は実装していません。\r\n「FSub」命令などで代用してください。どうしても必要ならプログラマに連絡お願いします。";
-  const char* exc = "「FlagExc」「FExc」命令は実装していません。\r\n「FSub」命令などで代用してください。どうしても必要ならプログラマに連絡お願いします。";
+  const char* mul =
+      "「FlagMul」「FMul」命令は実装していません。\r\n「FAdd」命令などで代用してください。どうしても必要ならプログラマ"
+      "に連絡お願いします。";
+  const char* div =
+      "「FlagDiv」「FDiv」命令は実装していません。\r\n「FSub」命令などで代用してください。どうしても必要ならプログラマ"
+      "に連絡お願いします。";
+  const char* exc =
+      "「FlagExc」「FExc」命令は実装していません。\r\n「FSub」命令などで代用してください。どうしても必要ならプログラマ"
+      "に連絡お願いします。";
   const char* rnd = "「FlagRnd」「FRnd」命令は実装していません。\r\nどうしても必要ならプログラマに連絡お願いします。";
-  const char* js = "「JS??」系の命令は実装していません。\r\n通常のジャンプ命令、IF等で代用お願いします。どうしても必要ならプログラマに連絡お願いします。";
+  const char* js =
+      "「JS??"
+      "」系の命令は実装していません。\r\n通常のジャンプ命令、IF等で代用お願いします。どうしても必要ならプログラマに連絡"
+      "お願いします。";
   const struct {
     const char* source;
     const char* note;
@@ -384,11 +427,17 @@ TEST_F(ScriptCommands, ScenarioOfEveryScriptCommand) {
   ASSERT_FALSE(src.empty());
   ASSERT_EQ(compile_new(std::string(src.begin(), src.end())), 1) << log_text();
   std::vector<std::string> notes;
-  for (const char* n : {"「FlagMul」「FMul」命令は実装していません。\r\n「FAdd」命令などで代用してください。どうしても必要ならプログラマに連絡お願いします。",
-                        "「FlagDiv」「FDiv」命令は実装していません。\r\n「FSub」命令などで代用してください。どうしても必要ならプログラマに連絡お願いします。",
-                        "「FlagExc」「FExc」命令は実装していません。\r\n「FSub」命令などで代用してください。どうしても必要ならプログラマに連絡お願いします。",
-                        "「FlagRnd」「FRnd」命令は実装していません。\r\nどうしても必要ならプログラマに連絡お願いします。",
-                        "「JS??」系の命令は実装していません。\r\n通常のジャンプ命令、IF等で代用お願いします。どうしても必要ならプログラマに連絡お願いします。"})
+  for (const char* n :
+       {"「FlagMul」「FMul」命令は実装していません。\r\n「FAdd」命令などで代用してください。どうしても必要ならプログラ"
+        "マに連絡お願いします。",
+        "「FlagDiv」「FDiv」命令は実装していません。\r\n「FSub」命令などで代用してください。どうしても必要ならプログラ"
+        "マに連絡お願いします。",
+        "「FlagExc」「FExc」命令は実装していません。\r\n「FSub」命令などで代用してください。どうしても必要ならプログラ"
+        "マに連絡お願いします。",
+        "「FlagRnd」「FRnd」命令は実装していません。\r\nどうしても必要ならプログラマに連絡お願いします。",
+        "「JS??"
+        "」系の命令は実装していません。\r\n通常のジャンプ命令、IF等で代用お願いします。どうしても必要ならプログラマに連"
+        "絡お願いします。"})
     notes.push_back(sj(n));
   EXPECT_EQ(log_text(), expected_log(notes));
 
