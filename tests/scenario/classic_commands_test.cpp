@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "code_walk.h"
 #include "scenario/command_table.h"
 #include "scenario/compiled_scenario.h"
-#include "code_walk.h"
 #include "scenario_fixture.h"
 
 namespace scetest {
@@ -163,7 +163,6 @@ const SpecRow kSpec[] = {
     {"VideoEnd VE", "04", ""},
     {"RecE", "04", "1"},
 };
-
 
 class ClassicCommands : public ScenarioFolder {
  protected:

@@ -1,8 +1,8 @@
 // Golden compiles: small sources to exact code bytes, label tables, text pools and line maps.
 #include <gtest/gtest.h>
 
-#include "scenario/compiled_scenario.h"
 #include "code_walk.h"
+#include "scenario/compiled_scenario.h"
 #include "scenario_fixture.h"
 
 namespace scetest {
