@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/application.h"
-#include "core/entry.h"
+#include "app/application.h"
+#include "app/entry.h"
 #include "core/input.h"
 #include "platform/backend.h"
 #include "platform/messages.h"
@@ -172,6 +172,22 @@ TEST(WindowProc, DestroySelectsQuit) {
   EXPECT_EQ(b.calls, (std::vector<std::string>{"windowed"}));
   g_app.current_scene = 0;
   plat::set_backend(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The program's folder and file name come from its own path: the folder ends in '\', the name is
+// what follows it (here the test program's own file).
+TEST(ApplicationInit, NamesTheProgramFromItsPath) {
+  Application app;
+  ASSERT_EQ(app.init(0, 0, "", 1), 1);
+  EXPECT_STREQ(app.exe_name.c_str(), "test_app");
+  const std::string base = app.base_folder.c_str();
+  ASSERT_FALSE(base.empty());
+  EXPECT_EQ(base.back(), '\\');
+  EXPECT_STREQ(app.title.c_str(), app_text::kTitle);
 }
 
 }  // namespace
