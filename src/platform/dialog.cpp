@@ -121,6 +121,7 @@ Box clip(const PixelTarget& t, Box b) {
 
 void fill(const PixelTarget& t, Box box, std::uint32_t colour) {
   Box c = clip(t, box);
+  if (c.r <= c.l || c.b <= c.t) return;
   std::uint32_t px = pixel_of(colour);
   for (int y = c.t; y < c.b; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(t.pixels) +

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/system_texts.h"
 #include "scenario/flag_window.h"
 #include "scenario/scenario.h"
 
@@ -11,18 +12,6 @@ namespace {
 using plat::ControlKind;
 using plat::ControlSpec;
 
-// ＭＳ ゴシック
-constexpr char kGothic[] = "\x82l\x82r \x83S\x83V\x83" "b\x83N";
-// 実行中のシナリオ表示
-constexpr char kScenarioTitle[] = "\x8E\xC0\x8Ds\x92\x86\x82\xCC\x83V\x83i\x83\x8A\x83I\x95\x5C\x8E\xA6";
-// ローカル
-constexpr char kLocalHeading[] = "\x83\x8D\x81\x5B\x83J\x83\x8B";
-// グローバル
-constexpr char kGlobalHeading[] = "\x83O\x83\x8D\x81\x5B\x83o\x83\x8B";
-// Global表示/非表示
-constexpr char kToggleText[] = "Global\x95\x5C\x8E\xA6/\x94\xF1\x95\x5C\x8E\xA6";
-// ＊
-constexpr char kMark[] = "\x81\x96";
 // The labels of the sound fields; the third reads as it always has.
 constexpr const char* kSoundLabels[FlagWindow::kSoundFields] = {
     "BGM",       "SEPLAD  1", "SEPLAD  2", "SEPLAD  -", "SEPLAD  4", "SEPLAD  5", "SEPLAD  6",
@@ -70,11 +59,11 @@ std::vector<ControlSpec> flag_layout() {
   std::vector<ControlSpec> c;
   grid(c, FlagWindow::kLocalTop, flag_ids::kLocalLabel, flag_ids::kLocalValue);
   grid(c, FlagWindow::kGlobalTop, flag_ids::kGlobalLabel, flag_ids::kGlobalValue);
-  edit_row(c, kLocalRowY, kLocalHeading, flag_ids::kLocalPrev, flag_ids::kLocalNext, flag_ids::kLocalName,
+  edit_row(c, kLocalRowY, debug_text::kLocalHeading, flag_ids::kLocalPrev, flag_ids::kLocalNext, flag_ids::kLocalName,
            flag_ids::kLocalEdit, flag_ids::kLocalSet);
-  edit_row(c, kGlobalRowY, kGlobalHeading, flag_ids::kGlobalPrev, flag_ids::kGlobalNext,
+  edit_row(c, kGlobalRowY, debug_text::kGlobalHeading, flag_ids::kGlobalPrev, flag_ids::kGlobalNext,
            flag_ids::kGlobalName, flag_ids::kGlobalEdit, flag_ids::kGlobalSet);
-  c.push_back({flag_ids::kToggleGlobal, ControlKind::Button, 560, kLocalRowY, 144, kRowH, kToggleText, true});
+  c.push_back({flag_ids::kToggleGlobal, ControlKind::Button, 560, kLocalRowY, 144, kRowH, debug_text::kToggleGlobal, true});
   c.push_back({flag_ids::kSoundGroup, ControlKind::Group, 534, 0, 174, 192, "BGM SEPLAD", true});
   for (int i = 0; i < FlagWindow::kSoundFields; ++i) {
     int y = 16 + 13 * i;
@@ -93,7 +82,7 @@ plat::Dialog* make(int number, const char* title, int w, int h, int x, int y, in
   s.height = h;
   s.x = x;
   s.y = y;
-  s.face = kGothic;
+  s.face = debug_text::kGothic;
   s.font_height = font_height;
   s.controls = controls.data();
   s.control_count = static_cast<int>(controls.size());
@@ -149,7 +138,7 @@ std::intptr_t scenario_window_proc(plat::Dialog* dialog, plat::DialogEvent event
 
 plat::Dialog* create_flag_dialog(FlagWindow* window) {
   std::vector<ControlSpec> controls = flag_layout();
-  plat::Dialog* d = make(debug_dialog::kFlagWindow, "FLAG WINDOW", debug_dialog::kFlagWidth,
+  plat::Dialog* d = make(debug_dialog::kFlagWindow, debug_text::kFlagTitle, debug_dialog::kFlagWidth,
                          debug_dialog::kFlagFullHeight, kFlagX, kFlagY, kFlagFontHeight, controls,
                          flag_window_proc, window);
   // As it opens: the local half only, and no edit pair until a flag is clicked.
@@ -166,8 +155,8 @@ plat::Dialog* create_scenario_dialog() {
   for (int i = 0; i < Scenario::kSourceLineFields; ++i)
     c.push_back({Scenario::kFirstSourceLineControl + i, ControlKind::Text, kLineLeft, kLineTop + kLinePitch * i,
                  kLineWidth, 14, "", true});
-  c.push_back({plat::kNoControl, ControlKind::Text, 4, kLineTop + kLinePitch * kMarkedLine, 14, 14, kMark, true});
-  plat::Dialog* d = make(debug_dialog::kScenarioWindow, kScenarioTitle, kScenarioWidth, kScenarioHeight, 0, 0,
+  c.push_back({plat::kNoControl, ControlKind::Text, 4, kLineTop + kLinePitch * kMarkedLine, 14, 14, debug_text::kMark, true});
+  plat::Dialog* d = make(debug_dialog::kScenarioWindow, debug_text::kScenarioTitle, kScenarioWidth, kScenarioHeight, 0, 0,
                          kScenarioFontHeight, c, scenario_window_proc, nullptr);
   plat::dialog_move(d, kScenarioX, kScenarioY);
   plat::dialog_show(d, true);

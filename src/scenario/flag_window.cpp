@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "core/system_texts.h"
 #include "platform/desktop.h"
 #include "scenario/game_state.h"
 
@@ -18,7 +19,7 @@ constexpr int kGridHeight = FlagWindow::kRows * FlagWindow::kRowPitch;
 constexpr std::size_t kNameRead = 399;
 constexpr std::size_t kValueRead = 19;
 
-constexpr char kRefusedCaption[] = "FLAG WINDOW";
+
 
 bool is_system(int kind) { return kind == FlagWindow::kSystemKind; }
 
@@ -211,7 +212,7 @@ void FlagWindow::apply_edit(int set_button) {
   if (!parse_flag_number(name, limit, &n)) {
     std::string text = "No flag \"" + name + "\": a flag is named by a letter and a number from 0 to " +
                        std::to_string(limit - 1) + ".";
-    plat::message_box(text.c_str(), kRefusedCaption, plat::BoxIcon::Warning);
+    plat::message_box(text.c_str(), debug_text::kFlagTitle, plat::BoxIcon::Warning);
     return;
   }
   set_flag(system ? kSystemKind : kLocalKind, n, parse_value(value));

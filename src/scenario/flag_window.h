@@ -51,7 +51,7 @@ class FlagWindow {
 
   // Takes the dialog (null: none is open), the control ids and the column rectangles; pages 0, no
   // highlight, nothing changed yet, the white brush made.
-  void init(plat::Dialog* dialog = nullptr);
+  void init(plat::Dialog* dialog);
   plat::Dialog* dialog() const { return dialog_; }
 
   // The 50 cells of the current page: label "f"/"g" + number, value in decimal; refresh also makes
