@@ -81,6 +81,9 @@ std::size_t fitting_prefix(const char* text, std::size_t room) {
   return i;
 }
 
+// Controls show one line: the text up to its first line end.
+std::size_t line_len(const std::string& s) { return std::min(s.find_first_of("\r\n"), s.size()); }
+
 Control* find(Dialog* d, int id) {
   if (!d || id == kNoControl) return nullptr;
   for (auto& c : d->controls)
@@ -202,7 +205,7 @@ void paint_control(const Dialog* d, const Control& c, int index, const PixelTarg
         inner = Box{box.l + 2, box.t + 1, box.r - 2, box.b - 1};
       }
       BoxText bt(t, inner, font);
-      bt.draw(inner.l, box.t + (s.height - bt.cell()) / 2, c.text, c.text.size(), kTextColour);
+      bt.draw(inner.l, box.t + (s.height - bt.cell()) / 2, c.text, line_len(c.text), kTextColour);
       break;
     }
     case ControlKind::Edit: {
@@ -551,8 +554,16 @@ std::string dialog_dump(const Dialog* d) {
       std::intptr_t bg = call(const_cast<Dialog*>(d), DialogEvent::ControlColour, c.spec.id, 0, 0);
       if (bg != kDefaultColour) std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(bg) & 0xFFFFFFu);
     }
+    std::string text;
+    for (char ch : cp932_to_utf8(c.text)) {
+      if (ch == '\r') text += "\\r";
+      else if (ch == '\n') text += "\\n";
+      else if (ch == '\t') text += "\\t";
+      else if (ch == '\\') text += "\\\\";
+      else text += ch;
+    }
     out += std::to_string(c.spec.id) + "\t" + kind_name(c.spec.kind) + "\t" +
-           (c.visible ? "shown" : "hidden") + "\t" + colour + "\t" + cp932_to_utf8(c.text) + "\n";
+           (c.visible ? "shown" : "hidden") + "\t" + colour + "\t" + text + "\n";
   }
   return out;
 }

@@ -23,8 +23,8 @@ namespace plat {
 struct Dialog;  // made by dialog_create, freed by dialog_destroy or when the platform shuts down
 
 enum class ControlKind : std::uint8_t {
-  Text,    // a line of static text on the dialog's face
-  Field,   // a line of static text in a sunken box whose background the procedure may colour
+  Text,    // a line of static text on the dialog's face (shown up to its first line end)
+  Field,   // the same in a sunken box whose background the procedure may colour
   Edit,    // a one-line edit field
   Button,  // a push button
   Group,   // a frame with its caption at the top left
@@ -126,7 +126,8 @@ void dialog_paint(const Dialog* dialog, const PixelTarget& target);
 // The dialog of that number, the first made if several carry it; null when there is none.
 Dialog* dialog_find(int number);
 // One line per control in layout order: "<id>\t<kind>\t<shown|hidden>\t<colour>\t<UTF-8 text>",
-// the colour as 6 hex digits (COLORREF) or "-" for the face; for reading a dialog out in tests.
+// the colour as 6 hex digits (COLORREF) or "-" for the face, and a carriage return, line feed, tab
+// or backslash in the text written as \r, \n, \t, \\; for reading a dialog out in tests.
 std::string dialog_dump(const Dialog* dialog);
 
 }  // namespace plat

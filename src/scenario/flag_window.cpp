@@ -186,6 +186,7 @@ void FlagWindow::page_global_next() {
 }
 
 void FlagWindow::begin_edit(int x, int y) {
+  if (!dialog_) return;
   int kind = 0;
   u32 n = hit_test(x, y, &kind);
   if (n == kNoFlag) return;
@@ -202,6 +203,7 @@ void FlagWindow::begin_edit(int x, int y) {
 }
 
 void FlagWindow::apply_edit(int set_button) {
+  if (!dialog_) return;
   bool system = set_button == flag_ids::kGlobalSet;
   int name_id = system ? flag_ids::kGlobalName : flag_ids::kLocalName;
   int edit_id = system ? flag_ids::kGlobalEdit : flag_ids::kLocalEdit;
