@@ -46,11 +46,9 @@ void SdlDialogs::open(Dialog* d, SDL_Window* owner) {
   if (!w.window) return;  // the dialog stays a model: it still answers the program
   // Owned by the main window: the desktop keeps it above its owner.
   if (owner) SDL_SetWindowModalFor(w.window, owner);
-  w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!w.renderer) {
-    SDL_DestroyWindow(w.window);
-    return;
-  }
+  // The click that brings a debug window to the front also presses what it lands on, as on the
+  // desktop the program was made for (SDL would otherwise drop it; the hint holds for every window).
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   w.x = x;
   w.y = y;
   w.w = width;
@@ -70,8 +68,6 @@ void SdlDialogs::changed(Dialog* d) {
 void SdlDialogs::closed(Dialog* d) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
     if (it->model != d) continue;
-    if (it->texture) SDL_DestroyTexture(it->texture);
-    SDL_DestroyRenderer(it->renderer);
     SDL_DestroyWindow(it->window);
     windows_.erase(it);
     return;
@@ -113,28 +109,28 @@ void SdlDialogs::sync(Window& w) {
   }
 }
 
+// Drawn straight onto the window's own surface, asked for anew each time (a size change replaces
+// it); the dialogs need no scaling and no renderer.
 void SdlDialogs::draw(Window& w) {
   w.dirty = false;
   w.last_draw = time_ms();
   if (!w.shown) return;
-  if (!w.texture || w.texture_w != w.w || w.texture_h != w.h) {
-    if (w.texture) SDL_DestroyTexture(w.texture);
-    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w.w, w.h);
-    if (!w.texture) return;
-    w.texture_w = w.w;
-    w.texture_h = w.h;
-  }
-  w.pixels.assign(static_cast<std::size_t>(w.w) * static_cast<std::size_t>(w.h), 0);
+  SDL_Surface* screen = SDL_GetWindowSurface(w.window);
+  if (!screen) return;
+  int width = screen->w, height = screen->h;
+  w.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   PixelTarget t;
   t.pixels = w.pixels.data();
-  t.width = w.w;
-  t.height = w.h;
-  t.pitch_bytes = w.w * 4;
+  t.width = width;
+  t.height = height;
+  t.pitch_bytes = width * 4;
   dialog_paint(w.model, t);
-  SDL_UpdateTexture(w.texture, nullptr, w.pixels.data(), t.pitch_bytes);
-  SDL_RenderClear(w.renderer);
-  SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
-  SDL_RenderPresent(w.renderer);
+  SDL_Surface* picture =
+      SDL_CreateRGBSurfaceWithFormatFrom(w.pixels.data(), width, height, 32, t.pitch_bytes, SDL_PIXELFORMAT_RGB888);
+  if (!picture) return;
+  SDL_BlitSurface(picture, nullptr, screen, nullptr);
+  SDL_FreeSurface(picture);
+  SDL_UpdateWindowSurface(w.window);
 }
 
 void SdlDialogs::draw_pending(bool force) {
@@ -151,12 +147,12 @@ bool SdlDialogs::take(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: dialog_close_request(d); break;
-        case SDL_WINDOWEVENT_EXPOSED: w->dirty = true; break;
         // Typed text is only asked for while a debug window has the keyboard, so the game's
         // window never sees input-method text.
         case SDL_WINDOWEVENT_FOCUS_GAINED: SDL_StartTextInput(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: SDL_StopTextInput(); break;
-        default: break;
+        // Shown, exposed, resized by the desktop...: its pixels may be gone.
+        default: w->dirty = true; break;
       }
       break;
     case SDL_KEYDOWN: {
@@ -178,8 +174,6 @@ bool SdlDialogs::take(const SDL_Event& e) {
 
 void SdlDialogs::shutdown() {
   for (auto& w : windows_) {
-    if (w.texture) SDL_DestroyTexture(w.texture);
-    SDL_DestroyRenderer(w.renderer);
     SDL_DestroyWindow(w.window);
   }
   windows_.clear();

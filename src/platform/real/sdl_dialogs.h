@@ -1,5 +1,4 @@
-// The program's small windows (platform/dialog.h) on SDL: a desktop window with a renderer for
-// each dialog, kept above the main window, drawn from the dialog's model and fed the input that
+// The program's small windows (platform/dialog.h) on SDL: a desktop window for each dialog, kept above the main window, drawn from the dialog's model and fed the input that
 // arrives for it. Part of the SDL backend; GUI thread only.
 #pragma once
 #include <SDL.h>
@@ -27,9 +26,6 @@ class SdlDialogs {
   struct Window {
     Dialog* model = nullptr;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int texture_w = 0, texture_h = 0;
     // What the desktop window was last given, so that a change of the model is passed on once and
     // a move by the user is not undone.
     int x = 0, y = 0, w = 0, h = 0;
