@@ -1,5 +1,6 @@
 #include "scenario/flag_window.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/settings.h"
@@ -161,29 +162,17 @@ std::intptr_t FlagWindow::static_color(int control) const {
 
 void FlagWindow::delete_brush() { white_brush_ = plat::kDefaultColour; }
 
-void FlagWindow::page_local_prev() {
-  if (local_page_ > 0) --local_page_;
-  highlighted_local_ = 0;
-  refresh_local();
+void FlagWindow::turn_page(bool system, int step) {
+  int& page = system ? global_page_ : local_page_;
+  page = std::clamp(page + step, 0, kLastPage);
+  (system ? highlighted_global_ : highlighted_local_) = 0;
+  fill_page(system, true);
 }
 
-void FlagWindow::page_local_next() {
-  if (local_page_ < kLastPage) ++local_page_;
-  highlighted_local_ = 0;
-  refresh_local();
-}
-
-void FlagWindow::page_global_prev() {
-  if (global_page_ > 0) --global_page_;
-  highlighted_global_ = 0;
-  refresh_global();
-}
-
-void FlagWindow::page_global_next() {
-  if (global_page_ < kLastPage) ++global_page_;
-  highlighted_global_ = 0;
-  refresh_global();
-}
+void FlagWindow::page_local_prev() { turn_page(false, -1); }
+void FlagWindow::page_local_next() { turn_page(false, 1); }
+void FlagWindow::page_global_prev() { turn_page(true, -1); }
+void FlagWindow::page_global_next() { turn_page(true, 1); }
 
 void FlagWindow::begin_edit(int x, int y) {
   if (!dialog_) return;

@@ -101,6 +101,8 @@ class FlagWindow {
 
  private:
   void fill_page(bool system, bool set_highlight);
+  // One page back (step -1) or on (+1), held to 0..6; the grid's highlight is cleared first.
+  void turn_page(bool system, int step);
 
   int local_label_ids_[kCells] = {};
   int global_label_ids_[kCells] = {};
