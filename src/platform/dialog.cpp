@@ -17,8 +17,8 @@ struct Control {
   ControlSpec spec;
   std::string text;
   bool visible = true;
-  std::size_t caret = 0;       // edit fields: byte offset, always on a character boundary
-  bool all_selected = false;   // edit fields: the whole text is selected
+  std::size_t caret = 0;      // edit fields: byte offset, always on a character boundary
+  bool all_selected = false;  // edit fields: the whole text is selected
 };
 
 struct Dialog {
@@ -166,9 +166,7 @@ class BoxText {
   BoxText(const BoxText&) = delete;
   BoxText& operator=(const BoxText&) = delete;
 
-  int width(const std::string& s, std::size_t n) {
-    return dc_ ? text_extent(dc_, s.data(), static_cast<int>(n)) : 0;
-  }
+  int width(const std::string& s, std::size_t n) { return dc_ ? text_extent(dc_, s.data(), static_cast<int>(n)) : 0; }
   int cell() const { return cell_; }
   // Draws at (x, y) in the target's pixels.
   void draw(int x, int y, const std::string& s, std::size_t n, std::uint32_t colour) {
@@ -232,8 +230,7 @@ void paint_control(const Dialog* d, const Control& c, int index, const PixelTarg
       frame(t, box, focused ? kFocusBlue : kBorder);
       BoxText bt(t, Box{box.l + 1, box.t + 1, box.r - 1, box.b - 1}, font);
       int w = bt.width(c.text, c.text.size());
-      bt.draw(box.l + (s.width - w) / 2, box.t + (s.height - bt.cell()) / 2, c.text, c.text.size(),
-              kTextColour);
+      bt.draw(box.l + (s.width - w) / 2, box.t + (s.height - bt.cell()) / 2, c.text, c.text.size(), kTextColour);
       break;
     }
     case ControlKind::Group: {
@@ -281,9 +278,14 @@ void edit_key(Control& c, int vk) {
     case kVkRight:
       if (c.caret < s.size()) c.caret += char_len(s, c.caret);
       break;
-    case kVkHome: c.caret = 0; break;
-    case kVkEnd: c.caret = s.size(); break;
-    default: break;
+    case kVkHome:
+      c.caret = 0;
+      break;
+    case kVkEnd:
+      c.caret = s.size();
+      break;
+    default:
+      break;
   }
 }
 
@@ -319,7 +321,8 @@ std::size_t caret_at(const Dialog* d, const Control& c, int x) {
   while (i < c.text.size()) {
     std::size_t next = i + char_len(c.text, i);
     int mid = left + (text_extent(dc, c.text.data(), static_cast<int>(i)) +
-                      text_extent(dc, c.text.data(), static_cast<int>(next))) / 2;
+                      text_extent(dc, c.text.data(), static_cast<int>(next))) /
+                         2;
     if (x < mid) break;
     best = i = next;
   }
@@ -330,11 +333,16 @@ std::size_t caret_at(const Dialog* d, const Control& c, int x) {
 
 const char* kind_name(ControlKind k) {
   switch (k) {
-    case ControlKind::Text: return "text";
-    case ControlKind::Field: return "field";
-    case ControlKind::Edit: return "edit";
-    case ControlKind::Button: return "button";
-    case ControlKind::Group: return "group";
+    case ControlKind::Text:
+      return "text";
+    case ControlKind::Field:
+      return "field";
+    case ControlKind::Edit:
+      return "edit";
+    case ControlKind::Button:
+      return "button";
+    case ControlKind::Group:
+      return "group";
   }
   return "?";
 }
@@ -449,8 +457,7 @@ int dialog_focused(const Dialog* d) {
 
 std::intptr_t dialog_control_colour(const Dialog* d, int id) {
   const Control* c = find(d, id);
-  if (!c || (c->spec.kind != ControlKind::Text && c->spec.kind != ControlKind::Field))
-    return kDefaultColour;
+  if (!c || (c->spec.kind != ControlKind::Text && c->spec.kind != ControlKind::Field)) return kDefaultColour;
   return call(const_cast<Dialog*>(d), DialogEvent::ControlColour, id, 0, 0);
 }
 
@@ -556,14 +563,19 @@ std::string dialog_dump(const Dialog* d) {
     }
     std::string text;
     for (char ch : cp932_to_utf8(c.text)) {
-      if (ch == '\r') text += "\\r";
-      else if (ch == '\n') text += "\\n";
-      else if (ch == '\t') text += "\\t";
-      else if (ch == '\\') text += "\\\\";
-      else text += ch;
+      if (ch == '\r')
+        text += "\\r";
+      else if (ch == '\n')
+        text += "\\n";
+      else if (ch == '\t')
+        text += "\\t";
+      else if (ch == '\\')
+        text += "\\\\";
+      else
+        text += ch;
     }
-    out += std::to_string(c.spec.id) + "\t" + kind_name(c.spec.kind) + "\t" +
-           (c.visible ? "shown" : "hidden") + "\t" + colour + "\t" + text + "\n";
+    out += std::to_string(c.spec.id) + "\t" + kind_name(c.spec.kind) + "\t" + (c.visible ? "shown" : "hidden") + "\t" +
+           colour + "\t" + text + "\n";
   }
   return out;
 }

@@ -58,18 +58,17 @@ enum class DialogEvent {
 };
 inline constexpr std::intptr_t kDefaultColour = -1;
 
-using DialogProc = std::intptr_t (*)(Dialog* dialog, DialogEvent event, int id, int x, int y,
-                                     void* user);
+using DialogProc = std::intptr_t (*)(Dialog* dialog, DialogEvent event, int id, int x, int y, void* user);
 
 struct DialogSpec {
-  int number = 0;           // the dialog's resource number: how the trace and scripts name it
-  const char* title = "";   // window title
-  int width = 0;            // client size, pixels
+  int number = 0;          // the dialog's resource number: how the trace and scripts name it
+  const char* title = "";  // window title
+  int width = 0;           // client size, pixels
   int height = 0;
-  int x = 0;                // desktop position of the client area's top left
+  int x = 0;  // desktop position of the client area's top left
   int y = 0;
-  const char* face = "";    // the face of every control; empty: the default face
-  int font_height = 12;     // em height, pixels
+  const char* face = "";  // the face of every control; empty: the default face
+  int font_height = 12;   // em height, pixels
   const ControlSpec* controls = nullptr;
   int control_count = 0;
   DialogProc proc = nullptr;  // may be null

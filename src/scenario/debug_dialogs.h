@@ -10,7 +10,7 @@
 class FlagWindow;
 
 namespace debug_dialog {
-inline constexpr int kFlagWindow = 101;      // dialog numbers
+inline constexpr int kFlagWindow = 101;  // dialog numbers
 inline constexpr int kScenarioWindow = 106;
 // FLAG WINDOW client size: the local half alone, or both halves.
 inline constexpr int kFlagWidth = 712;
@@ -25,7 +25,5 @@ plat::Dialog* create_flag_dialog(FlagWindow* window);
 // beside the 13th, moved to (800, 10) and shown; its fields are written by the interpreter.
 plat::Dialog* create_scenario_dialog();
 
-std::intptr_t flag_window_proc(plat::Dialog* dialog, plat::DialogEvent event, int id, int x, int y,
-                               void* user);
-std::intptr_t scenario_window_proc(plat::Dialog* dialog, plat::DialogEvent event, int id, int x, int y,
-                                   void* user);
+std::intptr_t flag_window_proc(plat::Dialog* dialog, plat::DialogEvent event, int id, int x, int y, void* user);
+std::intptr_t scenario_window_proc(plat::Dialog* dialog, plat::DialogEvent event, int id, int x, int y, void* user);

@@ -20,8 +20,6 @@ constexpr int kGridHeight = FlagWindow::kRows * FlagWindow::kRowPitch;
 constexpr std::size_t kNameRead = 399;
 constexpr std::size_t kValueRead = 19;
 
-
-
 bool is_system(int kind) { return kind == FlagWindow::kSystemKind; }
 
 bool in_rect(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }

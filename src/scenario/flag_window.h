@@ -34,14 +34,14 @@ inline constexpr int kSound = 1213;  // + i: 0 the music track, 1..12 the ambien
 
 class FlagWindow {
  public:
-  static constexpr int kCells = 50;      // flags on one page: 5 columns of 10
+  static constexpr int kCells = 50;  // flags on one page: 5 columns of 10
   static constexpr int kColumns = 5;
   static constexpr int kRows = 10;
-  static constexpr int kLastPage = 6;    // the pages reach flags 0..349
+  static constexpr int kLastPage = 6;  // the pages reach flags 0..349
   static constexpr int kSoundFields = 13;
   static constexpr u16 kNoFlag = 0xFFFF;
-  static constexpr int kRowPitch = 18;   // client pixels from one cell of a column to the next
-  static constexpr int kLocalTop = 11;   // client y of the first row of each grid
+  static constexpr int kRowPitch = 18;  // client pixels from one cell of a column to the next
+  static constexpr int kLocalTop = 11;  // client y of the first row of each grid
   static constexpr int kGlobalTop = 233;
   // The kind bytes of the two flag kinds, as the compiled scenario writes them.
   static constexpr int kLocalKind = '=';
@@ -114,7 +114,7 @@ class FlagWindow {
   plat::Dialog* dialog_ = nullptr;
   // The brush of the highlighted value fields: a colour while it exists.
   std::intptr_t white_brush_ = plat::kDefaultColour;
-  int highlighted_local_ = 0;   // control id of the highlighted value field, 0 for none
+  int highlighted_local_ = 0;  // control id of the highlighted value field, 0 for none
   int highlighted_global_ = 0;
   u16 last_local_ = kNoFlag;
   u16 last_system_ = kNoFlag;

@@ -24,12 +24,17 @@ struct Heard {
 inline std::intptr_t record(plat::Dialog*, DialogEvent e, int id, int x, int y, void* user) {
   auto* h = static_cast<Heard*>(user);
   switch (e) {
-    case DialogEvent::Command: h->events.push_back("command " + std::to_string(id)); break;
+    case DialogEvent::Command:
+      h->events.push_back("command " + std::to_string(id));
+      break;
     case DialogEvent::ButtonDown:
       h->events.push_back("down " + std::to_string(x) + "," + std::to_string(y));
       break;
-    case DialogEvent::Close: h->events.push_back("close"); break;
-    case DialogEvent::ControlColour: return id == kField ? h->colour_of_field : plat::kDefaultColour;
+    case DialogEvent::Close:
+      h->events.push_back("close");
+      break;
+    case DialogEvent::ControlColour:
+      return id == kField ? h->colour_of_field : plat::kDefaultColour;
   }
   return 0;
 }

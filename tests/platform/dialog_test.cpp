@@ -71,10 +71,12 @@ TEST_F(DialogModel, TypingReplacesTheSelectionAndEditsWholeCharacters) {
   plat::dialog_type(d_, "9");
   EXPECT_EQ(plat::dialog_text(d_, kEdit), "9");
   // A two-byte character goes and comes back whole.
-  plat::dialog_type(d_, "\x82\xA0" "b");  // あb
-  plat::dialog_key(d_, 0x25, false);     // Left over b
-  plat::dialog_key(d_, 0x25, false);     // Left over あ
-  plat::dialog_key(d_, 0x2E, false);     // Delete あ
+  plat::dialog_type(d_,
+                    "\x82\xA0"
+                    "b");             // あb
+  plat::dialog_key(d_, 0x25, false);  // Left over b
+  plat::dialog_key(d_, 0x25, false);  // Left over あ
+  plat::dialog_key(d_, 0x2E, false);  // Delete あ
   EXPECT_EQ(plat::dialog_text(d_, kEdit), "9b");
   plat::dialog_key(d_, 0x24, false);  // Home
   plat::dialog_type(d_, "\x82\xA2");  // い
@@ -99,9 +101,9 @@ TEST_F(DialogModel, ButtonsClicksAndKeysReachTheProcedure) {
   click(120, 35);  // OK
   plat::dialog_mouse_button(d_, 120, 35, true);
   plat::dialog_mouse_button(d_, 2, 2, false);  // released elsewhere: no command
-  click(80, 8);    // a static field lets the click through to the dialog
-  click(10, 65);   // so does a hidden button
-  click(10, 35);   // an edit field takes the click
+  click(80, 8);                                // a static field lets the click through to the dialog
+  click(10, 65);                               // so does a hidden button
+  click(10, 35);                               // an edit field takes the click
   EXPECT_EQ(plat::dialog_focused(d_), kEdit);
   plat::dialog_close_request(d_);
   EXPECT_EQ(heard_.events, (std::vector<std::string>{"command 13", "down 80,8", "down 10,65", "close"}));
@@ -141,7 +143,7 @@ TEST_F(DialogModel, PaintingGivesAFieldTheProcedureBackground) {
   EXPECT_EQ(pixel(px, 160, 5, 31), 0xFFFFFFu);     // an edit field is white
   heard_.colour_of_field = 0x0000FF;               // red, as COLORREF
   plat::dialog_paint(d_, t);
-  EXPECT_EQ(pixel(px, 160, 71, 5), 0xFF0000u);     // as pixel bytes B, G, R: red in the high byte
+  EXPECT_EQ(pixel(px, 160, 71, 5), 0xFF0000u);  // as pixel bytes B, G, R: red in the high byte
   // Text is drawn: the label's box holds dark pixels.
   int dark = 0;
   for (int y = 4; y < 20; ++y)

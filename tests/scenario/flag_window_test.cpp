@@ -33,9 +33,8 @@ struct ButtonPlace {
   int id, x, y;
 };
 constexpr ButtonPlace kButtons[] = {
-    {kLocalPrev, 90, 206},  {kLocalNext, 126, 206},  {kLocalSet, 360, 206},
-    {kGlobalPrev, 90, 429}, {kGlobalNext, 126, 429}, {kGlobalSet, 360, 429},
-    {kToggleGlobal, 630, 206},
+    {kLocalPrev, 90, 206},   {kLocalNext, 126, 206}, {kLocalSet, 360, 206},     {kGlobalPrev, 90, 429},
+    {kGlobalNext, 126, 429}, {kGlobalSet, 360, 429}, {kToggleGlobal, 630, 206},
 };
 
 // The client point in the middle of cell (column, row) of the local or global grid.
@@ -126,8 +125,8 @@ TEST_F(FlagWindowTest, TheLastChangedFlagIsPaintedWhiteWhileItsPageIsShown) {
   EXPECT_EQ(plat::dialog_control_colour(dialog_, kLocalValue + 22), plat::kDefaultColour);
   // As a developer sees it: the inside of that field is white, its neighbour's is the face.
   std::vector<std::uint32_t> px(debug_dialog::kFlagWidth * debug_dialog::kFlagHalfHeight);
-  plat::PixelTarget t{px.data(), debug_dialog::kFlagWidth, debug_dialog::kFlagHalfHeight,
-                      debug_dialog::kFlagWidth * 4, 32};
+  plat::PixelTarget t{px.data(), debug_dialog::kFlagWidth, debug_dialog::kFlagHalfHeight, debug_dialog::kFlagWidth * 4,
+                      32};
   plat::dialog_paint(dialog_, t);
   auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * debug_dialog::kFlagWidth + x] & 0xFFFFFF; };
   int x = 51 + 105 * 1 + 1;  // flag 12: column 1, row 2
