@@ -10,6 +10,7 @@
 #include "platform/backend.h"
 #include "platform/font.h"
 #include "platform/text.h"
+#include "platform/text_internal.h"
 
 namespace plat {
 
@@ -53,11 +54,10 @@ constexpr std::size_t kEditLimit = 400;
 constexpr int kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkEscape = 0x1B, kVkSpace = 0x20;
 constexpr int kVkEnd = 0x23, kVkHome = 0x24, kVkLeft = 0x25, kVkRight = 0x27, kVkDelete = 0x2E;
 
-bool lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// Length of the character starting at i (a lone lead byte at the end counts as one).
+// Length of the character starting at i, split as the text service splits it (a lone lead byte at
+// the end counts as one).
 std::size_t char_len(const std::string& s, std::size_t i) {
-  return lead_byte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+  return text_is_lead(static_cast<std::uint8_t>(s[i])) && i + 1 < s.size() ? 2 : 1;
 }
 
 std::size_t prev_boundary(const std::string& s, std::size_t at) {

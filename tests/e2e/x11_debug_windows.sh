@@ -55,5 +55,6 @@ wait $pid || fail "exit code $?"
 pid=""
 
 run_headless $'100 dialog_fields 101 flags.txt\n200 close\n' 6 || fail "headless launch 6 exit $?"
-grep -qP '^1114\tfield\tshown\t-\t1234$' "$GAME/flags.txt" || fail "g5 was not set: $(grep -P '^1114\t' "$GAME/flags.txt")"
+grep -qP '^1114\tfield\tshown\t-\t1234$' "$GAME/flags.txt" \
+  || fail "g5 was not set: $(grep -P '^1114\t' "$GAME/flags.txt")"
 echo "x11_debug_windows: ok"

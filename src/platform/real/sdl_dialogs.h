@@ -1,5 +1,6 @@
-// The program's small windows (platform/dialog.h) on SDL: a desktop window for each dialog, kept above the main window,
-// drawn from the dialog's model and fed the input that arrives for it. Part of the SDL backend; GUI thread only.
+// The program's small windows (platform/dialog.h) on SDL: a desktop window for each dialog, kept
+// above the main window, drawn from the dialog's model and fed the input that arrives for it. Part
+// of the SDL backend; GUI thread only.
 #pragma once
 #include <SDL.h>
 
