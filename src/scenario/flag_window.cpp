@@ -22,6 +22,13 @@ constexpr std::size_t kValueRead = 19;
 
 bool is_system(int kind) { return kind == FlagWindow::kSystemKind; }
 
+// "f12" for local flag 12, "g12" for system flag 12: how the window names a flag.
+std::string flag_name(bool system, int n) {
+  std::string name(1, system ? 'g' : 'f');
+  name += std::to_string(n);
+  return name;
+}
+
 bool in_rect(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 // The flag number after the name's first letter: decimal digits only, and a number of the table.
@@ -89,7 +96,7 @@ void FlagWindow::fill_page(bool system, bool set_highlight) {
   u16 last = system ? last_system_ : last_local_;
   for (int i = 0; i < kCells; ++i) {
     int n = page * kCells + i;
-    std::string label = (system ? "g" : "f") + std::to_string(n);
+    std::string label = flag_name(system, n);
     plat::dialog_set_text(dialog_, labels[i], label.c_str());
     std::string value = std::to_string(get_flag(system ? kSystemKind : kLocalKind, n));
     plat::dialog_set_text(dialog_, values[i], value.c_str());
@@ -182,7 +189,7 @@ void FlagWindow::begin_edit(int x, int y) {
   int edit_id = system ? flag_ids::kGlobalEdit : flag_ids::kLocalEdit;
   for (int id : {name_id, edit_id, system ? flag_ids::kGlobalSet : flag_ids::kLocalSet})
     plat::dialog_show_control(dialog_, id, true);
-  std::string name = (system ? "g" : "f") + std::to_string(n);
+  std::string name = flag_name(system, static_cast<int>(n));
   plat::dialog_set_text(dialog_, name_id, name.c_str());
   std::string value = std::to_string(get_flag(kind, static_cast<int>(n)));
   plat::dialog_set_text(dialog_, edit_id, value.c_str());
