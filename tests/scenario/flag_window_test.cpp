@@ -228,6 +228,20 @@ TEST_F(FlagWindowTest, AClickedFlagIsSetFromTheTypedValue) {
   EXPECT_EQ(g_game_state.local_flags[0], 0);
 }
 
+TEST_F(FlagWindowTest, TheTypedValueIsReadAsANumberHeldToTheFlagsRange) {
+  struct Case {
+    const char* typed;
+    i32 value;
+  };
+  for (const Case& c : {Case{"42", 42}, Case{"-5x", -5}, Case{"+7", 7}, Case{"abc", 0}, Case{"", 0},
+                        Case{"99999999999", 2147483647}, Case{"-99999999999", -2147483647 - 1}}) {
+    click(cell_x(0), cell_y(false, 1));
+    type_into(kLocalEdit, c.typed);
+    press(kLocalSet);
+    EXPECT_EQ(g_game_state.local_flags[1], c.value) << c.typed;
+  }
+}
+
 TEST_F(FlagWindowTest, SetRefusesAFlagNumberOutsideTheTable) {
   struct Case {
     bool global;
