@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kCharacterSlotsCleared = 10;  // CgMidClearAll and CgFullMidClear clear slots 0 to 9
 
-int w_orsolo(Scenario& s, const CommandRow&) { return s.compile_orsolo_script(); }
+int w_enter_script_mode(Scenario& s, const CommandRow&) { return s.compile_orsolo_script(); }
 int w_compile_level(Scenario& s, const CommandRow&) { return s.compile_compile_level(); }
 int w_alias(Scenario& s, const CommandRow&) { return s.compile_alias(); }
 int w_label(Scenario& s, const CommandRow&) { return s.compile_label(); }
@@ -68,7 +68,7 @@ int w_color_mode(Scenario& s, const CommandRow& row) {
 // Table order is the matching order; no spelling appears twice, so it decides nothing among
 // these rows. A row of several spellings lists the long form first.
 const CommandRow kClassic[] = {
-    {{"OrsoloScript"}, -1, "", w_orsolo},
+    {{"OrsoloScript"}, -1, "", w_enter_script_mode},
     {{"CompileLevel"}, -1, "", w_compile_level},
     {{"Alias"}, -1, "", w_alias},
     {{"Label", "$"}, -1, "", w_label},
