@@ -15,6 +15,7 @@
 #include "core/scrambler.h"
 #include "core/text_reader.h"
 #include "core/types.h"
+#include "platform/dialog.h"
 #include "scenario/alias_table.h"
 #include "scenario/compiled_scenario.h"
 #include "scenario/launch.h"
@@ -79,6 +80,10 @@ class Scenario {
   const std::vector<u32>& label_offsets() const { return label_offsets_; }
   const std::vector<LineMapRecord>& line_records() const { return line_records_; }
   const std::vector<std::string>& debug_lines() const { return debug_lines_; }
+  // The running-scenario display of the debug launches (its line fields are written through the
+  // interpreter host); null when it is not open. Not owned.
+  plat::Dialog* source_window() const { return source_window_; }
+  void set_source_window(plat::Dialog* dialog) { source_window_ = dialog; }
 
   // --- aliases --------------------------------------------------------------------------------
   AliasAdd add_alias(const char* name, const char* value) { return aliases_.add(name, value); }
@@ -347,6 +352,7 @@ class Scenario {
   // Debug launches.
   std::vector<LineMapRecord> line_records_;
   std::vector<std::string> debug_lines_;
+  plat::Dialog* source_window_ = nullptr;
 };
 
 extern Scenario g_scenario;
