@@ -8,6 +8,7 @@
 #include "platform/desktop.h"
 #include "platform/dialog.h"
 #include "platform/system.h"
+#include "scenario/define_data.h"
 #include "scenario/flag_window.h"
 #include "scenario/scenario.h"
 #include "screens/select_menu.h"
@@ -49,10 +50,11 @@ void AppInterpreterHost::show_source_line(int control, const char* text) {
   plat::dialog_set_text(g_scenario.source_window(), control, text);
 }
 
-void AppInterpreterHost::message_line(u8 opcode, const char* voice, const char* name,
-                                      const char* text) {
+void AppInterpreterHost::message_line(u8 opcode, const char* voice, const char* name, const char* text) {
   g_overlay.stop_mouth_anims();
-  g_message_window.push_backlog(voice, name, text);
+  // The expanded speaker name, empty for an aside (a text in "（"): it starts the lip flap.
+  char speaker[MessageWindow::kOutNameSize];
+  g_message_window.push_backlog(voice, name, text, speaker);
   g_message_window.show_message(0);
   g_message_window.restart_reveal();
   if (voice) {
@@ -60,7 +62,7 @@ void AppInterpreterHost::message_line(u8 opcode, const char* voice, const char* 
   } else {
     g_app.stop_voice();
   }
-  (void)opcode;
+  if (name && (opcode == 0xE6 || opcode == 0xE7)) g_define_data.start_kuti_for_speaker(speaker);
 }
 
 void AppInterpreterHost::open_select(int count, const char* const* texts) {
