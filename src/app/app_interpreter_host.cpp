@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "scenario/define_data.h"
 #include "scenario/flag_window.h"
+#include "scenario/opcodes.h"
 #include "scenario/scenario.h"
 #include "screens/select_menu.h"
 #include "text/message_window.h"
@@ -70,6 +71,30 @@ void AppInterpreterHost::open_select(int count, const char* const* texts) {
   for (int i = 0; i < count; ++i) g_select_menu.set_choice(i, texts[i]);
 }
 
-// Pictures, effects, sounds, movies, fonts, the message window's settings, events and the save
-// commands belong to classes that do not carry them out yet.
-void AppInterpreterHost::command(u8, const Operands&, int) {}
+// The message fonts are carried out here. Pictures, effects, sounds, movies, the message window's
+// other settings, events and the save commands belong to classes that do not carry them out yet.
+void AppInterpreterHost::command(u8 opcode, const Operands& ops, int) {
+  const u32 first = ops.count > 0 ? ops.op[0].value : 0;
+  switch (static_cast<Op>(opcode)) {
+    case Op::kFontSize:
+      g_message_window.text_size = static_cast<u8>(first);
+      g_message_window.reset_font();
+      break;
+    case Op::kFontChange:
+      g_message_window.set_face(g_scenario.text_at(first));
+      break;
+    case Op::kFontSetName:
+      g_message_window.add_font(g_scenario.text_at(first));
+      break;
+    case Op::kFontReset:
+      // The base size from "fonttype.txt", as the markup's @r and each new message use.
+      g_message_window.text_size = g_message_window.base_text_size;
+      g_message_window.reset_font();
+      break;
+    case Op::kAntiAliasSet:
+      g_app.text_antialias = (static_cast<u8>(first) == 1 && g_app.screen_depth == 24) ? 1 : 0;
+      break;
+    default:
+      break;
+  }
+}
