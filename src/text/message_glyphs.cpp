@@ -15,10 +15,6 @@ constexpr u32 kLayerKey = 0xFFFF00FF;     // the layer fill of the text-out path
 constexpr u32 kBacklogText = 0xFFFF00;    // backlog rows of the text-out path: cyan
 constexpr u32 kBacklogShadow = 0xFF0000;  // with a blue shadow
 
-u32 colourref(const ColourRecord& c) {
-  return static_cast<u32>(c.red) | static_cast<u32>(c.green) << 8 | static_cast<u32>(c.blue) << 16;
-}
-
 std::uint32_t code_of(const char* ch, int single_byte) {
   const auto* p = reinterpret_cast<const u8*>(ch);
   if (single_byte || !is_sjis_lead(p[0]) || p[1] == 0) return p[0];

@@ -47,13 +47,22 @@ MessageWindow::MessageWindow() {
 
 MessageWindow::~MessageWindow() {
   // The device may be gone at exit; it deletes the surfaces it still holds when it shuts down.
+  free_lists();
+  if (measuring_dc_) plat::dc_destroy(measuring_dc_);
+}
+
+void MessageWindow::free_lists() {
   clear_backlog();
   free_runs(first_run_);
   free_glyphs(first_cell_);
   first_run_ = nullptr;
   first_cell_ = nullptr;
   cursor_ = nullptr;
-  if (measuring_dc_) plat::dc_destroy(measuring_dc_);
+  cell_ = nullptr;
+}
+
+u32 MessageWindow::colourref(const ColourRecord& c) {
+  return static_cast<u32>(c.red) | static_cast<u32>(c.green) << 8 | static_cast<u32>(c.blue) << 16;
 }
 
 void MessageWindow::set_host(MessageWindowHost* host) { host_ = host ? host : &quiet_host_; }
@@ -160,13 +169,7 @@ int MessageWindow::init() {
 
 void MessageWindow::release() {
   release_surfaces();
-  clear_backlog();
-  free_runs(first_run_);
-  free_glyphs(first_cell_);
-  first_run_ = nullptr;
-  first_cell_ = nullptr;
-  cursor_ = nullptr;
-  cell_ = nullptr;
+  free_lists();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,11 +221,8 @@ void MessageWindow::toggle_visible(Surface* target) {
 }
 
 void MessageWindow::apply_text_colours() {
-  auto ref = [](const ColourRecord& c) {
-    return static_cast<u32>(c.red) | static_cast<u32>(c.green) << 8 | static_cast<u32>(c.blue) << 16;
-  };
-  text_colour_ = ref(g_settings_block.colour(colour_index::kText));
-  shadow_colour_ = ref(g_settings_block.colour(colour_index::kTextShadow));
+  text_colour_ = colourref(g_settings_block.colour(colour_index::kText));
+  shadow_colour_ = colourref(g_settings_block.colour(colour_index::kTextShadow));
   fill_colour(text_colour_surface_, text_colour_);
   fill_colour(shadow_colour_surface_, shadow_colour_);
   filled_text_colour_ = text_colour_;

@@ -32,6 +32,7 @@
 class DisplayDevice;
 class RasterSurface;
 class ScriptTextReader;
+struct ColourRecord;
 class Surface;
 namespace plat {
 struct DeviceContext;
@@ -228,6 +229,10 @@ class MessageWindow {
   void make_surfaces();
   void release_surfaces();
   RasterSurface* make(int kind, int width, int height);
+  // The backlog and both lists freed, with every pointer into them.
+  void free_lists();
+  // The COLORREF of a settings colour record (whose bytes are level, red, green, blue).
+  static u32 colourref(const ColourRecord& c);
   void free_runs(TextRun* from);
   void free_glyphs(GlyphCell* from);
   void reset_layout_state(bool choice_form);
