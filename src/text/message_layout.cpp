@@ -142,7 +142,7 @@ void MessageWindow::expand_text_vars(String* out, const char* text) {
 // ---------------------------------------------------------------------------------------------
 // Composition
 
-void MessageWindow::reset_layout_state(bool) {
+void MessageWindow::reset_layout_state() {
   // Every message, the chosen-choice form included, starts from the same state: a stale indent,
   // glyph delay, wait kind or name flag of the previous message would leak into this one.
   indent_ = 0;
@@ -173,7 +173,7 @@ int MessageWindow::show_message(int entry) {
   layer_fill_ = host_->text_antialias() == 1 ? 0xFF000000 : 0xFFFF00FF;
 
   const bool choice = has_name && std::strcmp(name, message_text::kChoiceName) == 0;
-  reset_layout_state(choice);
+  reset_layout_state();
   std::string composed;
   int indent_flag = -1;
   if (choice) {

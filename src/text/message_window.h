@@ -235,7 +235,7 @@ class MessageWindow {
   static u32 colourref(const ColourRecord& c);
   void free_runs(TextRun* from);
   void free_glyphs(GlyphCell* from);
-  void reset_layout_state(bool choice_form);
+  void reset_layout_state();
   // The cell at the current position; then the next (made when missing) becomes current.
   void place_cell(int advance, int size);
   void draw_cell(RasterSurface* target, const GlyphCell& cell, int entry);
