@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "message_test_support.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -67,13 +68,6 @@ TEST_F(Frame, ButtonsAndIndicators) {
       EXPECT_TRUE(near(pixel(screen, 198 + 66 * i + 5, 457 + 5), i == hovered ? 0x0000FFu : 0x00FF00u))
           << hovered << " " << i;
   }
-  window->draw_buttons(screen, -1, 0, 0, 1, 0);
-  const int auto_frame = static_cast<int>(pixel(screen, 705, 25) & 0xFF);
-  EXPECT_GE(auto_frame, 9);
-  EXPECT_LE(auto_frame, 13);
-  window->draw_buttons(screen, -1, 0, 0, 1, 1);
-  const int skip_frame = static_cast<int>(pixel(screen, 705, 25) & 0xFF);
-  EXPECT_NEAR(skip_frame - 100, auto_frame - 10, 1) << "skip over auto, one shared frame";
   host.menu_active = 1;
   window->draw_buttons(screen, -1, 0, 0, 0, 1);
   EXPECT_EQ(pixel(screen, 705, 25), 0u) << "no skip indicator while the choice menu is open";
@@ -81,6 +75,40 @@ TEST_F(Frame, ButtonsAndIndicators) {
   screen->fill_rect(0x123456, nullptr);
   window->draw_buttons(screen, -1, 0, 0, 1, 1);
   EXPECT_EQ(pixel(screen, 200, 460), 0x563412u) << "a hidden window draws no buttons";
+}
+
+u32 g_now = 0;
+u32 fake_now() { return g_now; }
+
+// One frame counter and one deadline serve both indicators: auto steps every 400 ms, skip every
+// 300 ms, and skip is drawn over auto.
+TEST_F(Frame, IndicatorsShareOneFrameCounter) {
+  plat::ClockHooks clock;
+  clock.now = &fake_now;
+  plat::set_clock_hooks(clock);
+  RasterSurface* screen = device.screen_surface();
+  screen->fill_rect(0, nullptr);
+  window->draw_frame(screen);
+  struct Step {
+    u32 now;
+    int auto_mode, skip_mode;
+    u32 grey;  // of the frame drawn at (700, 20)
+  };
+  const Step steps[] = {
+      {1000, 1, 0, 80},                      // the first call passes the deadline: frame 1, next step at 1400
+      {1399, 1, 0, 80},  {1401, 1, 0, 120},  // frame 2 until 1801
+      {1500, 1, 1, 140},                     // skip over auto, in the same frame
+      {1802, 1, 1, 180},                     // auto steps to frame 3 (next at 2202); skip follows it
+      {2203, 0, 1, 60},                      // skip alone: frame 0, next step 300 ms on
+      {2502, 0, 1, 60},  {2504, 0, 1, 100},
+  };
+  for (const Step& s : steps) {
+    g_now = s.now;
+    window->draw_buttons(screen, -1, 0, 0, s.auto_mode, s.skip_mode);
+    EXPECT_TRUE(near(pixel(screen, 705, 25), s.grey * 0x010101u))
+        << s.now << ": " << std::hex << pixel(screen, 705, 25);
+  }
+  plat::set_clock_hooks({});
 }
 
 TEST_F(Frame, HideShowAndReleaseTwice) {

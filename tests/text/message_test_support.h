@@ -24,7 +24,7 @@ struct Notice {
 
 // A style sheet with known bands: art red where its mask is set (x < 100 only), a full background
 // mask; buttons green (normal) and blue (highlighted) with full masks. The indicator sheet holds
-// frame f of the auto rows in grey 10 + f and of the skip rows in grey 100 + f, with full masks.
+// frame f of the auto rows in grey 40 + 40 f and of the skip rows in grey 60 + 40 f, with full masks.
 inline int make_part(Surface* s, const char* name) {
   auto* r = dynamic_cast<RasterSurface*>(s);
   if (!r) return 0;
@@ -48,7 +48,7 @@ inline int make_part(Surface* s, const char* name) {
     r->create(176, 288);
     for (int f = 0; f < 8; ++f) {
       const Rect frame{0, 36 * f, 88, 36 * f + 36}, mask{88, 36 * f, 176, 36 * f + 36};
-      r->fill_rect(static_cast<u32>(f < 4 ? 10 + f : 100 + f - 4) * 0x010101u, &frame);
+      r->fill_rect(static_cast<u32>(f < 4 ? 40 + 40 * f : 60 + 40 * (f - 4)) * 0x010101u, &frame);
       r->fill_rect(0xFFFFFF, &mask);
     }
     return 1;
@@ -86,7 +86,9 @@ class RecordingHost : public MessageWindowHost {
   int text_antialias() override { return antialias; }
   void set_text_antialias(int on) override { antialias = on; }
   std::string base_folder() override { return base; }
-  void message_box(const char* text, bool owned) override { notices.push_back({"box", owned ? 1 : 0, 0, 0, text}); }
+  void message_box(const char* text, bool owned) override {
+    notices.push_back({"box", owned ? 1 : 0, 0, 0, text});
+  }
   void set_glyph_delay(int d) override { notices.push_back({"delay", d, 0, 0, {}}); }
   void set_scene_mode(int m) override { notices.push_back({"mode", m, 0, 0, {}}); }
   void show_wait_cursor(int x, int y, bool restart) override {
