@@ -11,6 +11,8 @@
 
 #include "platform/audio.h"
 #include "platform/headless.h"
+#include "platform/movie.h"
+#include "platform/movie_overlay.h"
 #include "platform/timer.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -198,6 +200,7 @@ class HeadlessBackend final : public Backend {
   }
 
   void pump(MessageQueue& q) override {
+    movie_overlays_advance();
     while (next_ < events_.size() && events_[next_].at <= elapsed_) deliver(events_[next_++], q);
     if (next_ == events_.size() && !closed_by_end_) {
       // Nothing left to happen: the user closes the window.
@@ -312,7 +315,11 @@ class HeadlessBackend final : public Backend {
     }
   }
 
+  // The screen as the player sees it: the last presented picture with the movies due now over it.
   bool write_png(const std::string& path) const {
+    movie_overlays_advance();
+    std::vector<std::uint32_t> shown = frame_;
+    movie_overlays_composite(shown.data(), kScreenW, kScreenH);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -334,7 +341,7 @@ class HeadlessBackend final : public Backend {
     png_write_info(png, info);
     for (int y = 0; y < kScreenH; ++y) {
       for (int x = 0; x < kScreenW; ++x) {
-        std::uint32_t p = frame_[static_cast<size_t>(y) * kScreenW + x];  // bytes B, G, R, X
+        std::uint32_t p = shown[static_cast<size_t>(y) * kScreenW + x];  // bytes B, G, R, X
         row[x * 3 + 0] = static_cast<png_byte>((p >> 16) & 0xFF);
         row[x * 3 + 1] = static_cast<png_byte>((p >> 8) & 0xFF);
         row[x * 3 + 2] = static_cast<png_byte>(p & 0xFF);
@@ -432,6 +439,8 @@ Backend* make_headless_backend(const HeadlessOptions& options) {
   }
   delete g_headless;
   g_headless = b;
+  // Movies decode when the virtual clock asks for their pictures and sound, not on threads.
+  set_movie_decoding(MovieDecoding::kInline);
   ClockHooks hooks;
   hooks.now = [] { return g_headless->now(); };
   hooks.sleep = [](std::uint32_t ms) { g_headless->advance(ms); };
