@@ -1,7 +1,7 @@
 // The process entry: picks the platform backend, then runs the program on it.
 #include <cstdio>
 
-#include "core/entry.h"
+#include "app/entry.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/messages.h"

@@ -35,7 +35,3 @@ class Scene {
   virtual void set_shown_entry(int) {}
   virtual void set_start_page(int) {}
 };
-
-// Builds the screen of a table index on the heap; null for an index that holds no screen (and for
-// a screen that could not be made). Owned by the caller.
-Scene* make_scene(int index);

@@ -18,9 +18,7 @@
 
 namespace {
 
-// "GOSUBで飛べる限界を超えました"
-constexpr char kGosubLimit[] =
-    "GOSUB\x82\xc5\x94\xf2\x82\xd7\x82\xe9\x8c\xc0\x8a" "E\x82\xf0\x92\xb4\x82\xa6\x82\xdc\x82\xb5\x82\xbd";
+using sce_text::kGosubLimit;
 
 constexpr u8 kLocalKind = '=';
 constexpr u8 kSystemKind = '>';
@@ -37,8 +35,32 @@ constexpr u32 kFlagMirrorFrom = 100;  // FlagSet of a flag from here up also set
 constexpr int kCtrlCode = 17;
 constexpr int kSceneRecollection = 5;
 
-AppInterpreterHost& app_interpreter_host() {
-  static AppInterpreterHost host;
+// The host before the program installs its own: nothing happens and every question answers 0.
+class QuietInterpreterHost : public InterpreterHost {
+ public:
+  void set_scene_mode(int) override {}
+  int current_scene_mode() override { return 0; }
+  void set_scene(int) override {}
+  void set_ending_mode(int) override {}
+  void reset_current_scene() override {}
+  void fade_out_bgm(int) override {}
+  void consume_input() override {}
+  int input_code() override { return 0; }
+  u32 now_ms() override { return 0; }
+  int random() override { return 0; }
+  void start_wait(u32) override {}
+  void message_box(const char*) override {}
+  void forget_wait_cursor() override {}
+  void save_settings() override {}
+  void flag_changed(int, int) override {}
+  void show_source_line(int, const char*) override {}
+  void message_line(u8, const char*, const char*, const char*) override {}
+  void open_select(int, const char* const*) override {}
+  void command(u8, const Operands&, int) override {}
+};
+
+InterpreterHost& quiet_interpreter_host() {
+  static QuietInterpreterHost host;
   return host;
 }
 
@@ -130,7 +152,7 @@ void two_digits(std::string* s, int v) {
 }  // namespace
 
 void Scenario::set_interpreter_host(InterpreterHost* host) {
-  interp_host_ = host ? host : &app_interpreter_host();
+  interp_host_ = host ? host : &quiet_interpreter_host();
 }
 
 u32 Scenario::code_end() const {

@@ -2,8 +2,8 @@
 // mode of the screen that is current at that moment, scene switches, the timed wait, input, the
 // clock and random numbers, message boxes, the settings file, the debug windows, and the effects
 // of the instructions that other classes carry out (messages, choices, pictures, sounds, movies,
-// fonts, events). AppInterpreterHost forwards to the program's objects; tests install recording
-// ones. GUI thread only.
+// fonts, events). The program installs its own host
+// (app/app_interpreter_host.h); tests install recording ones. GUI thread only.
 #pragma once
 #include "core/types.h"
 
@@ -74,29 +74,4 @@ class InterpreterHost {
   // save status and auto-save. Operands as decoded; the script-mode character commands arrive in
   // their classic shapes (0x49, 0x48).
   virtual void command(u8 opcode, const Operands& ops, int scan) = 0;
-};
-
-// The program's own: g_app, g_input, g_settings, g_overlay, g_message_window, g_select_menu,
-// g_flag_window. Instructions of classes that are not built yet do what those classes offer.
-class AppInterpreterHost : public InterpreterHost {
- public:
-  void set_scene_mode(int mode) override;
-  int current_scene_mode() override;
-  void set_scene(int index) override;
-  void set_ending_mode(int mode) override;
-  void reset_current_scene() override;
-  void fade_out_bgm(int seconds) override;
-  void consume_input() override;
-  int input_code() override;
-  u32 now_ms() override;
-  int random() override;
-  void start_wait(u32 deadline) override;
-  void message_box(const char* text) override;
-  void forget_wait_cursor() override;
-  void save_settings() override;
-  void flag_changed(int kind, int number) override;
-  void show_source_line(int control, const char* text) override;
-  void message_line(u8 opcode, const char* voice, const char* name, const char* text) override;
-  void open_select(int count, const char* const* texts) override;
-  void command(u8 opcode, const Operands& ops, int scan) override;
 };

@@ -4,31 +4,17 @@
 
 #include "core/file.h"
 #include "core/data_file.h"
+#include "core/system_texts.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "scenario/compiled_scenario.h"
 
 namespace {
 
-// セーブファイルを読み込めなかったため、セーブデータのない状態で始めます。
-constexpr char kTextUnreadable[] =
-    "\x83Z\x81[\x83u\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xc8\x82"
-    "\xa9\x82\xc1\x82\xbd\x82\xbd\x82\xdf\x81" "A\x83Z\x81[\x83u\x83" "f\x81[\x83^\x82\xcc\x82\xc8"
-    "\x82\xa2\x8f\xf3\x91\xd4\x82\xc5\x8en\x82\xdf\x82\xdc\x82\xb7\x81" "B";
-// 読めなかったファイルは次の名前で残しました：
-constexpr char kTextKeptAs[] =
-    "\x93\xc7\x82\xdf\x82\xc8\x82\xa9\x82\xc1\x82\xbd\x83t\x83@\x83" "C\x83\x8b\x82\xcd\x8e\x9f\x82"
-    "\xcc\x96\xbc\x91O\x82\xc5\x8e" "c\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81" "F";
-// 読めなかったファイルを別の名前で残せなかったので、今回はセーブできません。
-constexpr char kTextNotKept[] =
-    "\x93\xc7\x82\xdf\x82\xc8\x82\xa9\x82\xc1\x82\xbd\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x95\xca\x82"
-    "\xcc\x96\xbc\x91O\x82\xc5\x8e" "c\x82\xb9\x82\xc8\x82\xa9\x82\xc1\x82\xbd\x82\xcc\x82\xc5\x81"
-    "A\x8d\xa1\x89\xf1\x82\xcd\x83Z\x81[\x83u\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81" "B";
-// セーブできませんでした。前回保存した内容はそのまま残っています。
-constexpr char kTextWriteFailed[] =
-    "\x83Z\x81[\x83u\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81" "B\x91O\x89"
-    "\xf1\x95\xdb\x91\xb6\x82\xb5\x82\xbd\x93\xe0\x97" "e\x82\xcd\x82\xbb\x82\xcc\x82\xdc\x82\xdc\x8e"
-    "c\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81" "B";
+using save_text::kTextUnreadable;
+using save_text::kTextKeptAs;
+using save_text::kTextNotKept;
+using save_text::kTextWriteFailed;
 
 // Suffix of the name an unreadable save file is kept under; numbered from the second one on.
 
@@ -104,7 +90,49 @@ ResumePlan plan_resume(const GameState& s) {
 
 // ---- SaveData -------------------------------------------------------------------------------
 
-SaveData::SaveData() {
+namespace {
+
+// The host before the program installs its own: the save file under its bare name, nothing told.
+class QuietSaveHost : public SaveHost {
+ public:
+  const char* base_folder() const override { return ""; }
+  const char* file_name() const override { return SaveData::kFileName; }
+  const char* title() const override { return ""; }
+  void message_box(const char*, const char*) override {}
+  u32 code_size() const override { return 0; }
+  void clear_backlog() override {}
+  void stop_bgm() override {}
+  void play_bgm(int, int) override {}
+  void set_sound_text(int, const char*) override {}
+  void set_current_scene_mode(int) override {}
+  void restore_scene() override {}
+  void play_se(const char*, int) override {}
+  void stop_se_a() override {}
+  void stop_se_b() override {}
+  void play_ambient(const char*, int) override {}
+  void stop_channel(int) override {}
+  void forget_wait_cursor() override {}
+  void set_game_scene_mode(int) override {}
+  void set_game_scene_shown_entry(int) override {}
+  void init_movies() override {}
+  void play_scene_movie(const char*, const Rect&, int) override {}
+  void close_select_menu() override {}
+  void reset_current_hover() override {}
+  void jump(u32) override {}
+  void run() override {}
+  int debug_mode() const override { return 0; }
+  void refresh_local_flags() override {}
+  void refresh_global_flags() override {}
+};
+
+SaveHost& quiet_save_host() {
+  static QuietSaveHost host;
+  return host;
+}
+
+}  // namespace
+
+SaveData::SaveData() : host_(&quiet_save_host()) {
   std::memset(&current, 0, sizeof current);
   clear_all_slots();
   std::memset(&previous_slot_, 0, sizeof previous_slot_);
@@ -112,7 +140,7 @@ SaveData::SaveData() {
 
 SaveData::~SaveData() = default;
 
-void SaveData::set_host(SaveHost* host) { host_ = host ? host : &app_host_; }
+void SaveData::set_host(SaveHost* host) { host_ = host ? host : &quiet_save_host(); }
 
 void SaveData::clear_all_slots() { std::memset(slots, 0, sizeof slots); }
 

@@ -15,7 +15,7 @@
 #include "scenario/game_state.h"
 
 // What loading a game asks of the rest of the program, one call per step, in the order the load
-// makes them; also where the save file lives and how problems are told. AppSaveHost forwards to
+// makes them; also where the save file lives and how problems are told. The program installs its own
 // the application's objects; tests install recording ones.
 class SaveHost {
  public:
@@ -58,39 +58,6 @@ class SaveHost {
   virtual void refresh_global_flags() = 0;
 };
 
-// The program's own: g_app, g_message_window, g_overlay, g_select_menu, g_flag_window, g_scenario.
-class AppSaveHost : public SaveHost {
- public:
-  const char* base_folder() const override;
-  const char* file_name() const override;
-  const char* title() const override;
-  void message_box(const char* text, const char* caption) override;
-  u32 code_size() const override;
-  void clear_backlog() override;
-  void stop_bgm() override;
-  void play_bgm(int track, int loop) override;
-  void set_sound_text(int field, const char* text) override;
-  void set_current_scene_mode(int mode) override;
-  void restore_scene() override;
-  void play_se(const char* name, int loop) override;
-  void stop_se_a() override;
-  void stop_se_b() override;
-  void play_ambient(const char* name, int handle) override;
-  void stop_channel(int handle) override;
-  void forget_wait_cursor() override;
-  void set_game_scene_mode(int mode) override;
-  void set_game_scene_shown_entry(int entry) override;
-  void init_movies() override;
-  void play_scene_movie(const char* name, const Rect& rect, int slot) override;
-  void close_select_menu() override;
-  void reset_current_hover() override;
-  void jump(u32 offset) override;
-  void run() override;
-  int debug_mode() const override;
-  void refresh_local_flags() override;
-  void refresh_global_flags() override;
-};
-
 class SaveData {
  public:
   static constexpr int kSlotCount = 100;
@@ -107,7 +74,8 @@ class SaveData {
   SaveData& operator=(const SaveData&) = delete;
   virtual ~SaveData();
 
-  // Not owned; null restores the built-in AppSaveHost.
+  // Not owned; null restores the built-in quiet host (the save file in the current folder; no
+  // boxes, nothing else happens).
   void set_host(SaveHost* host);
   SaveHost& host() const { return *host_; }
 
@@ -160,8 +128,7 @@ class SaveData {
  private:
   void clear_all_slots();
 
-  AppSaveHost app_host_;
-  SaveHost* host_ = &app_host_;
+  SaveHost* host_;
   GameState previous_slot_;  // a slot's contents while a save of it is being written
   StatusCode last_write_status_ = status::kOk;
   bool write_failure_told_ = false;

@@ -100,7 +100,7 @@ class Scenario {
   static constexpr int kSourceLineFields = 26;
   static constexpr int kFirstSourceLineControl = 1211;
 
-  // Not owned; null restores the built-in AppInterpreterHost.
+  // Not owned; null restores the built-in quiet host (nothing happens, every question answers 0).
   void set_interpreter_host(InterpreterHost* host);
   InterpreterHost& interpreter_host() const { return *interp_host_; }
 

@@ -1,4 +1,4 @@
-#include "core/scene.h"
+#include "app/scene_factory.h"
 
 // The screens are added here as they are built; an index without one stays empty, and the scene
 // driver then steps nothing for it.

@@ -1,5 +1,7 @@
 // The save data's calls into the rest of the program.
-#include "core/application.h"
+#include "app/app_save_host.h"
+
+#include "app/application.h"
 #include "graphics/game_overlay.h"
 #include "platform/desktop.h"
 #include "scenario/compiled_scenario.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/application.h"
-#include "core/entry.h"
+#include "app/application.h"
+#include "app/entry.h"
 #include "core/input.h"
 #include "platform/backend.h"
 #include "platform/messages.h"

@@ -1,7 +1,7 @@
 // The interpreter's calls into the rest of the program.
-#include "scenario/interpreter_host.h"
+#include "app/app_interpreter_host.h"
 
-#include "core/application.h"
+#include "app/application.h"
 #include "core/input.h"
 #include "core/settings.h"
 #include "graphics/game_overlay.h"

@@ -1,8 +1,9 @@
-#include "core/application.h"
+#include "app/application.h"
 
 #include <cstring>
 
 #include "core/heap.h"
+#include "app/scene_factory.h"
 #include "graphics/display_device.h"
 #include "graphics/kzx_codec.h"
 #include "graphics/raster_surface.h"

@@ -1,6 +1,6 @@
-#include "core/app_scenario_host.h"
+#include "app/app_scenario_host.h"
 
-#include "core/application.h"
+#include "app/application.h"
 #include "scenario/define_data.h"
 
 std::string AppScenarioHost::base_folder() const {

@@ -1,7 +1,7 @@
-#include "core/entry.h"
+#include "app/entry.h"
 
-#include "core/app_scenario_host.h"
-#include "core/application.h"
+#include "app/app_scenario_host.h"
+#include "app/application.h"
 #include "core/input.h"
 #include "core/settings.h"
 #include "graphics/display_device.h"

@@ -1,7 +1,9 @@
 // Every long-lived object of the program, defined here in its construction order (static objects of
 // one translation unit are built in the order of their definitions and destroyed in reverse).
-#include "core/app_scenario_host.h"
-#include "core/application.h"
+#include "app/app_interpreter_host.h"
+#include "app/app_save_host.h"
+#include "app/app_scenario_host.h"
+#include "app/application.h"
 #include "core/input.h"
 #include "core/settings.h"
 #include "graphics/game_overlay.h"
@@ -23,10 +25,12 @@ TransitionEffect g_transition;
 SystemSettings g_settings;
 SettingsBlock& g_settings_block = g_settings.block;
 DirtyRectList g_dirty_rects;
+// The hosts outlive the objects that call them until their own destruction.
+AppSaveHost g_save_host;
+AppInterpreterHost g_interpreter_host;
+AppScenarioHost g_scenario_host;
 SaveData g_save_data;
 GameState& g_game_state = g_save_data.current;
-// The scenario's host outlives the scenario, which calls it until its own destruction.
-AppScenarioHost g_scenario_host;
 Scenario g_scenario;
 MessageWindow g_message_window;
 DefineData g_define_data;
@@ -34,3 +38,14 @@ GameOverlay g_overlay;
 ParticleEffects g_effects;
 SelectMenu g_select_menu;
 FlagWindow g_flag_window;
+
+// The save data and the interpreter call the program through hosts of their own; they get the
+// program's as soon as they exist, before anything can run.
+namespace {
+struct InstallHosts {
+  InstallHosts() {
+    g_save_data.set_host(&g_save_host);
+    g_scenario.set_interpreter_host(&g_interpreter_host);
+  }
+} g_install_hosts;
+}  // namespace
