@@ -65,6 +65,17 @@ struct Picture {
 
 void set_movie_decoding(MovieDecoding mode) { g_decoding = mode; }
 
+namespace {
+// FFmpeg reports damaged packets on stderr; the callers report what a failure means instead.
+void quiet_library_log() {
+  static const bool once = [] {
+    av_log_set_level(AV_LOG_FATAL);
+    return true;
+  }();
+  (void)once;
+}
+}  // namespace
+
 const char* movie_result_text(MovieResult r) {
   switch (r) {
     case MovieResult::kOk: return "ok";
@@ -536,6 +547,7 @@ MovieResult Movie::open(const char* path, AudioDevice* audio) {
   close();
   if (!path) return MovieResult::kInvalidParam;
   Impl& s = *impl_;
+  quiet_library_log();
   if (!file_exists(path)) return MovieResult::kFileNotFound;
   s.inline_mode = g_decoding == MovieDecoding::kInline;
   s.device = audio && audio->is_open() ? audio : nullptr;
