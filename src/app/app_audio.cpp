@@ -1,5 +1,6 @@
-// The application's sound and movie front end. The sound device is not built yet: no voice pack is
-// opened, no music, voice, effect, ambient loop or movie plays, and every call returns at once.
+// The application's sound front end (the movies' is in app_movies.cpp). The sound device is not
+// built yet: no voice pack is opened, no music, voice, effect or ambient loop plays, and every call
+// returns at once.
 #include "app/application.h"
 
 void Application::open_voice_pack() { no_voice_pack = 1; }
@@ -15,9 +16,5 @@ void Application::stop_se_a() {}
 void Application::stop_se_b() {}
 void Application::play_ambient(const char*, int) {}
 void Application::stop_channel(int) {}
-void Application::init_movies() {}
-int Application::play_scene_movie(const char*, const Rect*, int) { return 0; }
 void Application::stop_second_music() {}
 void Application::feed_bgm() {}
-void Application::stop_all_movies(int) {}
-void Application::release_movies() {}
