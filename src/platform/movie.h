@@ -78,10 +78,12 @@ class Movie {
   // Back to the start (also while running): the picture, the sound and the completion event.
   MovieResult rewind();
   MovieResult set_rate(double rate);  // rate > 0
+  double rate() const;
   std::int64_t duration() const;      // 0 when unknown
   std::int64_t position() const;
   // Hundredths of a decibel, -10000 (silence) .. 0; kNoAudio without a sound track.
   MovieResult set_volume(std::int32_t volume);
+  std::int32_t volume() const;  // the last accepted volume (0 after open)
 
   struct Impl;  // internal
 

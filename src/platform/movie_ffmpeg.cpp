@@ -122,6 +122,7 @@ struct Movie::Impl final : MixerSource {
   bool decoder_idle = false;        // nothing more can be decoded
   double rate = 1.0;
   std::int32_t gain = 65536;
+  std::int32_t volume = 0;
   double sound_clock = 0;           // seconds: the position of the next sample to be played
   bool sound_clock_set = false;     // taken from the first decoded samples
   bool wall_valid = false;          // the wall clock has been anchored
@@ -565,6 +566,7 @@ MovieResult Movie::open(const char* path, AudioDevice* audio) {
     s.running = false;
     s.rate = 1.0;
     s.gain = 65536;
+    s.volume = 0;
   }
   s.demux_done = s.vdec_done = s.adec_done = false;
   s.next_picture_time = 0;
@@ -730,7 +732,18 @@ MovieResult Movie::set_volume(std::int32_t volume) {
   if (!s.playing_audio) return MovieResult::kNoAudio;
   std::lock_guard<std::mutex> guard(s.m);
   s.gain = gain_q16(volume);
+  s.volume = volume;
   return MovieResult::kOk;
+}
+
+std::int32_t Movie::volume() const {
+  std::lock_guard<std::mutex> guard(impl_->m);
+  return impl_->volume;
+}
+
+double Movie::rate() const {
+  std::lock_guard<std::mutex> guard(impl_->m);
+  return impl_->rate;
 }
 
 // ---- overlays ----

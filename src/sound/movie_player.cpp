@@ -58,7 +58,8 @@ plat::Movie* MoviePlayer::slot_movie(int slot) const {
 
 int MoviePlayer::render(int slot, const char* path) {
   plat::Movie& m = *graphs[slot].movie;
-  if (!path || std::strlen(path) >= kPathSize) {
+  if (!path) return kFailed;
+  if (std::strlen(path) >= kPathSize) {
     std::fprintf(stderr, "movie: a path of more than %d bytes is refused\n", kPathSize - 1);
     plat::trace("movie refused: path too long");
     return kFailed;

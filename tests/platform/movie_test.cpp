@@ -1,6 +1,5 @@
-// The FFmpeg movie service on fixtures made at test time with the ffmpeg program: a 1 s test
-// pattern whose frame n is a flat colour (red = 10 n, green = 255 - 10 n), at 25 frames per second,
-// with a 440 Hz tone. Inline decoding on a fake clock and a manual mixer makes every step exact.
+// The FFmpeg movie service on the movie fixtures (support/movie_fixtures.h). Inline decoding on a
+// fake clock and a manual mixer makes every step exact.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "platform/movie.h"
 #include "platform/movie_overlay.h"
 #include "platform/system.h"
+#include "support/movie_fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -24,37 +24,8 @@ namespace {
 
 std::uint32_t g_now = 1000;
 
-struct Fixtures {
-  std::string dir, tone, mute, tail;
-  bool made = false;
-};
-
-bool run_ffmpeg(const std::string& args) {
-  std::string cmd = "ffmpeg -nostdin -loglevel error -y " + args;
-  return std::system(cmd.c_str()) == 0;
-}
-
-const Fixtures& fixtures() {
-  static Fixtures f = [] {
-    Fixtures x;
-    char tmpl[] = "/tmp/movie-fixtures-XXXXXX";
-    if (!mkdtemp(tmpl)) return x;
-    x.dir = tmpl;
-    const std::string pattern =
-        "-f lavfi -i \"color=c=black:s=64x48:r=25:d=1,format=rgb24,geq=r='N*10':g='255-N*10':b=128\" ";
-    x.tone = x.dir + "/tone.mpg";
-    x.mute = x.dir + "/mute.mpg";
-    x.tail = x.dir + "/tail.mpg";
-    x.made = run_ffmpeg(pattern + "-f lavfi -i sine=frequency=440:duration=1:sample_rate=44100 "
-                                  "-c:v mpeg1video -q:v 2 -c:a mp2 -b:a 192k -f mpeg " + x.tone) &&
-             run_ffmpeg(pattern + "-c:v mpeg1video -q:v 2 -f mpeg " + x.mute) &&
-             // Sound that goes on for half a second after the last picture.
-             run_ffmpeg(pattern + "-f lavfi -i sine=frequency=440:duration=1.5:sample_rate=44100 "
-                                  "-c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg " + x.tail);
-    return x;
-  }();
-  return f;
-}
+using movie_fixtures::frame_at;
+const movie_fixtures::Files& fixtures() { return movie_fixtures::files(); }
 
 class MovieTest : public ::testing::Test {
  protected:
@@ -93,14 +64,6 @@ class MovieTest : public ::testing::Test {
     std::vector<std::uint32_t> s(800 * 600, kGround);
     plat::movie_overlays_composite(s.data(), 800, 600);
     return s;
-  }
-
-  // The frame number whose colour the pixel is nearest to, or -1 when it is no pattern colour.
-  static int frame_at(std::uint32_t p) {
-    int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    int n = (r + 5) / 10;
-    if (std::abs(r - 10 * n) > 6 || std::abs(g - (255 - 10 * n)) > 6 || std::abs(b - 128) > 8) return -1;
-    return n;
   }
 
   int shown_frame() { return frame_at(screen()[static_cast<size_t>(80) * 800 + 130]); }

@@ -1,0 +1,53 @@
+// Movie files made at test time by the ffmpeg program (a set-up package), once per test program,
+// in a temporary folder. The pattern's frame n (25 per second, 64x48) is one flat colour:
+// red = 10 n, green = 255 - 10 n, blue = 128, so a pixel tells which frame is shown.
+#pragma once
+#include <cstdlib>
+#include <string>
+
+#include <stdlib.h>
+
+namespace movie_fixtures {
+
+struct Files {
+  std::string dir;
+  std::string tone;  // 1 s of pattern, MPEG-1, with a 440 Hz tone in MP2
+  std::string mute;  // the same pattern without sound
+  std::string tail;  // the pattern with 1.5 s of tone: the sound outlasts the pictures
+  bool made = false;
+};
+
+inline bool run_ffmpeg(const std::string& args) {
+  const std::string cmd = "ffmpeg -nostdin -loglevel error -y " + args;
+  return std::system(cmd.c_str()) == 0;
+}
+
+// Frame number of a pattern pixel (B, G, R, X in a 32-bit word), or -1 for any other colour.
+inline int frame_at(unsigned p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  const int n = (r + 5) / 10;
+  if (std::abs(r - 10 * n) > 6 || std::abs(g - (255 - 10 * n)) > 6 || std::abs(b - 128) > 8) return -1;
+  return n;
+}
+
+inline const Files& files() {
+  static const Files f = [] {
+    Files x;
+    char tmpl[] = "/tmp/movie-fixtures-XXXXXX";
+    if (!mkdtemp(tmpl)) return x;
+    x.dir = tmpl;
+    const std::string pattern =
+        "-f lavfi -i \"color=c=black:s=64x48:r=25:d=1,format=rgb24,geq=r='N*10':g='255-N*10':b=128\" ";
+    const std::string tone = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=";
+    x.tone = x.dir + "/tone.mpg";
+    x.mute = x.dir + "/mute.mpg";
+    x.tail = x.dir + "/tail.mpg";
+    x.made = run_ffmpeg(pattern + tone + "1 -c:v mpeg1video -q:v 2 -c:a mp2 -b:a 192k -f mpeg " + x.tone) &&
+             run_ffmpeg(pattern + "-c:v mpeg1video -q:v 2 -f mpeg " + x.mute) &&
+             run_ffmpeg(pattern + tone + "1.5 -c:v mpeg1video -q:v 2 -c:a mp2 -f mpeg " + x.tail);
+    return x;
+  }();
+  return f;
+}
+
+}  // namespace movie_fixtures
