@@ -311,6 +311,25 @@ TEST(MovieThreads, PlaysToTheEndAndJoinsItsThread) {
   movie.run();
   plat::sleep_ms(100);
   movie.close();
+  // A damaged file on the decoder thread: the part that decodes plays, then it completes.
+  std::string cut = fixtures().dir + "/cut.mpg";
+  {
+    std::ifstream in(fixtures().tone, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t i = bytes.size() / 3; i < bytes.size() / 2; ++i) bytes[i] = static_cast<char>(i * 31);
+    std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() * 2 / 3));
+  }
+  ASSERT_EQ(movie.open(cut.c_str(), &device), plat::MovieResult::kOk);
+  movie.set_visible(true);
+  movie.run();
+  start = plat::time_ms();
+  done = false;
+  while (!done && plat::time_ms() - start < 5000) {
+    plat::movie_overlays_advance();
+    done = movie.get_event(&code);
+    plat::sleep_ms(5);
+  }
+  EXPECT_TRUE(done);
   ASSERT_EQ(movie.open(fixtures().mute.c_str(), &device), plat::MovieResult::kOk);
   movie.run();
   plat::sleep_ms(50);
