@@ -374,6 +374,19 @@ struct Movie::Impl final : MixerSource {
     wall_ms = time_ms();
   }
 
+  // One step of the decoder (m not held); once it has nothing more, the decoder is idle.
+  void decode_once() {
+    bool more;
+    {
+      std::lock_guard<std::mutex> d(decode_mu);
+      more = decode_step();
+    }
+    if (!more) {
+      std::lock_guard<std::mutex> guard(m);
+      decoder_idle = true;
+    }
+  }
+
   // ---- inline decoding ----
   // Decodes (m not held) until pred() holds under m or nothing more comes.
   template <typename Pred>
@@ -383,15 +396,7 @@ struct Movie::Impl final : MixerSource {
         std::lock_guard<std::mutex> guard(m);
         if (decoder_idle || pred()) return;
       }
-      bool more;
-      {
-        std::lock_guard<std::mutex> d(decode_mu);
-        more = decode_step();
-      }
-      if (!more) {
-        std::lock_guard<std::mutex> guard(m);
-        decoder_idle = true;
-      }
+      decode_once();
     }
   }
 
@@ -439,15 +444,7 @@ struct Movie::Impl final : MixerSource {
         cv.wait(lock, [&] { return quit || wants_more(); });
         if (quit) return;
       }
-      bool more;
-      {
-        std::lock_guard<std::mutex> d(decode_mu);
-        more = decode_step();
-      }
-      if (!more) {
-        std::lock_guard<std::mutex> guard(m);
-        decoder_idle = true;
-      }
+      decode_once();
     }
   }
 

@@ -22,18 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint32_t g_now = 1000;
+std::uint32_t& g_now = movie_fixtures::now;
 
 class AppMovies : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(movie_fixtures::files().made) << "the ffmpeg program could not make the movie fixtures";
-    plat::set_movie_decoding(plat::MovieDecoding::kInline);
-    g_now = 1000;
-    plat::ClockHooks hooks;
-    hooks.now = [] { return g_now; };
-    hooks.sleep = [](std::uint32_t ms) { g_now += ms; };
-    plat::set_clock_hooks(hooks);
+    movie_fixtures::use_fake_clock();
     // The game folder: base/movie/op.mpg; the current folder (where a bare name is looked for
     // when there is no data disc) holds disc.mpg.
     char tmpl[] = "/tmp/app-movies-XXXXXX";
@@ -68,8 +63,7 @@ class AppMovies : public ::testing::Test {
     g_settings_block.set_system_flag(10, old_flag_);
     fs::current_path(old_cwd_);
     fs::remove_all(dir_);
-    plat::set_clock_hooks({});
-    plat::set_movie_decoding(plat::MovieDecoding::kThreads);
+    movie_fixtures::use_real_clock();
   }
 
   plat::Movie* slot(int n) { return g_app.movie_player.slot_movie(n); }

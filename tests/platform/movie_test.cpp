@@ -1,13 +1,11 @@
 // The FFmpeg movie service on the movie fixtures (support/movie_fixtures.h). Inline decoding on a
 // fake clock and a manual mixer makes every step exact.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,21 +14,16 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/backend.h"
-#include "platform/desktop.h"
-#include "platform/headless.h"
-#include "platform/messages.h"
 #include "platform/movie.h"
 #include "platform/movie_overlay.h"
 #include "platform/system.h"
-#include "platform/timer.h"
 #include "support/movie_fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::uint32_t g_now = 1000;
+std::uint32_t& g_now = movie_fixtures::now;
 
 using movie_fixtures::frame_at;
 const movie_fixtures::Files& fixtures() { return movie_fixtures::files(); }
@@ -39,12 +32,7 @@ class MovieTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fixtures().made) << "the ffmpeg program could not make the movie fixtures";
-    plat::set_movie_decoding(plat::MovieDecoding::kInline);
-    g_now = 1000;
-    plat::ClockHooks hooks;
-    hooks.now = [] { return g_now; };
-    hooks.sleep = [](std::uint32_t ms) { g_now += ms; };
-    plat::set_clock_hooks(hooks);
+    movie_fixtures::use_fake_clock();
     plat::AudioDeviceConfig c;
     c.output = plat::AudioOutput::kManual;
     ASSERT_EQ(device_.open(c), plat::AudioResult::kOk);
@@ -52,8 +40,7 @@ class MovieTest : public ::testing::Test {
   void TearDown() override {
     movie_.close();
     device_.close();
-    plat::set_clock_hooks({});
-    plat::set_movie_decoding(plat::MovieDecoding::kThreads);
+    movie_fixtures::use_real_clock();
   }
 
   // Moves the clock and pulls the mixer for the same time.
@@ -88,13 +75,7 @@ class MovieTest : public ::testing::Test {
   plat::Movie movie_;
 };
 
-// Zero crossings per second of the left channel.
-double pitch(const std::vector<std::int16_t>& s, size_t from, size_t frames) {
-  int crossings = 0;
-  for (size_t i = from + 1; i < from + frames && i < s.size() / 2; ++i)
-    if ((s[2 * (i - 1)] < 0) != (s[2 * i] < 0)) ++crossings;
-  return crossings / 2.0 * 44100.0 / static_cast<double>(frames);
-}
+using movie_fixtures::pitch;
 
 TEST_F(MovieTest, PlaysInItsRectangleOnTheSoundClockAndCompletesOnce) {
   ASSERT_EQ(movie_.open(fixtures().tone.c_str(), &device_), plat::MovieResult::kOk);
@@ -338,107 +319,3 @@ TEST(MovieThreads, PlaysToTheEndAndJoinsItsThread) {
 
 }  // namespace
 
-namespace {
-
-// The headless backend: screenshots at given virtual times show the frame due then inside the
-// rectangle and the presented picture around it; the captured sound holds the tone.
-class HeadlessMovie : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(fixtures().made);
-    char tmpl[] = "/tmp/headless-movie-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    plat::message_queue().clear();
-  }
-  void TearDown() override {
-    plat::set_backend(nullptr);
-    plat::set_clock_hooks({});
-    plat::set_timer_hooks({});
-    plat::set_audio_output_hooks({});
-    plat::set_movie_decoding(plat::MovieDecoding::kThreads);
-    plat::message_queue().clear();
-    fs::remove_all(dir_);
-  }
-
-  // The PNG's pixels as B, G, R, X words (what the engine presents).
-  std::vector<std::uint32_t> read_png(const std::string& name) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<std::uint32_t> out;
-    if (!png_image_begin_read_from_file(&image, (dir_ + "/" + name).c_str())) return out;
-    image.format = PNG_FORMAT_BGRA;
-    out.assign(static_cast<size_t>(image.width) * image.height, 0);
-    if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) out.clear();
-    for (std::uint32_t& p : out) p &= 0xFFFFFF;
-    return out;
-  }
-
-  std::string dir_;
-};
-
-TEST_F(HeadlessMovie, ScreenshotsShowTheFrameDueAndTheSoundIsCaptured) {
-  std::ofstream(dir_ + "/input.txt") << "300 screenshot a.png\n600 screenshot b.png\n1500 close\n";
-  plat::HeadlessOptions o;
-  o.script_path = dir_ + "/input.txt";
-  o.screenshot_folder = dir_;
-  o.audio_wav_path = dir_ + "/sound.wav";
-  plat::Backend* b = plat::make_headless_backend(o);
-  ASSERT_NE(b, nullptr);
-  plat::set_backend(b);
-  ASSERT_TRUE(plat::window_create("movie", 800, 600));
-  std::vector<std::uint32_t> ground(800 * 600, 0x00336699);
-  plat::PixelTarget src{ground.data(), 800, 600, 800 * 4, 32};
-  ASSERT_TRUE(plat::present(src, 0, 0, 800, 600));
-
-  {
-    plat::AudioDevice device;
-    ASSERT_EQ(device.open(plat::AudioDeviceConfig{}), plat::AudioResult::kOk);
-    EXPECT_STREQ(device.output_name(), "headless");
-    plat::Movie movie;
-    ASSERT_EQ(movie.open(fixtures().tone.c_str(), &device), plat::MovieResult::kOk);
-    movie.set_rect(200, 100, 320, 240);
-    movie.set_visible(true);
-    movie.pause();
-    movie.run();
-    plat::Message m;
-    int completions = 0;
-    std::uint32_t completed_at = 0;
-    plat::post_message(plat::msg::kApp, 0, 0);
-    while (plat::get_message(&m) == 1 && m.id != plat::msg::kClose) {
-      int code = 0;
-      if (movie.get_event(&code)) {
-        ++completions;
-        completed_at = plat::time_ms();
-      }
-      plat::post_message(plat::msg::kApp, 0, 0);  // keeps the loop turning between the events
-      plat::sleep_ms(10);
-    }
-    EXPECT_EQ(completions, 1);
-    EXPECT_GE(completed_at, 1000u + 1000u);
-    EXPECT_LE(completed_at, 1000u + 1100u);
-    b->shutdown();  // finishes the sound file
-  }
-
-  // Frame n is due 0.04 n s after the first (which the container stamps 11 ms after its start).
-  for (const auto& [name, frame] : {std::pair<const char*, int>{"a.png", 7}, {"b.png", 14}}) {
-    SCOPED_TRACE(name);
-    std::vector<std::uint32_t> shot = read_png(name);
-    ASSERT_EQ(shot.size(), 800u * 600u);
-    EXPECT_EQ(frame_at(shot[static_cast<size_t>(100) * 800 + 200]), frame);
-    EXPECT_EQ(frame_at(shot[static_cast<size_t>(339) * 800 + 519]), frame);
-    EXPECT_EQ(frame_at(shot[static_cast<size_t>(220) * 800 + 360]), frame);
-    EXPECT_EQ(shot[static_cast<size_t>(99) * 800 + 200], 0x336699u);
-    EXPECT_EQ(shot[static_cast<size_t>(100) * 800 + 520], 0x336699u);
-    EXPECT_EQ(shot[0], 0x336699u);
-  }
-
-  std::ifstream wav(dir_ + "/sound.wav", std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
-  ASSERT_GT(bytes.size(), 44u + 4u * 44100u);
-  std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
-  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-  EXPECT_NEAR(pitch(samples, 8820, 22050), 440.0, 10.0);  // 0.2 s .. 0.7 s
-}
-
-}  // namespace

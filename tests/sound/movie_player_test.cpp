@@ -14,23 +14,18 @@
 
 namespace {
 
-std::uint32_t g_now = 1000;
+std::uint32_t& g_now = movie_fixtures::now;
 
 class MoviePlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(movie_fixtures::files().made) << "the ffmpeg program could not make the movie fixtures";
-    plat::set_movie_decoding(plat::MovieDecoding::kInline);
-    g_now = 1000;
-    plat::ClockHooks hooks;
-    hooks.now = [] { return g_now; };
-    plat::set_clock_hooks(hooks);
+    movie_fixtures::use_fake_clock();
     ASSERT_EQ(player_.init(1), 0);
   }
   void TearDown() override {
     player_.shutdown(1);
-    plat::set_clock_hooks({});
-    plat::set_movie_decoding(plat::MovieDecoding::kThreads);
+    movie_fixtures::use_real_clock();
   }
 
   // Polls once per 10 ms of clock until the playing flag drops; the milliseconds it took.

@@ -2,10 +2,15 @@
 // in a temporary folder. The pattern's frame n (25 per second, 64x48) is one flat colour:
 // red = 10 n, green = 255 - 10 n, blue = 128, so a pixel tells which frame is shown.
 #pragma once
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <stdlib.h>
+
+#include "platform/movie.h"
+#include "platform/system.h"
 
 namespace movie_fixtures {
 
@@ -30,6 +35,14 @@ inline int frame_at(unsigned p) {
   return n;
 }
 
+// Zero crossings per second of the left channel of stereo samples, over `frames` from `from`.
+inline double pitch(const std::vector<std::int16_t>& s, size_t from, size_t frames) {
+  int crossings = 0;
+  for (size_t i = from + 1; i < from + frames && i < s.size() / 2; ++i)
+    if ((s[2 * (i - 1)] < 0) != (s[2 * i] < 0)) ++crossings;
+  return crossings / 2.0 * 44100.0 / static_cast<double>(frames);
+}
+
 inline const Files& files() {
   static const Files f = [] {
     Files x;
@@ -48,6 +61,24 @@ inline const Files& files() {
     return x;
   }();
   return f;
+}
+
+// The fake clock of the exact tests: milliseconds that move only when a test moves them (or
+// sleeps). Movies decode inline meanwhile.
+inline std::uint32_t now = 1000;
+
+inline void use_fake_clock() {
+  plat::set_movie_decoding(plat::MovieDecoding::kInline);
+  now = 1000;
+  plat::ClockHooks hooks;
+  hooks.now = [] { return now; };
+  hooks.sleep = [](std::uint32_t ms) { now += ms; };
+  plat::set_clock_hooks(hooks);
+}
+
+inline void use_real_clock() {
+  plat::set_clock_hooks({});
+  plat::set_movie_decoding(plat::MovieDecoding::kThreads);
 }
 
 }  // namespace movie_fixtures
