@@ -93,8 +93,7 @@ int Application::play_scene_movie(const char* name, const Rect* rect, int slot) 
   // The record is made whatever happened, so that a loaded game tries the movie again.
   GameState& gs = g_game_state;
   std::memset(gs.loop_movie_name, 0, sizeof gs.loop_movie_name);
-  if (name && std::strlen(name) < sizeof gs.loop_movie_name)
-    std::memcpy(gs.loop_movie_name, name, std::strlen(name));
+  if (name && std::strlen(name) < sizeof gs.loop_movie_name) std::memcpy(gs.loop_movie_name, name, std::strlen(name));
   const Rect r = rect ? *rect : kWholeScreen;
   gs.loop_movie_rect = SavedRect{r.left, r.top, r.right, r.bottom};
   return result;
@@ -127,8 +126,8 @@ void Application::release_scene_movie() {
 void Application::end_scene_movie() {
   stop_all_movies(-1);
   release_movies();
-  if (g_settings_block.system_flag(kSkipMoviesFlag) == 0 && g_game_state.loop_movie_name[0] != '\0' &&
-      screen && display) {
+  if (g_settings_block.system_flag(kSkipMoviesFlag) == 0 && g_game_state.loop_movie_name[0] != '\0' && screen &&
+      display) {
     // The movie's picture leaves the screen with it: the next screen starts from black.
     screen->fill_rect(0, nullptr);
     display->present_all();
@@ -165,8 +164,7 @@ bool perform_movie_command(u8 opcode, const Operands& ops) {
       return true;
     }
     case 0x71:  // PlayMovieRateSet slot, rate x 10
-      if (ops.count >= 2)
-        g_app.set_movie_rate(static_cast<int>(ops.op[0].value), static_cast<i32>(ops.op[1].value));
+      if (ops.count >= 2) g_app.set_movie_rate(static_cast<int>(ops.op[0].value), static_cast<i32>(ops.op[1].value));
       return true;
     case 0x72:  // PlayMoviePause
       g_app.toggle_movie_pause(ops.count >= 1 ? static_cast<int>(ops.op[0].value) : 0);

@@ -79,7 +79,7 @@ class Movie {
   MovieResult rewind();
   MovieResult set_rate(double rate);  // rate > 0
   double rate() const;
-  std::int64_t duration() const;      // 0 when unknown
+  std::int64_t duration() const;  // 0 when unknown
   std::int64_t position() const;
   // Hundredths of a decibel, -10000 (silence) .. 0; kNoAudio without a sound track.
   MovieResult set_volume(std::int32_t volume);

@@ -78,13 +78,20 @@ void quiet_library_log() {
 
 const char* movie_result_text(MovieResult r) {
   switch (r) {
-    case MovieResult::kOk: return "ok";
-    case MovieResult::kNotOpen: return "no movie open";
-    case MovieResult::kFileNotFound: return "file not found";
-    case MovieResult::kUnplayable: return "not a playable movie";
-    case MovieResult::kInvalidParam: return "invalid parameter";
-    case MovieResult::kNoAudio: return "no sound track";
-    case MovieResult::kOutOfMemory: return "out of memory";
+    case MovieResult::kOk:
+      return "ok";
+    case MovieResult::kNotOpen:
+      return "no movie open";
+    case MovieResult::kFileNotFound:
+      return "file not found";
+    case MovieResult::kUnplayable:
+      return "not a playable movie";
+    case MovieResult::kInvalidParam:
+      return "invalid parameter";
+    case MovieResult::kNoAudio:
+      return "no sound track";
+    case MovieResult::kOutOfMemory:
+      return "out of memory";
   }
   return "?";
 }
@@ -119,14 +126,14 @@ struct Movie::Impl final : MixerSource {
   double video_end = 0;             // the last picture's time plus one frame
   bool running = false;
   bool quit = false;
-  bool decoder_idle = false;        // nothing more can be decoded
+  bool decoder_idle = false;  // nothing more can be decoded
   double rate = 1.0;
   std::int32_t gain = 65536;
   std::int32_t volume = 0;
-  double sound_clock = 0;           // seconds: the position of the next sample to be played
-  bool sound_clock_set = false;     // taken from the first decoded samples
-  bool wall_valid = false;          // the wall clock has been anchored
-  double wall_time = 0;             // seconds at wall_ms
+  double sound_clock = 0;        // seconds: the position of the next sample to be played
+  bool sound_clock_set = false;  // taken from the first decoded samples
+  bool wall_valid = false;       // the wall clock has been anchored
+  double wall_time = 0;          // seconds at wall_ms
   std::uint32_t wall_ms = 0;
 
   // ---- GUI thread ----
@@ -207,8 +214,8 @@ struct Movie::Impl final : MixerSource {
         else
           av_channel_layout_copy(&in, &adec->ch_layout);
         AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, static_cast<int>(out_rate), &in,
-                                adec->sample_fmt, adec->sample_rate, 0, nullptr) == 0 &&
+        if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, static_cast<int>(out_rate), &in, adec->sample_fmt,
+                                adec->sample_rate, 0, nullptr) == 0 &&
             swr_init(swr) == 0) {
           aindex = a;
           abase = av_q2d(fmt->streams[a]->time_base);
@@ -250,8 +257,8 @@ struct Movie::Impl final : MixerSource {
     Picture p;
     p.time = frame_time(f, vbase, next_picture_time);
     next_picture_time = p.time + picture_step;
-    sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), tw, th,
-                               AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), tw, th, AV_PIX_FMT_BGR0,
+                               SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws) return;
     p.width = tw;
     p.height = th;
@@ -404,8 +411,7 @@ struct Movie::Impl final : MixerSource {
   void mix_into(std::int32_t* sum, std::uint32_t frames) override {
     if (inline_mode) {
       decode_inline_until([&] {
-        return !running || sound_finished() || audio_ended ||
-               sound_frames() >= static_cast<size_t>(frames * rate) + 2;
+        return !running || sound_finished() || audio_ended || sound_frames() >= static_cast<size_t>(frames * rate) + 2;
       });
     }
     std::lock_guard<std::mutex> guard(m);

@@ -6,11 +6,11 @@
 namespace plat {
 
 struct MovieOverlay {
-  const void* id;                 // the movie; stable while it exists
-  const std::uint32_t* pixels;    // B, G, R, X; width * height, rows packed
-  int width, height;              // of the picture
-  int x, y, w, h;                 // where it goes, logical window coordinates
-  std::uint64_t serial;           // changes whenever the picture does
+  const void* id;               // the movie; stable while it exists
+  const std::uint32_t* pixels;  // B, G, R, X; width * height, rows packed
+  int width, height;            // of the picture
+  int x, y, w, h;               // where it goes, logical window coordinates
+  std::uint64_t serial;         // changes whenever the picture does
 };
 
 // Brings every movie's shown picture up to its clock; true when any visible picture changed.

@@ -19,7 +19,7 @@ class Movie;
 
 // One slot.
 struct MovieGraph {
-  i32 active = 0;  // something was started here; cleared only when the players are released
+  i32 active = 0;                      // something was started here; cleared only when the players are released
   std::unique_ptr<plat::Movie> movie;  // null until init and after release
 };
 
@@ -68,11 +68,11 @@ class MoviePlayer {
 
   int owner = 0;
   MovieGraph graphs[kSlots];
-  u8 playing = 0;   // 1 while a movie started by play or play_in_rect has not been stopped
+  u8 playing = 0;  // 1 while a movie started by play or play_in_rect has not been stopped
   char current_path[kPathSize] = {};
-  i32 com = 0;      // 1 after a successful init
-  u8 loop = 0;      // one flag for the whole player: completed movies rewind while it is 1
-  i64 duration = 0; // of the last movie started in a rectangle, 100-nanosecond units
+  i32 com = 0;       // 1 after a successful init
+  u8 loop = 0;       // one flag for the whole player: completed movies rewind while it is 1
+  i64 duration = 0;  // of the last movie started in a rectangle, 100-nanosecond units
 
  private:
   // Opens the path in the slot's player (0, or kFailed with a message naming the file).

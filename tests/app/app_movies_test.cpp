@@ -91,8 +91,8 @@ TEST_F(AppMovies, TheMovieFolderThenTheDiscPathWhichIsTheBareNameWithoutADisc) {
 TEST_F(AppMovies, NamesThatLeaveTheMovieFolderAndBadSlotsAreRefused) {
   const Rect r{0, 0, 64, 48};
   const std::string long_name(300, 'a');
-  for (const char* name : {"", "..\\base\\movie\\op.mpg", "../cwd/disc.mpg", "sub\\..\\..\\x.mpg",
-                           "\\tmp\\op.mpg", "/tmp/op.mpg", "c:\\op.mpg", long_name.c_str()}) {
+  for (const char* name : {"", "..\\base\\movie\\op.mpg", "../cwd/disc.mpg", "sub\\..\\..\\x.mpg", "\\tmp\\op.mpg",
+                           "/tmp/op.mpg", "c:\\op.mpg", long_name.c_str()}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(g_app.play_movie(name, &r, 0), MoviePlayer::kFailed);
     EXPECT_EQ(g_app.play_scene_movie(name, &r, 0), 0);  // nothing started
@@ -143,8 +143,7 @@ TEST_F(AppMovies, TheSceneMovieLoopsAndIsRecordedEvenWhenMoviesAreOff) {
   EXPECT_FALSE(slot(0)->is_open());
   EXPECT_STREQ(g_game_state.loop_movie_name, "op.mpg");
   const SavedRect& saved = g_game_state.loop_movie_rect;
-  EXPECT_EQ((std::vector<i32>{saved.left, saved.top, saved.right, saved.bottom}),
-            (std::vector<i32>{0, 0, 800, 600}));
+  EXPECT_EQ((std::vector<i32>{saved.left, saved.top, saved.right, saved.bottom}), (std::vector<i32>{0, 0, 800, 600}));
 }
 
 TEST_F(AppMovies, TheScriptsMovieInstructions) {

@@ -90,9 +90,9 @@ TEST_F(MovieTest, PlaysInItsRectangleOnTheSoundClockAndCompletesOnce) {
   std::vector<std::int16_t> sound = play_ms(500);
   std::vector<std::uint32_t> s = screen();
   EXPECT_EQ(frame_at(s[static_cast<size_t>(80) * 800 + 130]), 12);
-  EXPECT_EQ(frame_at(s[static_cast<size_t>(50) * 800 + 100]), 12);   // top left corner of the rectangle
-  EXPECT_EQ(frame_at(s[static_cast<size_t>(97) * 800 + 163]), 12);   // bottom right corner
-  EXPECT_EQ(s[static_cast<size_t>(49) * 800 + 100], kGround);        // just outside
+  EXPECT_EQ(frame_at(s[static_cast<size_t>(50) * 800 + 100]), 12);  // top left corner of the rectangle
+  EXPECT_EQ(frame_at(s[static_cast<size_t>(97) * 800 + 163]), 12);  // bottom right corner
+  EXPECT_EQ(s[static_cast<size_t>(49) * 800 + 100], kGround);       // just outside
   EXPECT_EQ(s[static_cast<size_t>(80) * 800 + 164], kGround);
   EXPECT_EQ(s[0], kGround);
   EXPECT_NEAR(pitch(sound, 4410, 13230), 440.0, 10.0);
@@ -318,4 +318,3 @@ TEST(MovieThreads, PlaysToTheEndAndJoinsItsThread) {
 }
 
 }  // namespace
-

@@ -76,7 +76,7 @@ TEST_F(SdlMovie, TheWindowShowsTheFrameInsideItsRectangle) {
     plat::sleep_ms(10);
   }
   EXPECT_GE(first, 0);
-  EXPECT_GT(last, first);      // new pictures reached the window without a present
+  EXPECT_GT(last, first);  // new pictures reached the window without a present
   EXPECT_GE(last, 8);
   EXPECT_LE(last, 20);
   EXPECT_EQ(pixel(199, 150), 0x336699u);  // the presented picture around it

@@ -65,8 +65,8 @@ TEST_F(MoviePlayerTest, AMovieInARectanglePlaysToItsEndAndStops) {
   EXPECT_GE(ms, 990);
   EXPECT_LE(ms, 1100);
   EXPECT_EQ(player_.playing, 0);
-  EXPECT_EQ(player_.graphs[3].active, 1);        // active until released
-  EXPECT_EQ(shown_frame_at(200, 100), -1);       // stopped movies are hidden
+  EXPECT_EQ(player_.graphs[3].active, 1);   // active until released
+  EXPECT_EQ(shown_frame_at(200, 100), -1);  // stopped movies are hidden
 }
 
 TEST_F(MoviePlayerTest, TheLoopFlagRewindsUntilAnyStopClearsIt) {
@@ -111,8 +111,7 @@ TEST_F(MoviePlayerTest, BadSlotsPathsAndFilesAreRefused) {
   std::string long_path(300, 'a');
   EXPECT_EQ(player_.play_in_rect(long_path.c_str(), r, 0), MoviePlayer::kFailed);
   EXPECT_EQ(player_.play_in_rect(nullptr, r, 0), MoviePlayer::kFailed);
-  EXPECT_EQ(player_.play_in_rect((movie_fixtures::files().dir + "/none.mpg").c_str(), r, 0),
-            MoviePlayer::kFailed);
+  EXPECT_EQ(player_.play_in_rect((movie_fixtures::files().dir + "/none.mpg").c_str(), r, 0), MoviePlayer::kFailed);
   EXPECT_EQ(player_.playing, 0);
   EXPECT_EQ(player_.graphs[0].active, 0);
   EXPECT_EQ(player_.poll(), 0);
