@@ -1,6 +1,6 @@
-// The application's sound front end (the movies' is in app_movies.cpp). The sound device is not
-// built yet: no voice pack is opened, no music, voice, effect or ambient loop plays, and every call
-// returns at once.
+// The application's sound and movie front end. The sound device is not built yet: no voice pack is
+// opened, no music, voice, effect, ambient loop or movie plays, and every call returns at once.
+#include "app/application.h"
 #include "app/application.h"
 
 void Application::open_voice_pack() { no_voice_pack = 1; }
