@@ -1,7 +1,6 @@
 // The application's sound and movie front end. The sound device is not built yet: no voice pack is
 // opened, no music, voice, effect, ambient loop or movie plays, and every call returns at once.
 #include "app/application.h"
-#include "app/application.h"
 
 void Application::open_voice_pack() { no_voice_pack = 1; }
 void Application::start_silent_bgm() {}
@@ -16,5 +15,6 @@ void Application::stop_se_a() {}
 void Application::stop_se_b() {}
 void Application::play_ambient(const char*, int) {}
 void Application::stop_channel(int) {}
+int Application::play_scene_movie(const char*, const Rect*, int) { return 0; }
 void Application::stop_second_music() {}
 void Application::feed_bgm() {}
