@@ -41,10 +41,13 @@ std::atomic<MovieDecoding> g_decoding{MovieDecoding::kThreads};
 // sound are enough to ride out a slow packet; the hard limits bound memory on a badly interleaved
 // file (one stream then waits for the other).
 constexpr size_t kPicturesAhead = 4;
-constexpr size_t kPicturesMax = 32;
+constexpr size_t kPicturesMax = 12;
 constexpr double kSoundAheadSeconds = 0.5;
 constexpr double kSoundMaxSeconds = 8.0;
-constexpr int kMaxPictureSide = 4096;
+// Pictures are decoded at most at the logical window's size: a larger rectangle (the script's
+// values reach 65535) shows the picture scaled up, and a few queued pictures stay within a few MB.
+constexpr int kMaxPictureWidth = 800;
+constexpr int kMaxPictureHeight = 600;
 // A picture is due when its time is at most this far ahead of the clock: times computed from
 // different time bases must not miss by a rounding error.
 constexpr double kDueSlack = 1e-6;
@@ -252,8 +255,8 @@ struct Movie::Impl final : MixerSource {
       tw = f->width;
       th = f->height;
     }
-    tw = std::min(tw, kMaxPictureSide);
-    th = std::min(th, kMaxPictureSide);
+    tw = std::min(tw, kMaxPictureWidth);
+    th = std::min(th, kMaxPictureHeight);
     Picture p;
     p.time = frame_time(f, vbase, next_picture_time);
     next_picture_time = p.time + picture_step;

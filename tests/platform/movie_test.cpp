@@ -261,6 +261,11 @@ TEST_F(MovieTest, PicturesAreScaledToTheRectangle) {
   EXPECT_EQ(frame_at(s[0]), 0);
   EXPECT_EQ(frame_at(s[static_cast<size_t>(599) * 800 + 799]), 0);
   EXPECT_EQ(frame_at(s[static_cast<size_t>(300) * 800 + 400]), 0);
+  // The script's largest rectangle: the picture is made at the window's size and scaled.
+  movie_.set_rect(0, 0, 65535, 65535);
+  movie_.rewind();
+  s = screen();
+  EXPECT_EQ(frame_at(s[static_cast<size_t>(599) * 800 + 799]), 0);
 }
 
 // The decoder thread of the real backends: the picture keeps up with the real clock, completion
