@@ -37,11 +37,12 @@ namespace {
 
 std::atomic<MovieDecoding> g_decoding{MovieDecoding::kThreads};
 
-// Decoded ahead of the clock: a few pictures (each up to 800x600x4 bytes) and half a second of
-// sound are enough to ride out a slow packet; the hard limits bound memory on a badly interleaved
-// file (one stream then waits for the other).
+// Decoded ahead of the clock: a few pictures and half a second of sound ride out a slow packet.
+// Pictures wait in the decoder's own format (a 640x480 MPEG picture is 450 KB) and are converted
+// only when shown. A file whose video runs far ahead of its sound in the container keeps the
+// decoder reading while the sound is short, up to the hard limits, which bound memory.
 constexpr size_t kPicturesAhead = 4;
-constexpr size_t kPicturesMax = 12;
+constexpr size_t kPicturesMax = 96;
 constexpr double kSoundAheadSeconds = 0.5;
 constexpr double kSoundMaxSeconds = 8.0;
 // Pictures are decoded at most at the logical window's size: a larger rectangle (the script's
@@ -58,8 +59,29 @@ std::int32_t gain_q16(std::int32_t volume) {
   return static_cast<std::int32_t>(std::lround(65536.0 * std::pow(10.0, volume / 2000.0)));
 }
 
+// A decoded picture waiting for its time; owns its frame reference.
 struct Picture {
   double time = 0;  // seconds from the movie's start
+  AVFrame* frame = nullptr;
+
+  Picture() = default;
+  Picture(Picture&& o) noexcept : time(o.time), frame(o.frame) { o.frame = nullptr; }
+  Picture& operator=(Picture&& o) noexcept {
+    if (this != &o) {
+      av_frame_free(&frame);
+      time = o.time;
+      frame = o.frame;
+      o.frame = nullptr;
+    }
+    return *this;
+  }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  ~Picture() { av_frame_free(&frame); }
+};
+
+// The picture on screen, converted to the screen's layout (GUI thread).
+struct ShownPicture {
   int width = 0, height = 0;
   std::vector<std::uint32_t> pixels;
 };
@@ -108,7 +130,6 @@ struct Movie::Impl final : MixerSource {
   int vindex = -1, aindex = -1;
   double vbase = 0, abase = 0;  // stream time bases in seconds
   double origin = 0;            // the container's start time, seconds
-  SwsContext* sws = nullptr;
   SwrContext* swr = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
@@ -148,16 +169,15 @@ struct Movie::Impl final : MixerSource {
   bool inline_mode = false;
   int x = 0, y = 0, w = 0, h = 0;
   bool visible = false;
-  Picture shown;
-  bool want_first = true;  // the next decoded picture is shown at once (cue after open or rewind)
+  ShownPicture shown;
+  SwsContext* sws = nullptr;  // converts shown pictures (GUI thread)
+  bool want_first = true;     // the next decoded picture is shown at once (cue after open or rewind)
   std::uint64_t serial = 0;
   bool complete_sent = false;
   std::int64_t duration = 0;
 
   // ---- decoder ----
   void free_decoder() {
-    sws_freeContext(sws);
-    sws = nullptr;
     swr_free(&swr);
     avcodec_free_context(&vdec);
     avcodec_free_context(&adec);
@@ -245,30 +265,11 @@ struct Movie::Impl final : MixerSource {
   }
 
   void take_picture(const AVFrame* f) {
-    int tw, th;
-    {
-      std::lock_guard<std::mutex> guard(m);
-      tw = w;
-      th = h;
-    }
-    if (tw <= 0 || th <= 0) {
-      tw = f->width;
-      th = f->height;
-    }
-    tw = std::min(tw, kMaxPictureWidth);
-    th = std::min(th, kMaxPictureHeight);
     Picture p;
     p.time = frame_time(f, vbase, next_picture_time);
     next_picture_time = p.time + picture_step;
-    sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), tw, th, AV_PIX_FMT_BGR0,
-                               SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws) return;
-    p.width = tw;
-    p.height = th;
-    p.pixels.assign(static_cast<size_t>(tw) * th, 0);
-    std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(p.pixels.data()), nullptr, nullptr, nullptr};
-    int pitch[4] = {tw * 4, 0, 0, 0};
-    if (sws_scale(sws, f->data, f->linesize, 0, f->height, dst, pitch) <= 0) return;
+    p.frame = av_frame_clone(f);
+    if (!p.frame) return;
     std::lock_guard<std::mutex> guard(m);
     video_end = std::max(video_end, p.time + picture_step);
     pictures.push_back(std::move(p));
@@ -491,27 +492,52 @@ struct Movie::Impl final : MixerSource {
         return want_first || pictures.back().time > clock() + kDueSlack;
       });
     }
-    bool changed = false;
-    std::lock_guard<std::mutex> guard(m);
-    if (want_first && !pictures.empty()) {
-      shown = std::move(pictures.front());
-      pictures.pop_front();
-      want_first = false;
-      changed = true;
-    }
-    if (!want_first) {
-      double c = clock();
-      while (!pictures.empty() && pictures.front().time <= c + kDueSlack) {
-        shown = std::move(pictures.front());
+    Picture due;
+    int tw, th;
+    {
+      std::lock_guard<std::mutex> guard(m);
+      if (want_first && !pictures.empty()) {
+        due = std::move(pictures.front());
         pictures.pop_front();
-        changed = true;
+        want_first = false;
       }
+      if (!want_first) {
+        double c = clock();
+        while (!pictures.empty() && pictures.front().time <= c + kDueSlack) {
+          due = std::move(pictures.front());
+          pictures.pop_front();
+        }
+      }
+      tw = w;
+      th = h;
     }
-    if (changed) {
-      ++serial;
-      cv.notify_one();
+    if (!due.frame) return false;
+    cv.notify_one();
+    return show(*due.frame, tw, th);
+  }
+
+  // Converts a picture to the screen's layout at the rectangle's size (at most the window's).
+  bool show(const AVFrame& f, int tw, int th) {
+    if (tw <= 0 || th <= 0) {
+      tw = f.width;
+      th = f.height;
     }
-    return changed;
+    tw = std::min(tw, kMaxPictureWidth);
+    th = std::min(th, kMaxPictureHeight);
+    sws = sws_getCachedContext(sws, f.width, f.height, static_cast<AVPixelFormat>(f.format), tw, th, AV_PIX_FMT_BGR0,
+                               SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws) return false;
+    shown.width = tw;
+    shown.height = th;
+    shown.pixels.assign(static_cast<size_t>(tw) * th, 0);
+    std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(shown.pixels.data()), nullptr, nullptr, nullptr};
+    int pitch[4] = {tw * 4, 0, 0, 0};
+    if (sws_scale(sws, f.data, f.linesize, 0, f.height, dst, pitch) <= 0) {
+      shown = ShownPicture{};
+      return false;
+    }
+    ++serial;
+    return true;
   }
 
   void reset_positions() {
@@ -547,6 +573,7 @@ Movie::~Movie() {
   close();
   auto& all = players();
   all.erase(std::remove(all.begin(), all.end(), impl_), all.end());
+  sws_freeContext(impl_->sws);
   delete impl_;
 }
 
@@ -578,7 +605,7 @@ MovieResult Movie::open(const char* path, AudioDevice* audio) {
   s.next_picture_time = 0;
   s.open = true;
   s.visible = false;
-  s.shown = Picture{};
+  s.shown = ShownPicture{};
   s.playing_audio = s.aindex >= 0;
   if (s.playing_audio && s.device->attach_source(&s, &s.link) != AudioResult::kOk) {
     s.playing_audio = false;
@@ -604,7 +631,7 @@ void Movie::close() {
   s.playing_audio = false;
   s.device = nullptr;
   s.duration = 0;
-  s.shown = Picture{};
+  s.shown = ShownPicture{};
   ++s.serial;
 }
 
