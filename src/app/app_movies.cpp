@@ -129,8 +129,9 @@ void Application::end_scene_movie() {
   if (g_settings_block.system_flag(kSkipMoviesFlag) == 0 && g_game_state.loop_movie_name[0] != '\0' && screen &&
       display) {
     // The movie's picture leaves the screen with it: the next screen starts from black.
-    screen->fill_rect(0, nullptr);
-    display->present_all();
+    // Without a window there is nothing to show: the black screen is still there for the next one.
+    (void)screen->fill_rect(0, nullptr);
+    (void)display->present_all();
   }
 }
 
