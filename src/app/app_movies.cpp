@@ -11,6 +11,7 @@
 #include "graphics/raster_surface.h"
 #include "platform/system.h"
 #include "scenario/game_state.h"
+#include "scenario/opcodes.h"
 #include "scenario/scenario.h"
 
 int g_movie_pause_toggle = 0;
@@ -148,29 +149,29 @@ void wait_for_movie_start() {
 }  // namespace
 
 bool perform_movie_command(u8 opcode, const Operands& ops) {
-  switch (opcode) {
-    case 0x6F:    // PlayCutMovie slot, left, top, right, bottom, name
-    case 0x70: {  // PlayCutMovieLoop: the same, looping, recorded in the game state
+  switch (static_cast<Op>(opcode)) {
+    case Op::kPlayCutMovie:        // slot, left, top, right, bottom, name
+    case Op::kPlayCutMovieLoop: {  // the same, looping, recorded in the game state
       if (ops.count < 6) return true;
       const int slot = static_cast<int>(ops.op[0].value);
       const Rect rect{static_cast<int>(ops.op[1].value), static_cast<int>(ops.op[2].value),
                       static_cast<int>(ops.op[3].value), static_cast<int>(ops.op[4].value)};
       const char* name = g_scenario.text_at(ops.op[5].value);
       g_app.init_movies();
-      if (opcode == 0x6F)
+      if (static_cast<Op>(opcode) == Op::kPlayCutMovie)
         g_app.play_movie(name, &rect, slot);
       else
         g_app.play_scene_movie(name, &rect, slot);
       wait_for_movie_start();
       return true;
     }
-    case 0x71:  // PlayMovieRateSet slot, rate x 10
+    case Op::kPlayMovieRateSet:  // slot, rate x 10
       if (ops.count >= 2) g_app.set_movie_rate(static_cast<int>(ops.op[0].value), static_cast<i32>(ops.op[1].value));
       return true;
-    case 0x72:  // PlayMoviePause
+    case Op::kPlayMoviePause:
       g_app.toggle_movie_pause(ops.count >= 1 ? static_cast<int>(ops.op[0].value) : 0);
       return true;
-    case 0x73:  // ReleaseMovie
+    case Op::kReleaseMovie:
       g_app.stop_all_movies(-1);
       g_app.release_scene_movie();
       return true;

@@ -560,10 +560,11 @@ struct Movie::Impl final : MixerSource {
 };
 
 namespace {
-// Every player, in the order they were made (GUI thread).
+// Every player, in the order they were made (GUI thread). Never destroyed: players that are
+// static objects themselves (the application's) leave it during the program's exit.
 std::vector<Movie::Impl*>& players() {
-  static std::vector<Movie::Impl*> all;
-  return all;
+  static auto* all = new std::vector<Movie::Impl*>;
+  return *all;
 }
 }  // namespace
 
