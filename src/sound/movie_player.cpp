@@ -88,6 +88,7 @@ int MoviePlayer::play(const char* path, int) {
   playing = 1;
   graphs[0].active = 1;
   std::snprintf(current_path, sizeof current_path, "%s", path);
+  plat::trace("movie 0 plays " + plat::cp932_to_utf8(path) + " over the window");
   return 0;
 }
 
@@ -102,6 +103,7 @@ int MoviePlayer::play_in_rect(const char* path, const Rect& rect, int slot) {
   graphs[slot].active = 1;
   std::snprintf(current_path, sizeof current_path, "%s", path);
   duration = m.duration();
+  plat::trace("movie " + std::to_string(slot) + " plays " + plat::cp932_to_utf8(path));
   return 0;
 }
 
@@ -144,6 +146,7 @@ int MoviePlayer::poll() {
     int code = 0;
     if (!graphs[i].movie->get_event(&code)) continue;
     if (code != plat::kMovieEventComplete) continue;
+    plat::trace("movie " + std::to_string(i) + (loop == 1 ? " ends and starts again" : " ends"));
     if (loop == 1)
       graphs[i].movie->rewind();
     else
