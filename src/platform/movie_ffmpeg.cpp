@@ -86,6 +86,10 @@ struct ShownPicture {
   std::vector<std::uint32_t> pixels;
 };
 
+// Something drawn over the window changed besides a picture (a movie shown, hidden, moved or
+// closed), so the window must be drawn again even though no picture is new (GUI thread).
+bool g_overlays_changed = false;
+
 }  // namespace
 
 void set_movie_decoding(MovieDecoding mode) { g_decoding = mode; }
@@ -617,6 +621,7 @@ MovieResult Movie::open(const char* path, AudioDevice* audio) {
 void Movie::close() {
   Impl& s = *impl_;
   if (!s.open) return;
+  if (s.visible) g_overlays_changed = true;
   s.stop_worker();
   s.link.reset();  // the mixer no longer calls mix_into
   {
@@ -647,9 +652,13 @@ void Movie::set_rect(int x, int y, int width, int height) {
   s.y = y;
   s.w = width;
   s.h = height;
+  if (s.visible) g_overlays_changed = true;
 }
 
-void Movie::set_visible(bool on) { impl_->visible = on; }
+void Movie::set_visible(bool on) {
+  if (impl_->visible != on) g_overlays_changed = true;
+  impl_->visible = on;
+}
 bool Movie::visible() const { return impl_->visible; }
 
 MovieResult Movie::pause() {
@@ -783,7 +792,8 @@ double Movie::rate() const {
 // ---- overlays ----
 
 bool movie_overlays_advance() {
-  bool changed = false;
+  bool changed = g_overlays_changed;
+  g_overlays_changed = false;
   for (Movie::Impl* p : players()) {
     if (p->advance() && p->visible) changed = true;
   }

@@ -13,7 +13,8 @@ struct MovieOverlay {
   std::uint64_t serial;         // changes whenever the picture does
 };
 
-// Brings every movie's shown picture up to its clock; true when any visible picture changed.
+// Brings every movie's shown picture up to its clock; true when any visible picture changed or a
+// movie was shown, hidden, moved or closed since the last call.
 bool movie_overlays_advance();
 // True while a visible movie runs (its picture may change without a present).
 bool movie_overlays_running();

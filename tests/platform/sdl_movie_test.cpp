@@ -83,9 +83,10 @@ TEST_F(SdlMovie, TheWindowShowsTheFrameInsideItsRectangle) {
   EXPECT_EQ(pixel(328, 150), 0x336699u);
   EXPECT_EQ(movie_fixtures::frame_at(pixel(327, 195)), last);
 
+  // Hidden: gone at the next pump, without a present.
   movie.set_visible(false);
-  ASSERT_TRUE(plat::present(src, 0, 0, 800, 600));
-  plat::flush_present();
+  plat::Message m;
+  plat::peek_message(&m);
   EXPECT_EQ(pixel(250, 150), 0x336699u);
 }
 
