@@ -55,6 +55,7 @@ class AppMovies : public ::testing::Test {
     g_app.init_movies();
   }
   void TearDown() override {
+    g_app.stop_all_movies(-1);  // as every caller does before a release: clears the playing flag
     g_app.release_scene_movie();
     g_app.movie_player.set_audio_device(nullptr);
     device_.close();
@@ -135,6 +136,7 @@ TEST_F(AppMovies, TheSceneMovieLoopsAndIsRecordedEvenWhenMoviesAreOff) {
   }
   EXPECT_EQ(ms, 3000);  // it loops
 
+  g_app.stop_all_movies(-1);
   g_app.release_scene_movie();
   EXPECT_EQ(g_game_state.loop_movie_name[0], '\0');
   g_app.init_movies();
@@ -147,9 +149,18 @@ TEST_F(AppMovies, TheSceneMovieLoopsAndIsRecordedEvenWhenMoviesAreOff) {
 }
 
 TEST_F(AppMovies, TheScriptsMovieInstructions) {
-  // PlayCutMovie 2, 0, 0, 64, 48 with the name at pool index 0 of no loaded scenario: the pool
-  // gives no text, so only the commands that need none are seen working here.
+  // PlayCutMovie 2, 0, 0, 64, 48 naming pool text 7 of no loaded scenario: no name, nothing
+  // starts, and the wait for a playing movie gives up after its 500 ms.
   Operands ops;
+  ops.count = 6;
+  const u32 cut[6] = {2, 0, 0, 64, 48, 7};
+  for (int i = 0; i < 6; ++i) ops.op[i].value = cut[i];
+  ASSERT_EQ(g_app.movie_player.playing, 0);
+  const std::uint32_t before = g_now;
+  EXPECT_TRUE(perform_movie_command(0x6F, ops));
+  EXPECT_GE(g_now - before, 500u);
+  EXPECT_LE(g_now - before, 502u);
+  EXPECT_FALSE(slot(2)->is_open());
   const Rect r{0, 0, 64, 48};
   ASSERT_EQ(g_app.play_movie("op.mpg", &r, 0), 0);
   ops.count = 2;
