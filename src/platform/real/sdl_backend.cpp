@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/movie_overlay.h"
+#include "platform/real/sdl_dialogs.h"
 #include "platform/real/sdl_keys.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -231,13 +232,16 @@ class SdlBackend final : public Backend {
 
   void pump(MessageQueue& q) override {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) translate(e, q);
+    while (SDL_PollEvent(&e))
+      if (!dialogs_.take(e)) translate(e, q);
+    dialogs_.draw_pending(false);
     if (movie_overlays_advance()) flip();
   }
 
   void wait(std::uint32_t timeout) override {
     flush_present();
     if (movie_overlays_running() && timeout > kMovieWakeInterval) timeout = kMovieWakeInterval;
+    dialogs_.draw_pending(true);
     if (timeout == MessageQueue::kNoTimer)
       SDL_WaitEvent(nullptr);
     else if (timeout > 0)
@@ -251,9 +255,14 @@ class SdlBackend final : public Backend {
     SDL_PushEvent(&e);
   }
 
+  void dialog_opened(Dialog* d) override { dialogs_.open(d, window_); }
+  void dialog_changed(Dialog* d) override { dialogs_.changed(d); }
+  void dialog_closed(Dialog* d) override { dialogs_.closed(d); }
+
   void shutdown() override {
     for (MovieTexture& m : movies_) SDL_DestroyTexture(m.texture);
     movies_.clear();
+    dialogs_.shutdown();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -422,6 +431,7 @@ class SdlBackend final : public Backend {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  SdlDialogs dialogs_;
   SDL_Texture* texture_ = nullptr;
   int width_ = 0;
   int height_ = 0;
