@@ -135,6 +135,7 @@ struct Movie::Impl final : MixerSource {
   double vbase = 0, abase = 0;  // stream time bases in seconds
   double origin = 0;            // the container's start time, seconds
   SwrContext* swr = nullptr;
+  int in_format = -1, in_rate = 0, in_channels = 0;  // what swr was made for
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
   bool demux_done = false, vdec_done = false, adec_done = false;
@@ -234,23 +235,10 @@ struct Movie::Impl final : MixerSource {
     }
     if (a >= 0 && want_audio) {
       adec = open_decoder(a);
-      if (adec && adec->sample_rate > 0 && adec->ch_layout.nb_channels > 0) {
-        AVChannelLayout in{};
-        if (adec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-          av_channel_layout_default(&in, adec->ch_layout.nb_channels);
-        else
-          av_channel_layout_copy(&in, &adec->ch_layout);
-        AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, static_cast<int>(out_rate), &in, adec->sample_fmt,
-                                adec->sample_rate, 0, nullptr) == 0 &&
-            swr_init(swr) == 0) {
-          aindex = a;
-          abase = av_q2d(fmt->streams[a]->time_base);
-        } else {
-          swr_free(&swr);
-          avcodec_free_context(&adec);
-        }
-        av_channel_layout_uninit(&in);
+      if (adec && adec->sample_rate > 0 && adec->ch_layout.nb_channels > 0 &&
+          make_resampler(adec->sample_fmt, adec->sample_rate, adec->ch_layout)) {
+        aindex = a;
+        abase = av_q2d(fmt->streams[a]->time_base);
       } else {
         avcodec_free_context(&adec);
       }
@@ -279,7 +267,35 @@ struct Movie::Impl final : MixerSource {
     pictures.push_back(std::move(p));
   }
 
+  // The resampler from one input format to the device's stereo S16; false when it cannot be made.
+  bool make_resampler(int sample_format, int rate, const AVChannelLayout& layout) {
+    swr_free(&swr);
+    AVChannelLayout in{};
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+      av_channel_layout_default(&in, layout.nb_channels);
+    else if (av_channel_layout_copy(&in, &layout) < 0)
+      return false;
+    AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+    bool ok = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, static_cast<int>(out_rate), &in,
+                                  static_cast<AVSampleFormat>(sample_format), rate, 0, nullptr) == 0 &&
+              swr_init(swr) == 0;
+    av_channel_layout_uninit(&in);
+    if (!ok) swr_free(&swr);
+    in_format = sample_format;
+    in_rate = rate;
+    in_channels = layout.nb_channels;
+    return ok;
+  }
+
   void take_sound(const AVFrame* f) {
+    // A stream may change its format midway: the resampler reads the planes its format names, so
+    // it is made again for the frame's own (and the frame is dropped when that fails).
+    if (f->format != in_format || f->sample_rate != in_rate || f->ch_layout.nb_channels != in_channels) {
+      if (f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0 ||
+          !make_resampler(f->format, f->sample_rate, f->ch_layout))
+        return;
+    }
+    if (!swr) return;
     int room = swr_get_out_samples(swr, f->nb_samples);
     if (room <= 0) return;
     std::vector<std::int16_t> out(static_cast<size_t>(room) * 2);
@@ -350,6 +366,7 @@ struct Movie::Impl final : MixerSource {
   }
 
   void flush_resampler() {
+    if (!swr) return;
     std::int16_t out[2 * 512];
     std::uint8_t* dst[1] = {reinterpret_cast<std::uint8_t*>(out)};
     int n = swr_convert(swr, dst, 512, nullptr, 0);
@@ -419,7 +436,8 @@ struct Movie::Impl final : MixerSource {
   void mix_into(std::int32_t* sum, std::uint32_t frames) override {
     if (inline_mode) {
       decode_inline_until([&] {
-        return !running || sound_finished() || audio_ended || sound_frames() >= static_cast<size_t>(frames * rate) + 2;
+        return !running || sound_finished() || audio_ended ||
+               sound_frames() >= static_cast<size_t>(frames * rate) + 2;
       });
     }
     std::lock_guard<std::mutex> guard(m);
@@ -528,8 +546,8 @@ struct Movie::Impl final : MixerSource {
     }
     tw = std::min(tw, kMaxPictureWidth);
     th = std::min(th, kMaxPictureHeight);
-    sws = sws_getCachedContext(sws, f.width, f.height, static_cast<AVPixelFormat>(f.format), tw, th, AV_PIX_FMT_BGR0,
-                               SWS_BILINEAR, nullptr, nullptr, nullptr);
+    sws = sws_getCachedContext(sws, f.width, f.height, static_cast<AVPixelFormat>(f.format), tw, th,
+                               AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws) return false;
     shown.width = tw;
     shown.height = th;
@@ -719,7 +737,8 @@ bool Movie::get_event(int* code) {
   }
   std::lock_guard<std::mutex> guard(s.m);
   if (!s.running) return false;
-  bool video_done = s.vindex < 0 || (s.video_ended && s.pictures.empty() && s.clock() + kDueSlack >= s.video_end);
+  bool video_done =
+      s.vindex < 0 || (s.video_ended && s.pictures.empty() && s.clock() + kDueSlack >= s.video_end);
   if (!video_done || !s.sound_finished()) return false;
   s.complete_sent = true;
   *code = kMovieEventComplete;

@@ -203,6 +203,33 @@ TEST_F(MovieTest, SoundLongerThanThePicturesCompletesWhenTheSoundEnds) {
   EXPECT_TRUE(complete());
 }
 
+// A sound stream that changes from mono 22050 Hz to stereo 48000 Hz midway (two MP2 streams one
+// after the other): each part is resampled from its own format, and the whole plays to its end.
+TEST_F(MovieTest, SoundThatChangesItsFormatMidwayPlaysThrough) {
+  const std::string dir = fixtures().dir;
+  ASSERT_TRUE(movie_fixtures::run_ffmpeg(
+      "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=0.5 -ac 1 -c:a mp2 " + dir + "/mono.mp2"));
+  ASSERT_TRUE(movie_fixtures::run_ffmpeg(
+      "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.5 -ac 2 -c:a mp2 " + dir + "/stereo.mp2"));
+  {
+    std::ofstream out(dir + "/both.mp2", std::ios::binary);
+    for (const char* part : {"/mono.mp2", "/stereo.mp2"})
+      out << std::ifstream(dir + part, std::ios::binary).rdbuf();
+  }
+  ASSERT_EQ(movie_.open((dir + "/both.mp2").c_str(), &device_), plat::MovieResult::kOk);
+  EXPECT_FALSE(movie_.has_video());
+  movie_.run();
+  std::vector<std::int16_t> sound = play_ms(900);
+  EXPECT_NEAR(pitch(sound, 4410, 13230), 440.0, 10.0);   // 0.1 .. 0.4 s
+  EXPECT_NEAR(pitch(sound, 26460, 13230), 440.0, 10.0);  // 0.6 .. 0.9 s
+  int ms = 900;
+  while (!complete() && ms < 2000) {
+    play_ms(10);
+    ms += 10;
+  }
+  EXPECT_LT(ms, 1200);
+}
+
 TEST_F(MovieTest, MissingDamagedAndTruncatedFiles) {
   EXPECT_EQ(movie_.open((fixtures().dir + "/none.mpg").c_str(), &device_), plat::MovieResult::kFileNotFound);
   EXPECT_FALSE(movie_.is_open());
@@ -303,7 +330,8 @@ TEST(MovieThreads, PlaysToTheEndAndJoinsItsThread) {
     std::ifstream in(fixtures().tone, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (size_t i = bytes.size() / 3; i < bytes.size() / 2; ++i) bytes[i] = static_cast<char>(i * 31);
-    std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() * 2 / 3));
+    std::ofstream(cut, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size() * 2 / 3));
   }
   ASSERT_EQ(movie.open(cut.c_str(), &device), plat::MovieResult::kOk);
   movie.set_visible(true);
