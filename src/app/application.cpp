@@ -237,8 +237,3 @@ RasterSurface* Application::compose_message_screen() {
   // until then the work surface holds what save_screen put there.
   return work_surfaces[0];
 }
-
-void Application::end_scene_movie() {
-  stop_all_movies(-1);
-  release_movies();
-}
