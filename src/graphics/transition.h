@@ -86,6 +86,9 @@ class TransitionEffect {
   // late), dispatch at most one message.
   void wait_frame();
 
+  // Presents made by the last run (also those of rectangles wholly outside the screen).
+  int presents() const { return presents_; }
+
   Surface* image = nullptr;      // the new picture of the running call; not owned
   RasterSurface* work = nullptr; // scratch surface, owned by the display device
   Rect area{0, 0, kScreenWidth, kScreenHeight};
