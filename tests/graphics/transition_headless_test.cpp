@@ -6,18 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "graphics/display_device.h"
 #include "graphics/png_picture.h"
 #include "graphics/raster_surface.h"
 #include "graphics/transition.h"
-#include "platform/headless.h"
-#include "platform/messages.h"
-#include "platform/system.h"
-#include "platform/timer.h"
+#include "platform/headless_fixture.h"
 #include "surface_test_support.h"
 #include "transition_test_support.h"
 
@@ -58,28 +53,16 @@ std::intptr_t count_messages(std::uint32_t, std::uintptr_t, std::intptr_t) {
   return 0;
 }
 
-class TransitionHeadless : public ::testing::Test {
+class TransitionHeadless : public HeadlessTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/transition-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    plat::message_queue().clear();
-  }
   void TearDown() override {
-    plat::set_backend(nullptr);
-    plat::set_clock_hooks({});
-    plat::set_timer_hooks({});
-    plat::set_window_proc(nullptr);
-    plat::message_queue().clear();
     // TRANSITION_SHOTS=<folder> keeps the screenshots for a look.
     if (const char* keep = std::getenv("TRANSITION_SHOTS"))
       for (const auto& e : fs::directory_iterator(dir_))
         if (e.path().extension() == ".png")
           fs::copy_file(e.path(), fs::path(keep) / e.path().filename(), fs::copy_options::overwrite_existing);
-    fs::remove_all(dir_);
+    HeadlessTest::TearDown();
   }
-  std::string dir_;
 };
 
 u32 shot_pixel(Surface* shot, int x, int y) { return transition_test::pixel_at(shot, x, y); }
@@ -88,21 +71,14 @@ TEST_F(TransitionHeadless, ScreenshotsShowTheIntermediateFramesOfACrossfadeAndAR
   // The crossfade 22 starts at 0 ms: frame k (alpha 16 k) is presented at 100 (k - 1) ms and the
   // pump after it runs at 100 k ms. The rule wipe starts when the crossfade ends, at 1500 ms; its
   // frame f is presented at 1500 + 41 f ms.
-  std::ofstream(dir_ + "/input.txt") << "0 key_down 65\n"
-                                        "550 screenshot fade_6.png\n"
-                                        "1120 screenshot fade_12.png\n"
-                                        "2340 screenshot rule_20.png\n"
-                                        "2950 screenshot rule_35.png\n"
-                                        "9000 close\n";
-  plat::HeadlessOptions o;
-  o.script_path = dir_ + "/input.txt";
-  o.trace_path = dir_ + "/trace.txt";
-  o.trace_presents = true;
-  o.screenshot_folder = dir_;
-  plat::Backend* backend = plat::make_headless_backend(o);
-  ASSERT_NE(backend, nullptr);
-  plat::set_backend(backend);
-  ASSERT_TRUE(plat::window_create("VELMORA", 800, 600));
+  ASSERT_NE(start("0 key_down 65\n"
+                  "550 screenshot fade_6.png\n"
+                  "1120 screenshot fade_12.png\n"
+                  "2340 screenshot rule_20.png\n"
+                  "2950 screenshot rule_35.png\n"
+                  "9000 close\n",
+                  true),
+            nullptr);
   plat::set_window_proc(count_messages);
 
   DisplayDevice32 device;
@@ -154,13 +130,11 @@ TEST_F(TransitionHeadless, ScreenshotsShowTheIntermediateFramesOfACrossfadeAndAR
     }
   }
 
-  std::ifstream in(dir_ + "/trace.txt");
-  std::stringstream trace;
-  trace << in.rdbuf();
-  EXPECT_NE(trace.str().find("t=0 transition 22 effect 22\n"), std::string::npos) << trace.str();
-  EXPECT_NE(trace.str().find("t=1500 transition end presents=16\n"), std::string::npos);
-  EXPECT_NE(trace.str().find("t=1500 transition 50 effect 50\n"), std::string::npos);
-  EXPECT_NE(trace.str().find("transition end presents=49\n"), std::string::npos);
+  const std::string t = trace();
+  EXPECT_NE(t.find("t=0 transition 22 effect 22\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("t=1500 transition end presents=16\n"), std::string::npos);
+  EXPECT_NE(t.find("t=1500 transition 50 effect 50\n"), std::string::npos);
+  EXPECT_NE(t.find("transition end presents=49\n"), std::string::npos);
 }
 
 }  // namespace

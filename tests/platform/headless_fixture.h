@@ -1,0 +1,57 @@
+// A test on the headless backend: a scratch folder for the input script, the trace and the
+// screenshots; start() installs a backend reading the script and opens the window; everything the
+// backend hooked (clock, timers, audio output, window procedure, the queue) is put back afterwards.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/headless.h"
+#include "platform/messages.h"
+#include "platform/system.h"
+#include "platform/timer.h"
+
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/headless-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    plat::message_queue().clear();
+  }
+  void TearDown() override {
+    plat::set_backend(nullptr);
+    plat::set_clock_hooks({});
+    plat::set_timer_hooks({});
+    plat::set_audio_output_hooks({});
+    plat::set_window_proc(nullptr);
+    plat::message_queue().clear();
+    std::filesystem::remove_all(dir_);
+  }
+  plat::Backend* start(const std::string& script, bool presents = false) {
+    std::ofstream(dir_ + "/input.txt") << script;
+    plat::HeadlessOptions o;
+    o.script_path = dir_ + "/input.txt";
+    o.trace_path = dir_ + "/trace.txt";
+    o.trace_presents = presents;
+    o.screenshot_folder = dir_;
+    plat::Backend* b = plat::make_headless_backend(o);
+    if (b) {
+      plat::set_backend(b);
+      plat::window_create("VELMORA\x81\x40Ver.1.01", 800, 600);
+    }
+    return b;
+  }
+  std::string trace() {
+    std::ifstream in(dir_ + "/trace.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string dir_;
+};
