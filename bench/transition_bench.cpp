@@ -49,7 +49,7 @@ class TimingHost : public TransitionHost {
     last_ = t;
   }
   int load_image(Surface* s, const char*) override {
-    if (s->create(800, 600) != 0) return 0;
+    if (s->create(800, 600) != status::kOk) return 0;
     auto* p = static_cast<u32*>(s->lock());
     for (int y = 0; y < 600; ++y)
       for (int x = 0; x < 800; ++x) p[y * s->pitch() + x] = static_cast<u32>(((x + y) / 44) % 32);
@@ -96,11 +96,11 @@ struct Stage {
     d.height = 600;
     d.depth = 24;
     d.window = 1;
-    device.init(&d);
+    (void)device.init(&d);
     image = device.create_raster_surface(surface_kind::kHeap);
     old_picture = device.create_raster_surface(surface_kind::kHeap);
-    image->create(800, 600);
-    old_picture->create(800, 600);
+    (void)image->create(800, 600);
+    (void)old_picture->create(800, 600);
     u32 x = 12345;
     for (Surface* s : {static_cast<Surface*>(image), static_cast<Surface*>(old_picture)}) {
       auto* p = static_cast<u32*>(s->lock());

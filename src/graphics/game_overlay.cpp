@@ -76,7 +76,7 @@ int GameOverlay::load_parts() {
     auto make = [d](RasterSurface** s, int w, int h) {
       if (*s) return;
       *s = d->create_raster_surface(surface_kind::kHeap);
-      if (*s) (*s)->create(w, h);
+      if (*s) (void)(*s)->create(w, h);  // unsized, the save-under holds nothing
     };
     make(&cursor_under, 16, 17);
     make(&bars_under, 656, 64);
@@ -416,7 +416,7 @@ void GameOverlay::draw_part(RasterSurface* part, const Rect& src, int x, int y, 
   }
   // The frame in the mode: a copy of its own pixels, filtered once.
   if (scratch_->width() < src.width() || scratch_->height() < src.height())
-    scratch_->create(src.width(), src.height());
+    (void)scratch_->create(src.width(), src.height());
   const Rect whole{0, 0, src.width(), src.height()};
   scratch_->blit(0, 0, part, &src);
   apply_mode(scratch_, mode, colour, whole);

@@ -37,9 +37,10 @@ void ParticleEffects::load_parts() {
   if (!d) return;
   const Rect w = host_->message_window_rect();
   backup = d->create_raster_surface(surface_kind::kHeap);
-  if (backup) backup->create(800, 600);
+  // Unsized surfaces draw nothing; the effects go on without them.
+  if (backup) (void)backup->create(800, 600);
   window_copy = d->create_raster_surface(surface_kind::kHeap);
-  if (window_copy) window_copy->create(w.width(), w.height());
+  if (window_copy) (void)window_copy->create(w.width(), w.height());
   snow_image = d->create_surface(surface_kind::kHeap);
   if (snow_image) host_->load_image(snow_image, "ef_snow");
   large_petal_image = d->create_surface(surface_kind::kHeap);

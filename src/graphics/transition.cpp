@@ -229,7 +229,7 @@ void TransitionEffect::blend(u32 alpha) { screen_->blit_alpha_grey(x_, y_, image
 
 void TransitionEffect::save_screen() {
   if (!work) return;
-  work->create(screen_->width(), screen_->height());
+  (void)work->create(screen_->width(), screen_->height());  // unsized, it saves nothing
   work->blit(x_, y_, screen_, &area);
 }
 
@@ -244,7 +244,7 @@ void TransitionEffect::release_work() {
 RasterSurface* TransitionEffect::copy_screen(bool whole) {
   RasterSurface* copy = display_ ? display_->create_raster_surface(surface_kind::kHeap) : nullptr;
   if (!copy) return nullptr;
-  copy->create(screen_->width(), screen_->height());
+  (void)copy->create(screen_->width(), screen_->height());  // unsized, it copies nothing
   if (whole)
     copy->blit(0, 0, screen_, &kWhole);
   else
@@ -301,7 +301,7 @@ void TransitionEffect::blur(bool dissolve) {
   RasterSurface* a = copy_screen(false);
   RasterSurface* b = display_ ? display_->create_raster_surface(surface_kind::kHeap) : nullptr;
   if (a) a->blit_alpha_grey(x_, y_, image, &area, 15);
-  if (b) b->create(sw, sh);
+  if (b) (void)b->create(sw, sh);  // unsized, the blur is skipped below
   const Pixels pa = lock32(a), pb = lock32(b);
   if (pa.p && pb.p) {
     const int w = std::min(pa.w, pb.w), h = std::min(pa.h, pb.h);
@@ -575,7 +575,8 @@ void TransitionEffect::rule_wipe(const TransitionParams& params) {
   char name[sizeof params.rule_name];
   std::copy(std::begin(params.rule_name), std::end(params.rule_name), name);
   name[sizeof name - 1] = '\0';
-  if (work) work->create(screen_->width(), screen_->height());
+  // load_image sizes the work surface to the rule picture in any case.
+  if (work) (void)work->create(screen_->width(), screen_->height());
   if (!work || !host_->load_image(work, name)) {
     draw_new();
     present_area();

@@ -35,7 +35,7 @@ class Overlay : public ::testing::Test {
   // A part picture of `w` x `h` in the device, every pixel from f.
   RasterSurface* picture(int w, int h, u32 (*f)(int, int)) {
     RasterSurface* s = host.device.create_raster_surface(surface_kind::kHeap);
-    s->create(w, h);
+    EXPECT_EQ(s->create(w, h), status::kOk);
     overlay_test::fill(s, f);
     return s;
   }
@@ -279,7 +279,7 @@ TEST_F(Overlay, ColourModeTable) {
   overlay.load_parts();
   RasterSurface* screen = host.screen();
   RasterSurface* expected = host.device.create_raster_surface(surface_kind::kHeap);
-  expected->create(800, 600);
+  ASSERT_EQ(expected->create(800, 600), status::kOk);
   const Rect r{100, 100, 140, 130};
   for (int mode : {0, 1, 2, 3, 4, 5, -1}) {
     SCOPED_TRACE(mode);

@@ -28,7 +28,7 @@ class FakeHost : public OverlayHost {
   FakeHost() {
     device.set_presenter(&presenter);
     DisplayDescriptor d = surface_test::descriptor(800, 600, 24);
-    device.init(&d);
+    EXPECT_EQ(device.init(&d), status::kOk);
   }
   DisplayDevice* display() override { return &device; }
   int load_image(Surface* s, const char* name) override {
@@ -36,7 +36,7 @@ class FakeHost : public OverlayHost {
     auto it = pictures.find(name);
     if (it == pictures.end()) return 0;
     const auto& [w, h, pixels] = it->second;
-    if (s->create(w, h) != 0) return 0;
+    if (s->create(w, h) != status::kOk) return 0;
     auto* p = static_cast<u32*>(s->lock());
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) p[y * s->pitch() + x] = pixels[static_cast<std::size_t>(y) * w + x];

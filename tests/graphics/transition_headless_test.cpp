@@ -39,7 +39,7 @@ class ProgramHost : public TransitionHost {
  public:
   void feed_bgm() override { ++feeds; }
   int load_image(Surface* s, const char* name) override {
-    if (std::strcmp(name, "rule_diagonal") != 0 || s->create(800, 600) != 0) return 0;
+    if (std::strcmp(name, "rule_diagonal") != 0 || s->create(800, 600) != status::kOk) return 0;
     transition_test::fill(s, [](int x, int y) { return static_cast<u32>(rule_level(x, y)); });
     return 1;
   }
@@ -83,11 +83,11 @@ TEST_F(TransitionHeadless, ScreenshotsShowTheIntermediateFramesOfACrossfadeAndAR
 
   DisplayDevice32 device;
   DisplayDescriptor d = surface_test::descriptor(800, 600, 24);
-  ASSERT_EQ(device.init(&d), 0);
+  ASSERT_EQ(device.init(&d), status::kOk);
   RasterSurface* screen = device.screen_surface();
   transition_test::fill(screen, dusk);
   RasterSurface* image = device.create_raster_surface(surface_kind::kHeap);
-  image->create(800, 600);
+  ASSERT_EQ(image->create(800, 600), status::kOk);
   transition_test::fill(image, field);
   ProgramHost host;
   TransitionEffect engine;
@@ -112,7 +112,7 @@ TEST_F(TransitionHeadless, ScreenshotsShowTheIntermediateFramesOfACrossfadeAndAR
     int x, y;
   } points[] = {{"", 10, 10}, {"", 560, 200}, {"", 400, 500}, {"", 790, 590}};
   for (int k : {6, 12}) {
-    ASSERT_EQ(load_png_picture(shot, (dir_ + "/fade_" + std::to_string(k) + ".png").c_str()), 0);
+    ASSERT_EQ(load_png_picture(shot, (dir_ + "/fade_" + std::to_string(k) + ".png").c_str()), status::kOk);
     for (const auto& p : points)
       EXPECT_EQ(shot_pixel(shot, p.x, p.y), blend(field(p.x, p.y), dusk(p.x, p.y), 16 * k))
           << "frame " << k << " at " << p.x << "," << p.y;
@@ -120,7 +120,7 @@ TEST_F(TransitionHeadless, ScreenshotsShowTheIntermediateFramesOfACrossfadeAndAR
   // The rule wipe from the field back to the dusk: frame f fades level k in with alpha
   // min(16 (f - k), 255) over its 17 frames.
   for (int f : {20, 35}) {
-    ASSERT_EQ(load_png_picture(shot, (dir_ + "/rule_" + std::to_string(f) + ".png").c_str()), 0);
+    ASSERT_EQ(load_png_picture(shot, (dir_ + "/rule_" + std::to_string(f) + ".png").c_str()), status::kOk);
     for (const auto& p : points) {
       const int k = rule_level(p.x, p.y);
       const u32 old = field(p.x, p.y);

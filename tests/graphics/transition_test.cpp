@@ -17,7 +17,7 @@ namespace {
 
 // A rule picture whose blue channel is x div 25 (levels 0-31), with rows 100-109 at level 40.
 bool striped_rule(Surface* s) {
-  if (s->create(800, 600) != 0) return false;
+  if (s->create(800, 600) != status::kOk) return false;
   transition_test::fill(s, [](int x, int y) -> u32 {
     return (y >= 100 && y < 110) ? 40u : static_cast<u32>(x / 25);
   });
@@ -474,7 +474,7 @@ TEST(Transition, PixelEffectsClipToTheSmallestPicture) {
     Bench b(300, 200);
     b.presenter.cost_ms = 50;
     b.host.rule = [](Surface* s) {
-      if (s->create(500, 100) != 0) return false;
+      if (s->create(500, 100) != status::kOk) return false;
       transition_test::fill(s, [](int, int) -> u32 { return 0; });
       return true;
     };

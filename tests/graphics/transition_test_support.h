@@ -140,11 +140,11 @@ class Bench {
     presenter.host = &host;
     device.set_presenter(&presenter);
     DisplayDescriptor d = surface_test::descriptor(800, 600, 24);
-    device.init(&d);
+    EXPECT_EQ(device.init(&d), status::kOk);
     screen = device.screen_surface();
     fill(screen, old_pixel);
     image = device.create_raster_surface(surface_kind::kHeap);
-    image->create(image_width, image_height);
+    EXPECT_EQ(image->create(image_width, image_height), status::kOk);
     fill(image, new_pixel);
     engine.init(&device);
     engine.set_host(&host);
