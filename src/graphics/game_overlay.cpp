@@ -88,18 +88,8 @@ int GameOverlay::load_parts() {
 }
 
 void GameOverlay::release_parts() {
-  if (DisplayDevice* d = host_->display()) {
-    d->destroy_surface(cursor_image);
-    d->destroy_surface(cursor_under);
-    d->destroy_surface(bar_image);
-    d->destroy_surface(bars_under);
-    d->destroy_surface(scratch_);
-  }
-  cursor_image = nullptr;
-  cursor_under = nullptr;
-  bar_image = nullptr;
-  bars_under = nullptr;
-  scratch_ = nullptr;
+  // The notice's save-under is left to the device, which destroys it when it shuts down.
+  destroy_surfaces(host_->display(), cursor_image, cursor_under, bar_image, bars_under, scratch_);
   host_->release_notice_writer();
 }
 

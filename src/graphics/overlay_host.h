@@ -5,8 +5,8 @@
 #pragma once
 #include "core/rect.h"
 #include "core/types.h"
+#include "graphics/display_device.h"
 
-class DisplayDevice;
 class Surface;
 
 // The twelve parameters p0..p11 of one animation record of the define file.
@@ -63,6 +63,16 @@ class OverlayHost {
   virtual void kill_timer(u32 id);
 };
 
+// Hands each surface back to `display` (when there is one) and forgets it.
+template <class... S>
+void destroy_surfaces(DisplayDevice* display, S*&... surfaces);
+
 // The host the overlay and the effects hold until the program installs its own: no display, no
 // image and no record is found, no message window is shown; the platform's clock and timers.
 OverlayHost* quiet_overlay_host();
+
+template <class... S>
+void destroy_surfaces(DisplayDevice* display, S*&... surfaces) {
+  if (display) (static_cast<void>(display->destroy_surface(surfaces)), ...);
+  ((surfaces = nullptr), ...);
+}

@@ -51,20 +51,8 @@ void ParticleEffects::load_parts() {
 }
 
 void ParticleEffects::release_parts() {
-  if (DisplayDevice* d = host_->display()) {
-    d->destroy_surface(backup);
-    d->destroy_surface(window_copy);
-    d->destroy_surface(snow_image);
-    d->destroy_surface(large_petal_image);
-    d->destroy_surface(small_petal_image);
-    d->destroy_surface(foreground_mask);
-  }
-  backup = nullptr;
-  window_copy = nullptr;
-  snow_image = nullptr;
-  large_petal_image = nullptr;
-  small_petal_image = nullptr;
-  foreground_mask = nullptr;
+  destroy_surfaces(host_->display(), backup, window_copy, snow_image, large_petal_image,
+                   small_petal_image, foreground_mask);
 }
 
 void ParticleEffects::clear_particles() {
