@@ -179,4 +179,36 @@ TEST_F(Particles, LargePetalFramesStayInsideTheirPicture) {
   }
 }
 
+// A pinned run: the classic generator from seed 1, 40 ticks of fast flakes and of fast petals. Any change
+// of the order of the generator's calls or of the motion shows here.
+TEST_F(Particles, SeededRunsArePinned) {
+  struct Pin {
+    int type;
+    int active;
+    float x, y;  // the first active particle
+  } pins[] = {{5, 241, 105.70005f, 393.19989f}, {7, 242, 304.499786f, 372.500122f}};
+  for (const Pin& pin : pins) {
+    host.seed = 1;
+    effects.start(pin.type);
+    for (int tick = 0; tick < 40; ++tick) {
+      host.clock += 25;
+      effects.update();
+      effects.draw();
+    }
+    int active = 0;
+    float x = 0, y = 0;
+    for (int i = 255; i >= 0; --i) {
+      const bool on = pin.type == 5 ? effects.flakes[i].active : effects.petals[i].active;
+      if (!on) continue;
+      ++active;
+      x = pin.type == 5 ? effects.flakes[i].x : effects.petals[i].x;
+      y = pin.type == 5 ? effects.flakes[i].y : effects.petals[i].y;
+    }
+    EXPECT_EQ(active, pin.active) << pin.type;
+    EXPECT_FLOAT_EQ(x, pin.x) << pin.type;
+    EXPECT_FLOAT_EQ(y, pin.y) << pin.type;
+    effects.reset();
+  }
+}
+
 }  // namespace
