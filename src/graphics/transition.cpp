@@ -525,8 +525,15 @@ void TransitionEffect::diagonal_soft_wipe() {
 void TransitionEffect::soft_wipe(bool rightwards) {
   save_screen();
   const Pixels s = lock32(screen_), o = lock32(work), n = lock32(image);
-  const bool ok = s.p && o.p && n.p;
-  const int w = ok ? std::min({s.w, o.w, n.w}) : 0, h = ok ? std::min({s.h, o.h, n.h}) : 0;
+  if (!s.p || !o.p || !n.p) {
+    // No 32-bit pixels to blend (the 16-bit form is never played): just the new picture.
+    unlock(screen_, s);
+    unlock(work, o);
+    unlock(image, n);
+    finish();
+    return;
+  }
+  const int w = std::min({s.w, o.w, n.w}), h = std::min({s.h, o.h, n.h});
   constexpr int kBand = 256;
   start(30);
   if (!rightwards) {
