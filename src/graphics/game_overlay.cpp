@@ -11,6 +11,9 @@
 #include "platform/system.h"
 #include "platform/text.h"
 
+// Drawing results are not tested (the (void) calls): the raster operations clip to their surfaces
+// and an unsized or unlockable surface draws nothing, which is all an effect could do about it.
+
 u32 OverlayHost::now() { return plat::time_ms(); }
 int OverlayHost::random() { return plat::random_next(); }
 void OverlayHost::set_timer(u32 id, u32 period_ms) { plat::set_timer(id, period_ms); }
@@ -106,7 +109,7 @@ void GameOverlay::show_wait_cursor(RasterSurface* target) {
   cursor_frame = 0;
   cursor_shown = 1;
   const Rect under{cursor_x, cursor_y, cursor_x + 16, cursor_y + 17};
-  if (cursor_under && target) cursor_under->blit(0, 0, target, &under);
+  if (cursor_under && target) (void)cursor_under->blit(0, 0, target, &under);
   cursor_frame_base = 0;
 }
 
@@ -119,16 +122,16 @@ void GameOverlay::draw_wait_cursor() {
     cursor_deadline = after(now, cursor_deadline) > 400 ? now + 400 : cursor_deadline + 400;
   }
   const Rect top{0, 0, 16, 16};
-  if (cursor_under) s->blit(cursor_x, cursor_y, cursor_under, &top);
+  if (cursor_under) (void)s->blit(cursor_x, cursor_y, cursor_under, &top);
   const int f = cursor_frame;
   const Rect frame{16 * f, 0, 16 * f + 16, 16};
-  s->blit_mask_alpha(cursor_x, cursor_y, cursor_image, &frame, cursor_image, 16 * f + 32, 0);
+  (void)s->blit_mask_alpha(cursor_x, cursor_y, cursor_image, &frame, cursor_image, 16 * f + 32, 0);
 }
 
 void GameOverlay::hide_wait_cursor(RasterSurface* target) {
   if (!target) target = screen();
   const Rect top{0, 0, 16, 16};
-  if (target && cursor_under) target->blit(cursor_x, cursor_y, cursor_under, &top);
+  if (target && cursor_under) (void)target->blit(cursor_x, cursor_y, cursor_under, &top);
   cursor_shown = 0;
 }
 
@@ -136,7 +139,7 @@ void GameOverlay::hide_wait_cursor(RasterSurface* target) {
 
 void GameOverlay::save_under_quick_notice(RasterSurface* s) {
   const Rect r{10, 10, 410, 32};
-  if (notice_under && s) notice_under->blit(0, 0, s, &r);
+  if (notice_under && s) (void)notice_under->blit(0, 0, s, &r);
 }
 
 int GameOverlay::draw_quick_notice() {
@@ -150,7 +153,7 @@ int GameOverlay::draw_quick_notice() {
   Surface* written = host_->draw_notice_text(text);
   RasterSurface* s = screen();
   const Rect r{0, 0, 400, 22};
-  if (written && s) s->blit_key(10, 10, written, &r, kNoticeKey);
+  if (written && s) (void)s->blit_key(10, 10, written, &r, kNoticeKey);
   if (after(host_->now(), notice_deadline) > 0) hide_quick_notice();
   return 1;
 }
@@ -162,13 +165,13 @@ void GameOverlay::hide_quick_notice() {
   notice_shown = 0;
   RasterSurface* s = screen();
   const Rect r{0, 0, 400, 22};
-  if (s && notice_under) s->blit(10, 10, notice_under, &r);
+  if (s && notice_under) (void)s->blit(10, 10, notice_under, &r);
   add_dirty(Rect{10, 10, 410, 32});
 }
 
 void GameOverlay::save_under_volume_bars(RasterSurface* s) {
   const Rect r{144, 10, 656, 74};
-  if (bars_under && s) bars_under->blit(0, 0, s, &r);
+  if (bars_under && s) (void)bars_under->blit(0, 0, s, &r);
 }
 
 void GameOverlay::draw_volume_bars() {
@@ -178,14 +181,14 @@ void GameOverlay::draw_volume_bars() {
   const int top_w = static_cast<int>(levels[sound_level::kVoiceA] / 100.0 * 400.0);
   const int bottom_w = static_cast<int>(levels[sound_level::kMusic] / 100.0 * 400.0);
   const Rect labels{0, 0, 112, 64};
-  s->blit_key(144, 10, bar_image, &labels, kNoticeKey);
+  (void)s->blit_key(144, 10, bar_image, &labels, kNoticeKey);
   const struct {
     int y, w;
   } bars[] = {{10, top_w}, {42, bottom_w}};
   for (const auto& b : bars) {
     const Rect filled{112, 0, 112 + b.w, 32}, empty{112 + b.w, 32, 512, 64};
-    s->blit_key(256, b.y, bar_image, &filled, kNoticeKey);
-    s->blit_key(256 + b.w, b.y, bar_image, &empty, kNoticeKey);
+    (void)s->blit_key(256, b.y, bar_image, &filled, kNoticeKey);
+    (void)s->blit_key(256 + b.w, b.y, bar_image, &empty, kNoticeKey);
   }
   if (after(host_->now(), bars_deadline) > 0) hide_volume_bars();
 }
@@ -195,7 +198,7 @@ void GameOverlay::hide_volume_bars() {
   bars_shown = 0;
   RasterSurface* s = screen();
   const Rect r{0, 0, 512, 64};
-  if (s && bars_under) s->blit(144, 10, bars_under, &r);
+  if (s && bars_under) (void)s->blit(144, 10, bars_under, &r);
   add_dirty(Rect{144, 10, 656, 74});
 }
 
@@ -370,10 +373,10 @@ namespace {
 // The colour mode on a rectangle of a surface.
 void apply_mode(RasterSurface* s, int mode, u32 colour, const Rect& r) {
   switch (mode) {
-    case 1: s->mul_colour(colour, &r); break;
-    case 2: s->screen_colour(colour, &r); break;
-    case 3: s->sepia(&r); break;
-    case 4: s->grey_weighted(&r); break;
+    case 1: (void)s->mul_colour(colour, &r); break;
+    case 2: (void)s->screen_colour(colour, &r); break;
+    case 3: (void)s->sepia(&r); break;
+    case 4: (void)s->grey_weighted(&r); break;
     default: break;
   }
 }
@@ -399,19 +402,19 @@ void GameOverlay::draw_part(RasterSurface* part, const Rect& src, int x, int y, 
   if (!moded || !scratch_ || part->pixel_type() != pixel_type::kXrgb32 ||
       s->pixel_type() != pixel_type::kXrgb32) {
     if (masked)
-      s->blit_mask_mul(x, y, part, &src, part, mask_x, mask_y);
+      (void)s->blit_mask_mul(x, y, part, &src, part, mask_x, mask_y);
     else
-      s->blit(x, y, part, &src);
+      (void)s->blit(x, y, part, &src);
     return;
   }
   // The frame in the mode: a copy of its own pixels, filtered once.
   if (scratch_->width() < src.width() || scratch_->height() < src.height())
     (void)scratch_->create(src.width(), src.height());
   const Rect whole{0, 0, src.width(), src.height()};
-  scratch_->blit(0, 0, part, &src);
+  (void)scratch_->blit(0, 0, part, &src);
   apply_mode(scratch_, mode, colour, whole);
   if (!masked) {
-    s->blit(x, y, scratch_, &whole);
+    (void)s->blit(x, y, scratch_, &whole);
     return;
   }
   // Through the mask, as blit_mask_mul draws: d s / 255 (255 - m) / 255 + s' m / 255 per channel,
@@ -442,7 +445,7 @@ void GameOverlay::draw_part(RasterSurface* part, const Rect& src, int x, int y, 
       }
     }
   }
-  if (d) s->unlock();
-  if (p) part->unlock();
-  if (q) scratch_->unlock();
+  if (d) (void)s->unlock();
+  if (p) (void)part->unlock();
+  if (q) (void)scratch_->unlock();
 }

@@ -5,6 +5,9 @@
 #include "graphics/display_device.h"
 #include "graphics/raster_surface.h"
 
+// Drawing results are not tested (the (void) calls): the raster operations clip to their surfaces
+// and an unsized or unlockable surface draws nothing, which is all an effect could do about it.
+
 namespace {
 
 constexpr Rect kWhole{0, 0, 800, 600};
@@ -62,7 +65,7 @@ void ParticleEffects::clear_particles() {
 
 void ParticleEffects::start(int t) {
   RasterSurface* s = screen();
-  if (backup && s) backup->blit(0, 0, s, &kWhole);
+  if (backup && s) (void)backup->blit(0, 0, s, &kWhole);
   if (t == -1) return;
   type = t;
   no_spawn = 0;
@@ -76,8 +79,8 @@ void ParticleEffects::stop() {
   type = 0;
   // The snapshot taken at the start: the picture as it was then.
   RasterSurface* s = screen();
-  if (s && backup) s->blit(0, 0, backup, &kWhole);
-  if (DisplayDevice* d = host_->display()) d->present(&kWhole);
+  if (s && backup) (void)s->blit(0, 0, backup, &kWhole);
+  if (DisplayDevice* d = host_->display()) (void)d->present(&kWhole);
   next_tick = 0;
   clear_particles();
   no_spawn = 0;
@@ -102,9 +105,9 @@ void ParticleEffects::update() {
   RasterSurface* s = screen();
   const Rect w = host_->message_window_rect();
   if (s && window_copy && backup) {
-    window_copy->blit(0, 0, s, &w);
+    (void)window_copy->blit(0, 0, s, &w);
     const Rect all{0, 0, window_copy->width(), window_copy->height()};
-    backup->blit(w.left, w.top, window_copy, &all);
+    (void)backup->blit(w.left, w.top, window_copy, &all);
   }
   if (after(host_->now(), next_tick) <= 0) return;
   switch (type) {
@@ -119,8 +122,8 @@ void ParticleEffects::segment(u32 colour, int x, int y, int length, u32 alpha) {
   RasterSurface* s = screen();
   if (!s) return;
   const Rect r{x, y, x + 1, y + length};
-  s->frame_rect(colour, &r);
-  s->blit_alpha_grey(x, y, backup, &r, alpha);
+  (void)s->frame_rect(colour, &r);
+  (void)s->blit_alpha_grey(x, y, backup, &r, alpha);
 }
 
 void ParticleEffects::streak_tick() {
@@ -158,14 +161,14 @@ void ParticleEffects::streak_tick() {
           const int px = x + k, py = y + m - k;
           segment(colour, px, py, 1, a);
           const Rect one{px, py, px + 1, py + 1};
-          if (s) s->blit_mask_alpha(px, py, backup, &one, foreground_mask, px, py);
+          if (s) (void)s->blit_mask_alpha(px, py, backup, &one, foreground_mask, px, py);
           if (px >= 800) break;
         }
         break;
       }
     }
   }
-  if (type == 11 && s) s->blit_mask_alpha(0, 0, backup, &kWhole, foreground_mask, 0, 0);
+  if (type == 11 && s) (void)s->blit_mask_alpha(0, 0, backup, &kWhole, foreground_mask, 0, 0);
   next_tick = host_->now() + 10;
   add_dirty(0, 0, 800, 600);
 }
@@ -267,7 +270,7 @@ void ParticleEffects::draw() {
       const bool a = type == 5 ? f.vy < 15 : f.kind == 0;
       const Rect src = a ? Rect{16, 0, 32, 16} : Rect{16, 16, 32, 32};
       const int x = static_cast<int>(f.x), y = static_cast<int>(f.y);
-      s->blit_mask_alpha(x, y, snow_image, &src, snow_image, 0, a ? 0 : 16);
+      (void)s->blit_mask_alpha(x, y, snow_image, &src, snow_image, 0, a ? 0 : 16);
       add_dirty(x, y, x + 16, y + 16);
       drawn = true;
     }
@@ -278,16 +281,16 @@ void ParticleEffects::draw() {
       if (pt.small) {
         const int fx = type == 7 ? 16 * pt.frame : 16 * (pt.frame / 8);
         const Rect src{fx, 0, fx + 16, 16};
-        s->blit_mask_alpha(x, y, small_petal_image, &src, small_petal_image, fx, 16);
+        (void)s->blit_mask_alpha(x, y, small_petal_image, &src, small_petal_image, fx, 16);
         if (type == 21) {
           const Rect under{x, y, x + 16, y + 16};
-          s->blit_mask_alpha(x, y, backup, &under, foreground_mask, x, y);
+          (void)s->blit_mask_alpha(x, y, backup, &under, foreground_mask, x, y);
         }
         add_dirty(x, y, x + 16, y + 16);
       } else {
         const int fx = large_petal_x(type == 7 ? pt.frame : pt.frame / 2);
         const Rect src{fx, 0, fx + 24, 24};
-        s->blit_mask_alpha(x, y, large_petal_image, &src, large_petal_image, fx, 24);
+        (void)s->blit_mask_alpha(x, y, large_petal_image, &src, large_petal_image, fx, 24);
         add_dirty(x, y, x + 24, y + 24);
       }
       drawn = true;

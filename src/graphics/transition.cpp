@@ -13,6 +13,9 @@
 #include "platform/messages.h"
 #include "platform/system.h"
 
+// Drawing results are not tested (the (void) calls): the raster operations clip to their surfaces
+// and an unsized or unlockable surface draws nothing, which is all an effect could do about it.
+
 u32 TransitionHost::now() { return plat::time_ms(); }
 void TransitionHost::sleep(u32 ms) { plat::sleep_ms(ms); }
 void TransitionHost::dispatch_one_message() {
@@ -63,7 +66,7 @@ Pixels lock32(Surface* s) {
   return px;
 }
 void unlock(Surface* s, const Pixels& px) {
-  if (px.p) s->unlock();
+  if (px.p) (void)s->unlock();
 }
 
 // Per channel (a x i + b x (255 - i)) >> 8, fourth byte 0. Each channel's sum stays below 65536,
@@ -220,25 +223,25 @@ int TransitionEffect::play(int x, int y, const TransitionParams* params, const R
 
 void TransitionEffect::present(const Rect& r) {
   ++presents_;
-  if (display_) display_->present(&r);
+  if (display_) (void)display_->present(&r);
 }
 
-void TransitionEffect::draw_new() { screen_->blit(x_, y_, image, &area); }
+void TransitionEffect::draw_new() { (void)screen_->blit(x_, y_, image, &area); }
 
-void TransitionEffect::blend(u32 alpha) { screen_->blit_alpha_grey(x_, y_, image, &area, alpha); }
+void TransitionEffect::blend(u32 alpha) { (void)screen_->blit_alpha_grey(x_, y_, image, &area, alpha); }
 
 void TransitionEffect::save_screen() {
   if (!work) return;
   (void)work->create(screen_->width(), screen_->height());  // unsized, it saves nothing
-  work->blit(x_, y_, screen_, &area);
+  (void)work->blit(x_, y_, screen_, &area);
 }
 
 void TransitionEffect::restore_screen() {
-  if (work) screen_->blit(x_, y_, work, &area);
+  if (work) (void)screen_->blit(x_, y_, work, &area);
 }
 
 void TransitionEffect::release_work() {
-  if (work) work->release();
+  if (work) (void)work->release();
 }
 
 RasterSurface* TransitionEffect::copy_screen(bool whole) {
@@ -246,9 +249,9 @@ RasterSurface* TransitionEffect::copy_screen(bool whole) {
   if (!copy) return nullptr;
   (void)copy->create(screen_->width(), screen_->height());  // unsized, it copies nothing
   if (whole)
-    copy->blit(0, 0, screen_, &kWhole);
+    (void)copy->blit(0, 0, screen_, &kWhole);
   else
-    copy->blit(x_, y_, screen_, &area);
+    (void)copy->blit(x_, y_, screen_, &area);
   return copy;
 }
 
@@ -273,7 +276,7 @@ void TransitionEffect::pattern_dissolve(int frames, int per_frame, const Rect* d
   start(100);
   for (int f = 0; f < frames; ++f) {
     for (int l = per_frame * f; l < per_frame * (f + 1); ++l)
-      screen_->blit_pattern(x_, y_, image, &area, l);
+      (void)screen_->blit_pattern(x_, y_, image, &area, l);
     present(dest ? *dest : area);
     wait_frame();
   }
@@ -300,7 +303,7 @@ void TransitionEffect::blur(bool dissolve) {
   const int sw = screen_->width(), sh = screen_->height();
   RasterSurface* a = copy_screen(false);
   RasterSurface* b = display_ ? display_->create_raster_surface(surface_kind::kHeap) : nullptr;
-  if (a) a->blit_alpha_grey(x_, y_, image, &area, 15);
+  if (a) (void)a->blit_alpha_grey(x_, y_, image, &area, 15);
   if (b) (void)b->create(sw, sh);  // unsized, the blur is skipped below
   const Pixels pa = lock32(a), pb = lock32(b);
   if (pa.p && pb.p) {
@@ -346,13 +349,13 @@ void TransitionEffect::blur(bool dissolve) {
     start(100);
     for (int i = 1; i <= 15; ++i) {
       restore_screen();
-      screen_->blit_alpha_grey(x_, y_, b, &area, static_cast<u32>(16 * i));
+      (void)screen_->blit_alpha_grey(x_, y_, b, &area, static_cast<u32>(16 * i));
       frame();
     }
-    screen_->blit(x_, y_, b, &area);
+    (void)screen_->blit(x_, y_, b, &area);
     present_area();
     for (int i = 1; i <= 63; ++i) {
-      screen_->blit(x_, y_, b, &area);
+      (void)screen_->blit(x_, y_, b, &area);
       blend(static_cast<u32>(4 * i));
       frame();
     }
@@ -360,11 +363,11 @@ void TransitionEffect::blur(bool dissolve) {
   } else {
     start(100);
     for (int l = 0; l < 16; ++l) {
-      screen_->blit_pattern(x_, y_, b, &area, l);
+      (void)screen_->blit_pattern(x_, y_, b, &area, l);
       frame();
     }
     for (int l = 0; l < 16; ++l) {
-      screen_->blit_pattern(x_, y_, image, &area, l);
+      (void)screen_->blit_pattern(x_, y_, image, &area, l);
       frame();
     }
   }
@@ -379,7 +382,7 @@ void TransitionEffect::rotation(int s0, int ds, int n, int step_alpha) {
   for (int i = 1; i <= n; ++i) {
     // Degrees to radians by the single-precision factor the effect was tuned with.
     const float angle = static_cast<float>(s * (i + 1)) * 0.01745f;
-    if (work) work->rotate(screen_, angle, 0);
+    if (work) (void)work->rotate(screen_, angle, 0);
     s += ds;
     blend(static_cast<u32>(step_alpha * i));
     frame();
@@ -393,12 +396,12 @@ void TransitionEffect::blinds(bool columns) {
     if (columns) {
       for (int c = f; c < W; c += 20) {
         const Rect r{c, 0, c + 1, H};
-        screen_->blit(c, 0, image, &r);
+        (void)screen_->blit(c, 0, image, &r);
       }
     } else {
       for (int row = f; row < H; row += 20) {
         const Rect r{0, row, W, row + 1};
-        screen_->blit(0, row, image, &r);
+        (void)screen_->blit(0, row, image, &r);
       }
     }
     frame();
@@ -421,7 +424,7 @@ void TransitionEffect::random_tiles() {
       if (order[k] < t || order[k] >= t + 10) continue;
       const int left = (k % 20) * 40, top = (k / 20) * 40;
       const Rect r{left, top, left + 40, top + 40};
-      screen_->blit(left, top, image, &r);
+      (void)screen_->blit(left, top, image, &r);
     }
     if (t % 10 == 9) frame();
   }
@@ -431,10 +434,10 @@ void TransitionEffect::interleaved_columns() {
   start(10);
   for (int i = 0; i <= 50; ++i) {
     const Rect even{16 * i, 0, 16 * i + 8, H};
-    screen_->blit(even.left, 0, image, &even);
+    (void)screen_->blit(even.left, 0, image, &even);
     const int c = 16 * (49 - i) + 8;
     const Rect odd{c, 0, c + 8, H};
-    screen_->blit(c, 0, image, &odd);
+    (void)screen_->blit(c, 0, image, &odd);
     frame();
   }
 }
@@ -445,10 +448,10 @@ void TransitionEffect::doors() {
   for (int d = 0; d <= 380; d += 20) {
     const Rect left{d, 0, 400, H}, right{400, 0, W - d, H}, middle{400 - d, 0, 400 + d, H};
     if (old) {
-      screen_->blit(0, 0, old, &left);
-      screen_->blit(400 + d, 0, old, &right);
+      (void)screen_->blit(0, 0, old, &left);
+      (void)screen_->blit(400 + d, 0, old, &right);
     }
-    screen_->blit(400 - d, 0, image, &middle);
+    (void)screen_->blit(400 - d, 0, image, &middle);
     frame();
   }
   finish();
@@ -466,10 +469,10 @@ void TransitionEffect::staggered_doors() {
       const Rect left{d, top, 400, bottom}, right{400, top, W - d, bottom},
           middle{400 - d, top, 400 + d, bottom};
       if (old) {
-        screen_->blit(0, top, old, &left);
-        screen_->blit(400 + d, top, old, &right);
+        (void)screen_->blit(0, top, old, &left);
+        (void)screen_->blit(400 + d, top, old, &right);
       }
-      screen_->blit(400 - d, top, image, &middle);
+      (void)screen_->blit(400 - d, top, image, &middle);
     }
     frame();
   }
@@ -572,7 +575,7 @@ void TransitionEffect::column_wipe() {
   for (int i = 0; i < 40; ++i) {
     const int c = 780 - 20 * i;
     const Rect r{c, 0, c + 20, H};
-    screen_->blit(c, 0, image, &r);
+    (void)screen_->blit(c, 0, image, &r);
     present(r);
     wait_frame();
   }
@@ -653,22 +656,22 @@ void TransitionEffect::mosaic(bool coarse) {
   start(coarse ? 160 : 30);
   if (coarse) {
     for (int block = 2; block <= 256; block *= 2) {
-      screen_->mosaic(block, &whole, 1, 0, 0);
+      (void)screen_->mosaic(block, &whole, 1, 0, 0);
       frame();
-      if (old) screen_->blit(x_, y_, old, &area);
+      if (old) (void)screen_->blit(x_, y_, old, &area);
     }
   } else {
     for (int block = 8; block <= 64; block *= 2) {
-      screen_->mosaic(block, &whole, 1, 0, 0);
+      (void)screen_->mosaic(block, &whole, 1, 0, 0);
       frame();
-      if (old) screen_->blit(x_, y_, old, &area);
+      if (old) (void)screen_->blit(x_, y_, old, &area);
     }
   }
-  screen_->blit(x_, y_, image, &whole);
+  (void)screen_->blit(x_, y_, image, &whole);
   // The second half keeps its own pace from here.
   if (coarse) start(100);
   for (int block = coarse ? 256 : 128; block >= (coarse ? 4 : 8); block /= 2) {
-    screen_->mosaic(block, &whole, 1, W, H);
+    (void)screen_->mosaic(block, &whole, 1, W, H);
     frame();
     draw_new();
   }
@@ -690,11 +693,11 @@ void TransitionEffect::shake(const TransitionParams& params) {
   while (ms_until(end, host_->now()) > 0) {
     const int dy = offset(v0);  // dy is drawn first
     const int dx = offset(v1);
-    screen_->fill_rect(0, nullptr);
-    if (work) screen_->blit(dx, dy, work, &area);
+    (void)screen_->fill_rect(0, nullptr);
+    if (work) (void)screen_->blit(dx, dy, work, &area);
     frame();
   }
-  screen_->blit(0, 0, image, &area);
+  (void)screen_->blit(0, 0, image, &area);
   present_area();
   release_work();
 }
@@ -704,13 +707,13 @@ void TransitionEffect::fade_to_white(const TransitionParams& params) {
   RasterSurface* copy = copy_screen(true);
   if (frame_interval != 0) {
     for (int v = 0; v <= 248; v += 8) {
-      screen_->screen_colour(rgb(v, v, v), &kWhole);
+      (void)screen_->screen_colour(rgb(v, v, v), &kWhole);
       present_area();
-      if (copy) screen_->blit(0, 0, copy, &kWhole);
+      if (copy) (void)screen_->blit(0, 0, copy, &kWhole);
       wait_frame();
     }
   }
-  screen_->screen_colour(rgb(255, 255, 255), &kWhole);
+  (void)screen_->screen_colour(rgb(255, 255, 255), &kWhole);
   present_area();
   destroy(copy);
 }
@@ -724,15 +727,15 @@ void TransitionEffect::colour_flash(const TransitionParams& params) {
   const int lr = clamp_channel(v[6]), lg = clamp_channel(v[5]), lb = clamp_channel(v[4]);
   const int ir = (lr - fr) / 32, ig = (lg - fg) / 32, ib = (lb - fb) / 32;
   for (int i = 1; i <= 31; ++i) {
-    screen_->screen_colour(rgb(fr + ir * i, fg + ig * i, fb + ib * i), &kWhole);
+    (void)screen_->screen_colour(rgb(fr + ir * i, fg + ig * i, fb + ib * i), &kWhole);
     present_area();
-    if (copy) screen_->blit(0, 0, copy, &kWhole);
+    if (copy) (void)screen_->blit(0, 0, copy, &kWhole);
     while (ms_until(deadline, host_->now()) > 0) host_->sleep(1);
     // The music is fed every step, as the frame loop does; messages wait for the end.
     host_->feed_bgm();
     deadline = host_->now() + static_cast<u32>(step);
   }
-  screen_->screen_colour(rgb(lr, lg, lb), &kWhole);
+  (void)screen_->screen_colour(rgb(lr, lg, lb), &kWhole);
   present_area();
   destroy(copy);
 }
@@ -760,7 +763,7 @@ void TransitionEffect::moving_lines(int which) {
       ++st.counter;
       if (st.pos < 0) continue;
       const Rect line = columns ? Rect{st.pos, 0, st.pos + 1, H} : Rect{0, st.pos, W, st.pos + 1};
-      screen_->blit_alpha_grey(line.left, line.top, image, &line,
+      (void)screen_->blit_alpha_grey(line.left, line.top, image, &line,
                                static_cast<u32>(std::min(c * st.counter, 255)));
       if (each_line) present(line);
     }
@@ -791,8 +794,8 @@ void TransitionEffect::push(int which) {
         from_old = {o, 0, W, H}, nx = W - o, from_new = {0, 0, o, H};
         break;
     }
-    if (old) screen_->blit(ox, oy, old, &from_old);
-    screen_->blit(nx, ny, image, &from_new);
+    if (old) (void)screen_->blit(ox, oy, old, &from_old);
+    (void)screen_->blit(nx, ny, image, &from_new);
     frame();
   }
   finish();

@@ -47,8 +47,10 @@ class HeadlessTest : public ::testing::Test {
     }
     return b;
   }
-  std::string trace() {
-    std::ifstream in(dir_ + "/trace.txt");
+  std::string trace() { return read_file("trace.txt"); }
+  // A file the backend wrote into the test's folder.
+  std::string read_file(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
