@@ -106,6 +106,13 @@ TEST_P(EveryEffect, FramesPresentsSleepsMessagesAndMusicFeeds) {
   // Every temporary surface went back to the device and the work surface lost its pixels.
   EXPECT_EQ(b.engine.work->width(), 0);
   EXPECT_EQ(b.device.registry_count(), 3) << "screen, image and work surface only";
+  // Every effect but the overlays, the rule wipe, the two flashes and the moving lines ends showing
+  // the new picture, drawn at the end or arrived piece by piece.
+  static const std::set<int> other_end = {25, 26, 27, 50, 71, 72, 80, 81, 82, 83};
+  if (!other_end.count(c.number)) {
+    for (int y = 0; y < 600; y += 7)
+      for (int x = 0; x < 800; x += 9) ASSERT_EQ(b.screen_at(x, y), new_pixel(x, y)) << x << "," << y;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Transition, EveryEffect, testing::ValuesIn(kEffectCases), case_name);
