@@ -71,9 +71,11 @@ void AppInterpreterHost::open_select(int count, const char* const* texts) {
   for (int i = 0; i < count; ++i) g_select_menu.set_choice(i, texts[i]);
 }
 
-// The message fonts are carried out here. Pictures, effects, sounds, movies, the message window's
-// other settings, events and the save commands belong to classes that do not carry them out yet.
-void AppInterpreterHost::command(u8 opcode, const Operands& ops, int) {
+// The message fonts and the movie instructions are carried out here. Pictures, effects, sounds,
+// the message window's other settings, events and the save commands belong to classes that do not
+// carry them out yet.
+void AppInterpreterHost::command(u8 opcode, const Operands& ops, int scan) {
+  if (!scan && perform_movie_command(opcode, ops)) return;
   const u32 first = ops.count > 0 ? ops.op[0].value : 0;
   switch (static_cast<Op>(opcode)) {
     case Op::kFontSize:

@@ -30,9 +30,11 @@ void AppMessageWindowHost::set_scene_mode(int mode) {
   if (Scene* scene = g_app.get_scene(g_app.current_scene)) scene->set_mode(mode);
 }
 
-// The overlay places and animates the cursor itself once it draws one; until then it is shown on
-// the screen where the overlay keeps it.
-void AppMessageWindowHost::show_wait_cursor(int, int, bool) { g_overlay.show_wait_cursor(g_app.screen); }
+void AppMessageWindowHost::show_wait_cursor(int x, int y, bool restart_animation) {
+  g_overlay.set_cursor_pos(x, y);
+  g_overlay.show_wait_cursor(g_app.screen);
+  if (restart_animation) g_overlay.cursor_frame_base = 0;
+}
 
 void AppMessageWindowHost::play_voice(const char* name) { g_app.play_voice(name); }
 int AppMessageWindowHost::select_menu_active() { return g_select_menu.active; }
