@@ -274,18 +274,19 @@ TEST(OggDecodeErrors, TableOfDamage) {
   }
 }
 
-// A stream cut mid-way decodes what is there, the same samples as the reference library.
+// A stream cut mid-way decodes the pages that are whole, the same samples as the reference library.
 TEST(OggDecodeErrors, TruncatedStreamDecodesItsStart) {
-  const Encoded& e = stereo_fixture();
-  for (std::size_t cut : {e.ogg.size() * 2 / 3, e.ogg.size() - 100, e.ogg.size() * 3 / 4 + 7}) {
-    Bytes part(e.ogg.begin(), e.ogg.begin() + static_cast<long>(cut));
+  const Bytes ogg = sf::encode_vorbis(sf::tone_pcm(2, 44100, 16, 5.0, {440, 660}), 2, 44100);
+  const sf::Reference whole = sf::reference_decode(ogg);
+  for (std::size_t cut : {ogg.size() / 2, ogg.size() - 100, ogg.size() * 3 / 4 + 7}) {
+    Bytes part(ogg.begin(), ogg.begin() + static_cast<long>(cut));
     std::unique_ptr<u8[]> exact(new u8[part.size()]);
     std::memcpy(exact.get(), part.data(), part.size());
     Probe p;
     ASSERT_EQ(p.decode_vorbis_bytes(exact.get(), static_cast<u32>(part.size())), 1);
     EXPECT_GT(p.pcm_size(), 0u);
-    EXPECT_LT(p.pcm_size(), e.ref.pcm.size());
-    EXPECT_TRUE(Bytes(e.ref.pcm.begin(), e.ref.pcm.begin() + p.pcm_size()) == p.pcm_bytes());
+    EXPECT_LT(p.pcm_size(), whole.pcm.size());
+    EXPECT_TRUE(sf::reference_decode(part).pcm == p.pcm_bytes());
   }
 }
 
@@ -311,3 +312,8 @@ TEST(OggDecodeForeign, DebianSoundThemeMatchesReference) {
 }
 
 }  // namespace
+
+// libvorbisenc keeps one setup block per encoder of more than two channels until exit; the
+// six-channel fixture would otherwise fail the leak check for code that is not the engine's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisenc.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
