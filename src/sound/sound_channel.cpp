@@ -271,7 +271,10 @@ int SoundChannel::read_wave_header(const char* name) {
       const u32 t = word[0] | (word[1] << 8) | (word[2] << 16) | (static_cast<u32>(word[3]) << 24);
       u8 record[16] = {};
       source_read(record, t < 16 ? t : 16);
-      if (t > 16) source_seek(offset + 4 + t > source_size() ? source_size() : offset + 4 + t);
+      if (t > 16) {
+        const u64 end = static_cast<u64>(offset) + 4 + t;
+        source_seek(end > source_size() ? source_size() : static_cast<u32>(end));
+      }
       offset = source_position();
       f.format_tag = static_cast<u16>(record[0] | (record[1] << 8));
       if (f.format_tag != plat::kWaveFormatPcm) {

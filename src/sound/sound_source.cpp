@@ -303,6 +303,7 @@ int SoundSource::decode_vorbis_bytes(const u8* data, u32 size) {
   }
   const int channels = vorbis_.channels();
   const long rate = vorbis_.rate();
+  limit -= limit % static_cast<u32>(channels * 2);  // whole frames only
   // About ten times the compressed size is a fair first reservation for a Vorbis file.
   const u64 expect = static_cast<u64>(size) * 10;
   if (!pcm_.start(limit, expect > limit ? limit : static_cast<u32>(expect))) {

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "sound/sound_source.h"
 #include "sound/vorbis_stream.h"
@@ -317,3 +319,36 @@ TEST(OggDecodeForeign, DebianSoundThemeMatchesReference) {
 // six-channel fixture would otherwise fail the leak check for code that is not the engine's.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisenc.so\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
+namespace {
+
+// The fuzz seed tables double as fixture tables: each line names the reader's expected result.
+void check_seed_table(const char* file, int (*read)(const Bytes&)) {
+  std::ifstream in(std::string(TEST_FIXTURE_DIR) + "/" + file);
+  ASSERT_TRUE(in.good()) << file;
+  std::string name, hex;
+  int expected = 0, rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    fields >> name >> expected >> hex;
+    Bytes bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<u8>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    EXPECT_EQ(read(bytes), expected) << name;
+    ++rows;
+  }
+  EXPECT_GT(rows, 3);
+}
+
+TEST(SeedTables, WaveAndVorbisSeedsGiveTheirResults) {
+  check_seed_table("wave_file/seeds.hex", [](const Bytes& b) {
+    Probe p;
+    return p.load_wave_bytes(b.data(), static_cast<u32>(b.size()));
+  });
+  check_seed_table("vorbis_file/seeds.hex", [](const Bytes& b) {
+    Probe p;
+    return p.decode_vorbis_bytes(b.data(), static_cast<u32>(b.size()));
+  });
+}
+
+}  // namespace

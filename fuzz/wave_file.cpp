@@ -1,0 +1,55 @@
+// Fuzzes both RIFF WAVE readers: the whole-sound reader on the input bytes, and the stream header
+// reader on the input written as a file (which also reads the first chunk of the samples).
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/file.h"
+#include "sound/sound_channel.h"
+
+namespace {
+
+const std::string& input_path() {
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("wave_file_fuzz_" + std::to_string(std::random_device{}()) + ".wav"))
+          .string();
+  static const struct Cleanup {
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+  } cleanup;
+  return path;
+}
+
+bool write_input(const uint8_t* data, size_t size) {
+  plat::NativeFile* f = plat::file_open(input_path(), plat::FileOpen::CreateWrite);
+  if (f == nullptr) return false;
+  std::uint32_t moved = 0;
+  const bool ok = size == 0 || plat::file_write(f, data, static_cast<std::uint32_t>(size), &moved);
+  plat::file_close(f);
+  return ok && moved == size;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  {
+    SoundChannel whole;
+    if (whole.load_wave_bytes(data, static_cast<u32>(size)) == 1) {
+      // A held sound must describe itself consistently.
+      const plat::WaveFormat& f = whole.format();
+      if (f.block_align == 0 || f.avg_bytes_per_sec != f.block_align * f.samples_per_sec) __builtin_trap();
+      if (whole.data_size() == 0 || whole.data_size() % f.block_align != 0) __builtin_trap();
+      whole.wave_image();
+    }
+  }
+  if (write_input(data, size)) {
+    SoundChannel stream;
+    if (stream.read_wave_header(input_path().c_str()) == 1 && stream.format().block_align == 0) __builtin_trap();
+  }
+  return 0;
+}
