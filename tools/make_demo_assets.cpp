@@ -6,7 +6,8 @@
 //                     labelled with its number and name; masks are grey shapes on black; the
 //                     backgrounds, character pictures (on the 0xFF00FF key) and event pictures
 //       voice/        rusk_wave.pck with the voices and sound effects as ".eog" entries (RIFF WAVE
-//                     PCM), and the scenario's own sounds as loose ".wav" files as well
+//                     PCM); one sound effect of the scenario lies only loose, as a ".wav" file,
+//                     so that the game shows the voice folder's part of the lookup
 //       bgm/NN.eog    short Ogg Vorbis tracks
 //       frames.rgb    when named: raw 24-bit frames (red, green, blue) of the opening movie,
 //                     kMovieFrames of kMovieWidth x kMovieHeight, for an encoder to turn into a
@@ -478,16 +479,16 @@ void draw_sheet(Canvas* c, const Sheet& s) {
 
 struct Sound {
   const char* name;
-  bool scenario;  // used by the demo's scenario (also written loose for the compiler's check)
+  bool loose;  // written as a loose ".wav" file of the voice folder instead of a pack entry
   std::vector<demo_sound::Note> notes;
 };
 
 std::vector<Sound> sounds() {
   return {
-      {"w001001a", true, {{523.25, 120}, {659.25, 120}, {783.99, 200}}},
-      {"w001002a", true, {{659.25, 150}, {587.33, 150}, {523.25, 250}}},
-      {"w001003b", true, {{196.00, 160}, {246.94, 160}, {293.66, 240}}},
-      {"se_bell", true, {{1046.5, 400}}},
+      {"w001001a", false, {{523.25, 120}, {659.25, 120}, {783.99, 200}}},
+      {"w001002a", false, {{659.25, 150}, {587.33, 150}, {523.25, 250}}},
+      {"w001003b", false, {{196.00, 160}, {246.94, 160}, {293.66, 240}}},
+      {"se_bell", false, {{1046.5, 400}}},
       {"se_step", true, {{110.0, 60}, {0, 90}, {110.0, 60}}},
       {"mx_se", false, {{880.0, 150}}},
       {"mx_wbgv", false, {{440.0, 300}}},
@@ -653,10 +654,12 @@ int generate(const std::string& game, const char* frames_path) {
     MemoryFile& m = entries[k++];
     if (wave.empty() || m.alloc(static_cast<u32>(wave.size())) != status::kOk) return fail(std::string("no sound ") + s.name);
     std::memcpy(m.data(), wave.data(), wave.size());
-    if (pack.add_memory_entry((std::string(s.name) + ".eog").c_str(), &m) != status::kOk)
+    if (s.loose) {
+      if (!write_bytes(game + "/voice/" + s.name + ".wav", wave.data(), wave.size()))
+        return fail(std::string("cannot write the voice ") + s.name);
+    } else if (pack.add_memory_entry((std::string(s.name) + ".eog").c_str(), &m) != status::kOk) {
       return fail(std::string("cannot add ") + s.name + " to the pack");
-    if (s.scenario && !write_bytes(game + "/voice/" + s.name + ".wav", wave.data(), wave.size()))
-      return fail(std::string("cannot write the voice ") + s.name);
+    }
   }
   const std::string pack_path = game + "/voice/rusk_wave.pck";
   if (const StatusCode st = pack.write_all(pack_path.c_str()); st != status::kOk)
@@ -725,15 +728,20 @@ int check(const std::string& game) {
     ++bad;
   } else {
     for (const Sound& s : sounds()) {
-      const std::string name = std::string(s.name) + ".eog";
+      const std::string name = s.loose ? game + "/voice/" + s.name + ".wav" : std::string(s.name) + ".eog";
       MemoryFile m;
-      if (pack.load_entry(name.c_str(), &m) != status::kOk || m.buffer_size() < demo_sound::kWaveHeaderBytes ||
+      const StatusCode st = s.loose ? m.load_file(name.c_str(), 0) : pack.load_entry(name.c_str(), &m);
+      if (st != status::kOk || m.buffer_size() < demo_sound::kWaveHeaderBytes ||
           std::memcmp(m.data(), "RIFF", 4) != 0 || std::memcmp(m.data() + 8, "WAVEfmt ", 8) != 0) {
-        std::fprintf(stderr, "make_demo_assets: pack entry %s missing or not RIFF WAVE\n", name.c_str());
+        std::fprintf(stderr, "make_demo_assets: %s %s missing or not RIFF WAVE\n", s.loose ? "file" : "pack entry",
+                     name.c_str());
         ++bad;
         continue;
       }
-      std::printf("voice %s %u\n", name.c_str(), m.buffer_size());
+      if (s.loose)
+        std::printf("loose voice %s.wav %u\n", s.name, m.buffer_size());
+      else
+        std::printf("voice %s %u\n", name.c_str(), m.buffer_size());
     }
   }
 

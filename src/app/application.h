@@ -51,7 +51,16 @@ class Application {
   void end_scene_movie();
 
   // The sound and movie front end (the music stream, voices, sound effects, ambient loops, movies).
+  // The voice pack beside the program (else on the data disc) and the sound device.
   void open_voice_pack();
+  // 1 when the voice `name` is found (the voice channel then holds it, nothing plays), else 0.
+  int voice_exists(const char* name);
+  // Loads `name` into the channel of `handle` by the lookup chain: the pack entry name + ".eog"
+  // (or, without a voice pack, the voice folder's name + ".wav"), then the voice folder's
+  // name + ".eog" and name + ".wav", and for an ambient loop last the bare name + ".wav" (each try
+  // as a pack entry first, then as a file). Answers the number of the try that loaded, 0 when none
+  // did (the channel is then left empty). A name the scenario may not use counts as not found.
+  int load_sound(u32 handle, const char* name, bool ambient);
   void start_silent_bgm();
   void start_pending_bgm();
   void stop_bgm();
