@@ -34,7 +34,7 @@ int SoundManager::init(int window, const char* pack_path, int three_d, int count
   }
   count_ = count;
   if (pack_path) {
-    voice_pack.open(pack_path);  // an unreadable pack just has no entries
+    (void)voice_pack.open(pack_path);  // an unreadable pack just has no entries
     pack_path_.assign(pack_path);
   }
   if (three_d_ == 1 && init_listener() != 1) {

@@ -29,16 +29,16 @@ struct Rig {
   explicit Rig(const std::vector<std::pair<std::string, Bytes>>& entries = {}) {
     if (!entries.empty()) {
       PackArchive builder;
-      EXPECT_EQ(builder.begin_build(static_cast<u32>(entries.size())), 0);
+      EXPECT_EQ(builder.begin_build(static_cast<u32>(entries.size())), status::kOk);
       std::vector<std::unique_ptr<MemoryFile>> keep;
       for (const auto& [name, bytes] : entries) {
         keep.push_back(std::make_unique<MemoryFile>());
-        keep.back()->alloc(static_cast<u32>(bytes.size()));
+        EXPECT_EQ(keep.back()->alloc(static_cast<u32>(bytes.size())), status::kOk);
         std::memcpy(keep.back()->data(), bytes.data(), bytes.size());
-        EXPECT_EQ(builder.add_memory_entry(name.c_str(), keep.back().get()), 0);
+        EXPECT_EQ(builder.add_memory_entry(name.c_str(), keep.back().get()), status::kOk);
       }
       pack = folder.engine("rusk_wave.pck");
-      EXPECT_EQ(builder.write_all(pack.c_str()), 0);
+      EXPECT_EQ(builder.write_all(pack.c_str()), status::kOk);
     }
     manager.set_output(plat::AudioOutput::kManual);
     EXPECT_EQ(manager.init(1, pack.empty() ? nullptr : pack.c_str(), 0, 100, 2, 2, kRate, 16), 0);

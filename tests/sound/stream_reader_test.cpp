@@ -92,19 +92,19 @@ TEST(StreamSoundHeader, PlainTaggedShortAndInsideThePack) {
 
   // Inside the pack every position counts from the entry's start.
   PackArchive builder;
-  ASSERT_EQ(builder.begin_build(2), 0);
+  ASSERT_EQ(builder.begin_build(2), status::kOk);
   MemoryFile first, second;
-  first.alloc(1000);
+  ASSERT_EQ(first.alloc(1000), status::kOk);
   std::memset(first.data(), 'z', 1000);
   const Bytes entry = sf::tag_qbv(ogg, 352800);
-  second.alloc(static_cast<u32>(entry.size()));
+  ASSERT_EQ(second.alloc(static_cast<u32>(entry.size())), status::kOk);
   std::memcpy(second.data(), entry.data(), entry.size());
-  ASSERT_EQ(builder.add_memory_entry("pad.bin", &first), 0);
-  ASSERT_EQ(builder.add_memory_entry("music.eog", &second), 0);
+  ASSERT_EQ(builder.add_memory_entry("pad.bin", &first), status::kOk);
+  ASSERT_EQ(builder.add_memory_entry("music.eog", &second), status::kOk);
   const std::string pack_path = dir.engine("p.pck");
-  ASSERT_EQ(builder.write_all(pack_path.c_str()), 0);
+  ASSERT_EQ(builder.write_all(pack_path.c_str()), status::kOk);
   PackArchive pack;
-  ASSERT_EQ(pack.open(pack_path.c_str()), 0);
+  ASSERT_EQ(pack.open(pack_path.c_str()), status::kOk);
   String path(pack_path.c_str(), 0);
   StreamProbe packed;
   packed.attach(&pack, &path, 0, 0);
