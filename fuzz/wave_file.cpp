@@ -2,36 +2,16 @@
 // reader on the input written as a file (which also reads the first chunk of the samples).
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <random>
 #include <string>
 
-#include "platform/file.h"
+#include "input_file.h"
 #include "sound/sound_channel.h"
 
 namespace {
 
-const std::string& input_path() {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("wave_file_fuzz_" + std::to_string(std::random_device{}()) + ".wav"))
-          .string();
-  static const struct Cleanup {
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove(path, ec);
-    }
-  } cleanup;
-  return path;
-}
+const std::string& input_path() { return fuzz_support::input_path("wave_file", ".wav"); }
 
-bool write_input(const uint8_t* data, size_t size) {
-  plat::NativeFile* f = plat::file_open(input_path(), plat::FileOpen::CreateWrite);
-  if (f == nullptr) return false;
-  std::uint32_t moved = 0;
-  const bool ok = size == 0 || plat::file_write(f, data, static_cast<std::uint32_t>(size), &moved);
-  plat::file_close(f);
-  return ok && moved == size;
-}
+bool write_input(const uint8_t* data, size_t size) { return fuzz_support::write_input(input_path(), data, size); }
 
 }  // namespace
 

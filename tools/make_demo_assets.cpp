@@ -23,14 +23,13 @@
 #include <string>
 #include <vector>
 
-#include <vorbis/vorbisenc.h>
-
 #include "core/file.h"
 #include "core/pack_archive.h"
 #include "demo_font.h"
 #include "graphics/display_device.h"
 #include "graphics/image_codec.h"
 #include "graphics/surface.h"
+#include "vorbis_encoder.h"
 #include "wave_writer.h"
 
 namespace {
@@ -530,63 +529,7 @@ bool write_bytes(const std::string& path, const void* data, size_t size) {
 // Mono Ogg Vorbis of the samples, quality 0.1 (the tracks are plain tones; a fixed serial number
 // keeps the file the same from build to build).
 bool encode_vorbis(const std::vector<i16>& samples, std::vector<u8>* out) {
-  vorbis_info vi;
-  vorbis_comment vc;
-  vorbis_dsp_state vd;
-  vorbis_block vb;
-  ogg_stream_state os;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, 1, kSoundRate, 0.1f) != 0) {
-    vorbis_info_clear(&vi);
-    return false;
-  }
-  vorbis_comment_init(&vc);
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_init(&os, 0x56454C4D);
-  auto put_page = [out](const ogg_page& pg) {
-    out->insert(out->end(), pg.header, pg.header + pg.header_len);
-    out->insert(out->end(), pg.body, pg.body + pg.body_len);
-  };
-  ogg_packet h, hc, hcode;
-  vorbis_analysis_headerout(&vd, &vc, &h, &hc, &hcode);
-  ogg_stream_packetin(&os, &h);
-  ogg_stream_packetin(&os, &hc);
-  ogg_stream_packetin(&os, &hcode);
-  ogg_page pg;
-  while (ogg_stream_flush(&os, &pg) != 0) put_page(pg);
-
-  size_t at = 0;
-  bool eos = false;
-  while (!eos) {
-    const size_t n = samples.size() - at < 1024 ? samples.size() - at : 1024;
-    if (n == 0) {
-      vorbis_analysis_wrote(&vd, 0);
-    } else {
-      float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      for (size_t i = 0; i < n; ++i) buf[0][i] = samples[at + i] / 32768.0f;
-      vorbis_analysis_wrote(&vd, static_cast<int>(n));
-      at += n;
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet op;
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &pg) != 0) {
-          put_page(pg);
-          if (ogg_page_eos(&pg)) eos = true;
-        }
-      }
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return !out->empty();
+  return vorbis_encoder::encode(samples.data(), samples.size(), 1, kSoundRate, 0.1f, 0x56454C4D, out) && !out->empty();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #pragma once
 #include <ogg/ogg.h>
 #include <vorbis/codec.h>
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
@@ -15,6 +14,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "../../tools/vorbis_encoder.h"
 
 namespace sound_fixtures {
 
@@ -96,77 +97,15 @@ inline Bytes make_wave(int channels, int rate, int bits, const Bytes& pcm) {
                     chunk("data", pcm)});
 }
 
-// Encodes 16-bit interleaved PCM as Ogg Vorbis (VBR at `quality`, -0.1..1).
+// Encodes 16-bit interleaved little-endian PCM as Ogg Vorbis (VBR at `quality`, -0.1..1).
 inline Bytes encode_vorbis(const Bytes& pcm16, int channels, int rate, float quality = 0.3f, int serial = 1234) {
+  std::vector<std::int16_t> samples(pcm16.size() / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<std::int16_t>(pcm16[2 * i] | (pcm16[2 * i + 1] << 8));
   Bytes out;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, channels, rate, quality) != 0) {
-    vorbis_info_clear(&vi);
-    return out;
-  }
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_block vb;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, serial);
-  ogg_packet h0, h1, h2;
-  vorbis_analysis_headerout(&vd, &vc, &h0, &h1, &h2);
-  ogg_stream_packetin(&os, &h0);
-  ogg_stream_packetin(&os, &h1);
-  ogg_stream_packetin(&os, &h2);
-  ogg_page og;
-  auto emit = [&](const ogg_page& p) {
-    out.insert(out.end(), p.header, p.header + p.header_len);
-    out.insert(out.end(), p.body, p.body + p.body_len);
-  };
-  while (ogg_stream_flush(&os, &og)) emit(og);
-  const long frames = static_cast<long>(pcm16.size() / (2 * channels));
-  long done = 0;
-  bool eos = false;
-  while (!eos) {
-    const long n = std::min<long>(1024, frames - done);
-    if (n > 0) {
-      float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      for (long i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c) {
-          const std::size_t at = static_cast<std::size_t>(((done + i) * channels + c) * 2);
-          const auto s = static_cast<std::int16_t>(pcm16[at] | (pcm16[at + 1] << 8));
-          buf[c][i] = s / 32768.0f;
-        }
-      vorbis_analysis_wrote(&vd, static_cast<int>(n));
-      done += n;
-    } else {
-      vorbis_analysis_wrote(&vd, 0);
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet op;
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &og)) {
-          emit(og);
-          if (ogg_page_eos(&og)) eos = true;
-        }
-      }
-    }
-    if (n <= 0 && !eos) {
-      while (ogg_stream_flush(&os, &og)) {
-        emit(og);
-        if (ogg_page_eos(&og)) eos = true;
-      }
-      eos = true;
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
+  if (!vorbis_encoder::encode(samples.data(), samples.size() / static_cast<std::size_t>(channels), channels, rate,
+                              quality, serial, &out))
+    out.clear();
   return out;
 }
 
