@@ -411,7 +411,7 @@ u32 SoundSource::source_read(u8* dst, u32 n) {
     return 0;
   }
   const u32 before = file_->position();
-  file_->read(dst, n);
+  (void)file_->read(dst, n);  // a short read shows in the position
   const u32 got = file_->position() - before;
   if (got == 0) source_end_flag_ = true;
   return got;
