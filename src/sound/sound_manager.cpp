@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/desktop.h"
+#include "sound/stream_channel.h"
 
 namespace {
 
@@ -121,9 +122,16 @@ int SoundManager::new_channel(const char* name, int copies) {
   return index;
 }
 
-int SoundManager::new_stream(const char*) {
+int SoundManager::new_stream(const char* path) {
   if (gated()) return -1;
-  return -1;
+  const int index = first_free_channel();
+  if (index < 0) return -1;
+  table_[index].reset(new (std::nothrow) StreamChannel);
+  SoundChannel* c = table_[index].get();
+  if (!c) return -1;
+  c->attach(&voice_pack, &pack_path_, three_d_, window_);
+  c->open_stream(path);
+  return index;
 }
 
 int SoundManager::new_blank_channel(int channels, int rate, int bits) {

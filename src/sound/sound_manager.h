@@ -112,8 +112,8 @@ class SoundManager : public SoundDevice {
   static void split_handle(SoundHandle h, int* channel, int* copy);
 
   int new_channel(const char* name, int copies) override;
-  // A streaming channel for the file at `path`: its index, or -1 (no stream channel is built in
-  // this version of the manager: nothing streams yet).
+  // A streaming channel for the file at `path` in the first free channel: its index (also when
+  // the file could not be opened: the channel then has no sound), or -1 when none is free.
   int new_stream(const char* path) override;
   int new_blank_channel(int channels, int rate, int bits);
   // The handle of the next prepared copy of `channel`: channel << 16 | copy (0xFFFF when the
