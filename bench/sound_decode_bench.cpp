@@ -1,11 +1,17 @@
-// Vorbis decoding: one minute of 44.1 kHz stereo music decoded whole to 16-bit PCM by the engine's
+// Sound decoding. Vorbis: one minute of 44.1 kHz stereo music decoded whole to 16-bit PCM by the engine's
 // reader (libogg and libvorbis driven page by page, the engine's conversion) and, on the same
 // bytes, by libvorbisfile's ov_read (the reference library's own 16-bit path). Target: the
 // engine no slower than 1.1x the reference. Run the pair interleaved:
 //   engine_bench --benchmark_filter=VorbisMinute --benchmark_repetitions=7
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <random>
+#include <string>
+
 #include "../tests/sound/sound_fixtures.h"
+#include "platform/timer.h"
+#include "sound/sound_manager.h"
 #include "sound/sound_source.h"
 
 namespace {
@@ -53,5 +59,57 @@ void BM_VorbisMinute_Vorbisfile(benchmark::State& state) {
 
 BENCHMARK(BM_VorbisMinute_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VorbisMinute_Vorbisfile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// One feed of the music stream: the mixer has played a segment (250 ms), the feed decodes the next
+// one into the ring. 44.1 kHz stereo Ogg Vorbis and WAVE. Target: <= 1 ms per feed.
+namespace {
+
+struct FeedRig {
+  sf::Bytes file;
+  std::string path;
+  SoundManager manager;
+  SoundHandle handle = 0;
+  explicit FeedRig(bool ogg) {
+    plat::TimerHooks quiet;
+    quiet.start = [](std::uint32_t, plat::TimerCallback, void*) -> std::uint32_t { return 1; };
+    quiet.stop = [](std::uint32_t) {};
+    plat::set_timer_hooks(quiet);
+    const sf::Bytes pcm = sf::tone_pcm(2, 44100, 16, 30.0, {220, 330, 440});
+    file = ogg ? sf::encode_vorbis(pcm, 2, 44100, 0.4f) : sf::make_wave(2, 44100, 16, pcm);
+    path = (std::filesystem::temp_directory_path() /
+            ("feed_bench_" + std::to_string(std::random_device{}()) + (ogg ? ".eog" : ".wav")))
+               .string();
+    sf::write_file(path, file);
+    manager.set_output(plat::AudioOutput::kManual);
+    manager.init(1, nullptr, 0, 100, 2, 2, 44100, 16);
+    handle = manager.create_buffer(manager.new_stream(path.c_str()));
+    manager.play_loop(handle, 0);
+  }
+  ~FeedRig() {
+    manager.release();
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    plat::set_timer_hooks(plat::TimerHooks{});
+  }
+};
+
+void feed_loop(benchmark::State& state, bool ogg) {
+  FeedRig rig(ogg);
+  std::vector<std::int16_t> out(2 * 11025);
+  for (auto _ : state) {
+    state.PauseTiming();
+    rig.manager.audio_device().render(out.data(), 11025);
+    state.ResumeTiming();
+    rig.manager.stream_tick(rig.handle);
+  }
+}
+
+void BM_StreamFeed_Ogg(benchmark::State& state) { feed_loop(state, true); }
+void BM_StreamFeed_Wave(benchmark::State& state) { feed_loop(state, false); }
+
+BENCHMARK(BM_StreamFeed_Ogg)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamFeed_Wave)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
