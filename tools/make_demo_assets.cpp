@@ -8,7 +8,7 @@
 //       voice/        rusk_wave.pck with the voices and sound effects as ".eog" entries (RIFF WAVE
 //                     PCM); one sound effect of the scenario lies only loose, as a ".wav" file,
 //                     so that the game shows the voice folder's part of the lookup
-//       bgm/NN.eog    short Ogg Vorbis tracks
+//       bgm/NN.eog    short Ogg Vorbis tracks (00 the silent track)
 //       frames.rgb    when named: raw 24-bit frames (red, green, blue) of the opening movie,
 //                     kMovieFrames of kMovieWidth x kMovieHeight, for an encoder to turn into a
 //                     movie at 25 frames a second
@@ -508,6 +508,7 @@ struct Track {
 std::vector<Track> tracks() {
   const double C = 261.63, D = 293.66, E = 329.63, F = 349.23, G = 392.00, A = 440.00, B = 493.88;
   return {
+      {"00", {{0, 5000}}},  // the silent track, started at start-up
       {"01", {{C, 250}, {E, 250}, {G, 250}, {E, 250}, {C, 500}}},
       {"02", {{A, 250}, {G, 250}, {F, 250}, {E, 250}, {D, 500}}},
       {"03", {{E, 250}, {E, 250}, {F, 250}, {G, 250}, {G, 500}}},
