@@ -1,10 +1,11 @@
 // Fuzzes the Ogg Vorbis readers, plain and behind the "QBV" tag: the whole-sound decoder on the
-// input bytes, and the stream header reader on the input written as a file.
+// input bytes, and the stream header reader and the stream decoder on the input written as a file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "input_file.h"
+#include "stream_support.h"
 #include "sound/sound_channel.h"
 
 namespace {
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (write_input(data, size)) {
     SoundChannel stream;
     stream.read_sound_header(input_path().c_str());
+    fuzz_support::play_stream(input_path());
   }
   return 0;
 }

@@ -1,10 +1,11 @@
 // Fuzzes both RIFF WAVE readers: the whole-sound reader on the input bytes, and the stream header
-// reader on the input written as a file (which also reads the first chunk of the samples).
+// reader on the input written as a file, which is then played as a music stream for a few feeds.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "input_file.h"
+#include "stream_support.h"
 #include "sound/sound_channel.h"
 
 namespace {
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (write_input(data, size)) {
     SoundChannel stream;
     if (stream.read_wave_header(input_path().c_str()) == 1 && stream.format().block_align == 0) __builtin_trap();
+    fuzz_support::play_stream(input_path());
   }
   return 0;
 }
