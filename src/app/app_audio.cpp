@@ -1,6 +1,5 @@
 // The application's sound front end: voices, sound effects, ambient loops and music on the sound
-// manager, with the volumes of the settings' current level group. Movies are not played yet:
-// those calls return at once.
+// manager, with the volumes of the settings' current level group (movies: app_movies.cpp).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -276,10 +275,3 @@ void Application::start_silent_bgm() {
 }
 
 void Application::stop_second_music() { sound_manager.stop(static_cast<u32>(second_music_handle)); }
-
-// --- movies (not built yet) --------------------------------------------------------------------
-
-void Application::init_movies() {}
-int Application::play_scene_movie(const char*, const Rect*, int) { return 0; }
-void Application::stop_all_movies(int) {}
-void Application::release_movies() {}
