@@ -4,13 +4,17 @@
 #include <cstring>
 #include <string>
 
+#include "app/app_interpreter_host.h"
 #include "app/application.h"
 #include "app/audio_levels.h"
 #include "core/settings.h"
+#include "platform/desktop.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "scenario/flag_window.h"
 #include "scenario/game_state.h"
+#include "scenario/opcodes.h"
+#include "scenario/scenario.h"
 #include "sound/sound_name.h"
 
 namespace {
@@ -275,3 +279,102 @@ void Application::start_silent_bgm() {
 }
 
 void Application::stop_second_music() { sound_manager.stop(static_cast<u32>(second_music_handle)); }
+
+// --- the script's sound instructions -----------------------------------------------------------
+
+namespace {
+
+// "環境音のパラメータが間違っています。\r\nどの場所かは、がんばって探してください。"
+constexpr char kAmbientBadChannel[] =
+    "\x8a\xc2\x8b\xab\x89\xb9\x82\xcc\x83p\x83\x89\x83\x81\x81[\x83^\x82\xaa\x8a\xd4\x88\xe1\x82\xc1\x82\xc4"
+    "\x82\xa2\x82\xdc\x82\xb7\x81" "B\r\n\x82\xc7\x82\xcc\x8f\xea\x8f\x8a\x82\xa9\x82\xcd\x81" "A\x82\xaa\x82\xf1"
+    "\x82\xce\x82\xc1\x82\xc4\x92T\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81" "B";
+// "環境音の停止パラメータが間違っています。\r\nどの場所かは、がんばって探してください。"
+constexpr char kAmbientBadStop[] =
+    "\x8a\xc2\x8b\xab\x89\xb9\x82\xcc\x92\xe2\x8e~\x83p\x83\x89\x83\x81\x81[\x83^\x82\xaa\x8a\xd4\x88\xe1\x82"
+    "\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81" "B\r\n\x82\xc7\x82\xcc\x8f\xea\x8f\x8a\x82\xa9\x82\xcd\x81" "A"
+    "\x82\xaa\x82\xf1\x82\xce\x82\xc1\x82\xc4\x92T\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81" "B";
+constexpr char kSystemCaption[] = "SYSTEM";
+constexpr int kSkipMode = 6;
+
+// The text operand at `i`, through the scenario's string resolution.
+const char* text_operand(const Operands& ops, int i) {
+  if (i >= ops.count) return "";
+  const char* t = g_scenario.resolve_string_arg(g_scenario.text_at(ops.op[i].value));
+  return t ? t : "";
+}
+
+void copy_field(char* dst, const char* src) {
+  std::strncpy(dst, src, GameState::kNameSize - 1);
+  dst[GameState::kNameSize - 1] = 0;
+}
+
+void stop_ambient(int channel) {
+  g_game_state.ambient_names[channel - 1][0] = 0;
+  g_app.stop_channel((channel + 4) << 16);
+  g_flag_window.set_sound_text(channel, " ");
+}
+
+}  // namespace
+
+bool perform_sound_command(u8 opcode, const Operands& ops) {
+  const int first = ops.count > 0 ? static_cast<int>(ops.op[0].value) : 0;
+  switch (static_cast<Op>(opcode)) {
+    case Op::kMusicPlay: {
+      g_app.play_bgm(first, 1);
+      char text[16];
+      std::snprintf(text, sizeof(text), "%d", first);
+      g_flag_window.set_sound_text(0, text);
+      return true;
+    }
+    case Op::kMusicStop:
+      g_app.stop_bgm();
+      g_flag_window.set_sound_text(0, " ");
+      return true;
+    case Op::kMusicStopFade:
+      g_app.fade_out_bgm(first / 1000 < 1 ? 1 : first / 1000);
+      return true;
+    case Op::kSoundEffectPlay:
+      if (g_app.current_scene_mode() != kSkipMode) g_app.play_se(text_operand(ops, 0), 0);
+      return true;
+    case Op::kSoundEffectPlayLoop:
+      copy_field(g_game_state.loop_se_name, text_operand(ops, 0));
+      g_app.play_se(g_game_state.loop_se_name, 1);
+      return true;
+    case Op::kSoundEffectPlayLoopStop:
+      g_game_state.loop_se_name[0] = 0;
+      g_app.stop_se_b();
+      return true;
+    case Op::kSoundEffectPlayLoopABCD: {
+      if (first < 1 || first > GameState::kAmbientChannels) {
+        plat::message_box(kAmbientBadChannel, kSystemCaption, plat::BoxIcon::None);
+        return true;
+      }
+      char* slot = g_game_state.ambient_names[first - 1];
+      copy_field(slot, text_operand(ops, 1));
+      g_app.play_ambient(slot, (first + 4) << 16);
+      g_flag_window.set_sound_text(first, slot);
+      return true;
+    }
+    case Op::kSoundEffectPlayLoopStopABCD:
+      if (first < 1 || first > GameState::kAmbientChannels)
+        plat::message_box(kAmbientBadStop, kSystemCaption, plat::BoxIcon::None);
+      else
+        stop_ambient(first);
+      return true;
+    case Op::kSoundEffectPlayLoopStopABCDALL:
+      for (int c = 1; c <= GameState::kAmbientChannels; ++c) stop_ambient(c);
+      return true;
+    case Op::kSoundEffectPitch:
+      g_app.pending_frequency = static_cast<int>(ops.count > 0 ? ops.op[0].value : 0);
+      return true;
+    case Op::kSoundEffectPitchDefault: {
+      static const int kPresets[] = {30000, 34000, 38000, 50000, 100000};
+      const u32 n = ops.count > 0 ? ops.op[0].value : 5;
+      g_app.pending_frequency = n < 5 ? kPresets[n] : -1;
+      return true;
+    }
+    default:
+      return false;
+  }
+}

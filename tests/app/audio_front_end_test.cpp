@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_interpreter_host.h"
 #include "app/application.h"
 #include "app/audio_levels.h"
 #include "core/byte_fixtures.h"
@@ -14,6 +15,7 @@
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "scenario/game_state.h"
+#include "scenario/opcodes.h"
 #include "sound/stream_channel.h"
 #include "sound/sound_fixtures.h"
 
@@ -387,6 +389,48 @@ TEST_F(FrontEnd, SilentTrackKeepsItsStreamAtMinusTenThousand) {
   EXPECT_EQ(g_app.sound_manager.is_playing(silent), 1);
   g_app.stop_second_music();
   EXPECT_EQ(g_app.sound_manager.is_playing(static_cast<u32>(g_app.second_music_handle)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+Operands ops_of(std::initializer_list<u32> values) {
+  Operands ops;
+  for (u32 v : values) ops.op[ops.count++].value = v;
+  return ops;
+}
+
+TEST_F(FrontEnd, ScriptSoundInstructions) {
+  put_tracks({3});
+  start();
+  // MusicPlay loops the track; MusicStopFade fades over whole seconds, at least one.
+  ASSERT_TRUE(perform_sound_command(static_cast<u8>(Op::kMusicPlay), ops_of({3})));
+  EXPECT_TRUE(music_playing());
+  EXPECT_EQ(g_game_state.bgm_track, 3);
+  ASSERT_TRUE(perform_sound_command(static_cast<u8>(Op::kMusicStopFade), ops_of({700})));
+  pump(960);
+  EXPECT_TRUE(music_playing());
+  pump(120);
+  EXPECT_FALSE(music_playing()) << "a fade of less than a second lasts one second";
+  // The pitch presets and the plain pitch.
+  struct Row {
+    Op op;
+    u32 value;
+    int pending;
+  } rows[] = {{Op::kSoundEffectPitchDefault, 0, 30000}, {Op::kSoundEffectPitchDefault, 4, 100000},
+              {Op::kSoundEffectPitchDefault, 5, -1},    {Op::kSoundEffectPitch, 22050, 22050}};
+  for (const Row& r : rows) {
+    ASSERT_TRUE(perform_sound_command(static_cast<u8>(r.op), ops_of({r.value})));
+    EXPECT_EQ(g_app.pending_frequency, r.pending) << r.value;
+  }
+  // An ambient channel outside 1..12 changes nothing; the stop of all clears every name.
+  std::strcpy(g_game_state.ambient_names[0], "amb");
+  ASSERT_TRUE(perform_sound_command(static_cast<u8>(Op::kSoundEffectPlayLoopStopABCD), ops_of({13})));
+  EXPECT_STREQ(g_game_state.ambient_names[0], "amb");
+  ASSERT_TRUE(perform_sound_command(static_cast<u8>(Op::kSoundEffectPlayLoopStopABCDALL), ops_of({})));
+  EXPECT_STREQ(g_game_state.ambient_names[0], "");
+  EXPECT_FALSE(perform_sound_command(static_cast<u8>(Op::kPlayCutMovie), ops_of({})));
 }
 
 }  // namespace
