@@ -18,6 +18,7 @@
 #include "scenario/opcodes.h"
 #include "sound/stream_channel.h"
 #include "sound/sound_fixtures.h"
+#include "sound/sound_test_support.h"
 
 namespace sf = sound_fixtures;
 using byte_fixtures::TempFolder;
@@ -107,22 +108,12 @@ TEST(AudioLevels, VoiceAllowedTable) {
 
 // --- the application object on a folder of its own ----------------------------------------------
 
-u32 g_now = 7000;
-int g_timers = 0;
+using Fake = sound_test::FakeClockAndTimers;
 
 class FrontEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_now = 7000;
-    g_timers = 0;
-    plat::ClockHooks clock;
-    clock.now = [] { return g_now; };
-    clock.sleep = [](u32 ms) { g_now += ms; };
-    plat::set_clock_hooks(clock);
-    plat::TimerHooks timers;
-    timers.start = [](u32, plat::TimerCallback, void*) -> u32 { return static_cast<u32>(++g_timers); };
-    timers.stop = [](u32) {};
-    plat::set_timer_hooks(timers);
+    fake_ = std::make_unique<Fake>(7000);
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::create_directories(folder_.file("voice"));
     std::filesystem::create_directories(folder_.file("bgm"));
@@ -147,22 +138,12 @@ class FrontEnd : public ::testing::Test {
     g_app.bgm_handle = 0;
     g_app.base_folder.assign("");
     std::filesystem::current_path(old_cwd_);
-    plat::set_clock_hooks(plat::ClockHooks{});
-    plat::set_timer_hooks(plat::TimerHooks{});
+    fake_.reset();
   }
   // The sound device on the offline output with the pack (when written) of voice/rusk_wave.pck.
   void start(const std::vector<std::pair<std::string, Bytes>>& pack_entries = {}) {
     if (!pack_entries.empty()) {
-      PackArchive builder;
-      ASSERT_EQ(builder.begin_build(4), status::kOk);
-      std::vector<std::unique_ptr<MemoryFile>> keep;
-      for (const auto& [name, bytes] : pack_entries) {
-        keep.push_back(std::make_unique<MemoryFile>());
-        ASSERT_EQ(keep.back()->alloc(static_cast<u32>(bytes.size())), status::kOk);
-        std::memcpy(keep.back()->data(), bytes.data(), bytes.size());
-        ASSERT_EQ(builder.add_memory_entry(name.c_str(), keep.back().get()), status::kOk);
-      }
-      ASSERT_EQ(builder.write_all(folder_.engine("voice\\rusk_wave.pck").c_str()), status::kOk);
+      ASSERT_TRUE(sound_test::write_pack(folder_.engine("voice\\rusk_wave.pck"), pack_entries));
     }
     g_app.sound_manager.release();
     g_app.sound_manager.set_output(plat::AudioOutput::kManual);
@@ -176,7 +157,7 @@ class FrontEnd : public ::testing::Test {
     std::vector<std::int16_t> out(2 * 2646);
     for (u32 t = 0; t < ms; t += 60) {
       g_app.sound_manager.audio_device().render(out.data(), 2646);
-      g_now += 60;
+      Fake::now += 60;
       g_app.feed_bgm();
       g_app.start_pending_bgm();
     }
@@ -201,6 +182,7 @@ class FrontEnd : public ::testing::Test {
     }
   }
 
+  std::unique_ptr<Fake> fake_;
   TempFolder folder_;
   std::filesystem::path old_cwd_;
 };

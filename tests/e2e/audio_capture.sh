@@ -2,11 +2,8 @@
 # start-up on the virtual clock, its stream timer feeds the window queue, and the captured WAV is
 # 44.1 kHz stereo 16-bit, as long as the run, and silent.
 source "$(dirname "$0")/lib.sh" "$@"
-DEMO=$(dirname "$ENGINE")
-[ -f "$DEMO/bgm/00.eog" ] || fail "the demo has no silent track"
-rm -rf "$GAME"/*
-cp -r "$DEMO"/. "$GAME"/
-rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
+use_demo_game
+[ -f "$GAME/bgm/00.eog" ] || fail "the demo has no silent track"
 printf '3000 close\n' > "$GAME/input.txt"
 (cd "$GAME" && VELMORA_HEADLESS="$GAME/input.txt" VELMORA_TRACE="$GAME/trace.txt" \
    VELMORA_AUDIO_WAV="$GAME/mix.wav" timeout 120 ./velmora) || fail "exit code $?"

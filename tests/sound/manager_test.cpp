@@ -11,6 +11,7 @@
 #include "core/pack_archive.h"
 #include "sound/sound_manager.h"
 #include "sound_fixtures.h"
+#include "sound_test_support.h"
 
 namespace sf = sound_fixtures;
 using byte_fixtures::TempFolder;
@@ -28,17 +29,8 @@ struct Rig {
   // A voice pack with the given entries (empty: no pack path at all).
   explicit Rig(const std::vector<std::pair<std::string, Bytes>>& entries = {}) {
     if (!entries.empty()) {
-      PackArchive builder;
-      EXPECT_EQ(builder.begin_build(static_cast<u32>(entries.size())), status::kOk);
-      std::vector<std::unique_ptr<MemoryFile>> keep;
-      for (const auto& [name, bytes] : entries) {
-        keep.push_back(std::make_unique<MemoryFile>());
-        EXPECT_EQ(keep.back()->alloc(static_cast<u32>(bytes.size())), status::kOk);
-        std::memcpy(keep.back()->data(), bytes.data(), bytes.size());
-        EXPECT_EQ(builder.add_memory_entry(name.c_str(), keep.back().get()), status::kOk);
-      }
       pack = folder.engine("rusk_wave.pck");
-      EXPECT_EQ(builder.write_all(pack.c_str()), status::kOk);
+      EXPECT_TRUE(sound_test::write_pack(pack, entries));
     }
     manager.set_output(plat::AudioOutput::kManual);
     EXPECT_EQ(manager.init(1, pack.empty() ? nullptr : pack.c_str(), 0, 100, 2, 2, kRate, 16), 0);

@@ -14,6 +14,7 @@
 #include "sound/sound_manager.h"
 #include "sound/stream_channel.h"
 #include "sound_fixtures.h"
+#include "sound_test_support.h"
 
 namespace sf = sound_fixtures;
 using byte_fixtures::TempFolder;
@@ -21,38 +22,10 @@ using sf::Bytes;
 
 namespace {
 
-u32 g_now = 5000;
-int g_timers_running = 0;
-u32 g_next_timer = 1;
-u32 g_last_period = 0;
-plat::TimerCallback g_last_callback = nullptr;
-
-struct FakeServices {
-  FakeServices() {
-    g_now = 5000;
-    g_timers_running = 0;
-    plat::ClockHooks clock;
-    clock.now = [] { return g_now; };
-    clock.sleep = [](u32 ms) { g_now += ms; };
-    plat::set_clock_hooks(clock);
-    plat::TimerHooks timers;
-    timers.start = [](u32 period, plat::TimerCallback cb, void*) -> u32 {
-      ++g_timers_running;
-      g_last_period = period;
-      g_last_callback = cb;
-      return g_next_timer++;
-    };
-    timers.stop = [](u32) { --g_timers_running; };
-    plat::set_timer_hooks(timers);
-  }
-  ~FakeServices() {
-    plat::set_clock_hooks(plat::ClockHooks{});
-    plat::set_timer_hooks(plat::TimerHooks{});
-  }
-};
+using Fake = sound_test::FakeClockAndTimers;
 
 struct StreamRig {
-  FakeServices services;
+  Fake services{5000};
   TempFolder folder;
   SoundManager manager;
   SoundHandle handle = 0;
@@ -87,7 +60,7 @@ struct StreamRig {
     std::vector<std::int16_t> out(2 * 2646);
     for (u32 t = 0; t < ms; t += 60) {
       manager.audio_device().render(out.data(), 2646);
-      g_now += 60;
+      Fake::now += 60;
       collect();
       if (feed) manager.stream_tick(handle);
     }
@@ -144,15 +117,15 @@ TEST(StreamWave, OncePlaysTheDataThenSilenceThenStopsAndRewinds) {
   EXPECT_EQ(rig.manager.length_ms(rig.handle), 5000);
   rig.manager.play(rig.handle);
   EXPECT_EQ(rig.manager.is_playing(rig.handle), 1);
-  EXPECT_EQ(g_timers_running, 1);
-  EXPECT_EQ(g_last_period, 60u);
+  EXPECT_EQ(Fake::running, 1);
+  EXPECT_EQ(Fake::last_period, 60u);
   rig.pump(1000);
   rig.pump(2000, false);  // the GUI thread is held up for 2 s: the ring's lead covers it
   rig.pump(2100);
   EXPECT_EQ(rig.manager.is_playing(rig.handle), 1) << "still playing just after the last sample";
   rig.pump(900);
   EXPECT_EQ(rig.manager.is_playing(rig.handle), 0);
-  EXPECT_EQ(g_timers_running, 0);
+  EXPECT_EQ(Fake::running, 0);
   ASSERT_GE(rig.consumed.size(), pcm.size());
   EXPECT_EQ(first_difference(Bytes(rig.consumed.begin(), rig.consumed.begin() + static_cast<long>(pcm.size())), pcm), -1);
   EXPECT_TRUE(all_zero(rig.consumed, pcm.size()));
@@ -261,7 +234,7 @@ TEST(StreamFade, CosineStepsAndTheStopAtEightyNine) {
     rig.manager.play_loop(rig.handle, 0);
     rig.manager.fade_out(rig.handle, 3);  // step 33 ms
     EXPECT_EQ(rig.manager.fade_state(rig.handle), StreamChannel::kFadeOut);
-    g_now += r.k * 33;
+    Fake::now += r.k * 33;
     rig.stream()->fade_step();
     EXPECT_EQ(rig.manager.is_playing(rig.handle), r.playing ? 1 : 0);
     if (r.playing) {
@@ -278,17 +251,17 @@ TEST(StreamFade, TimelineSecondFadeIgnoredAndZeroSeconds) {
   rig.manager.play_loop(rig.handle, 0);
   rig.manager.fade_out(rig.handle, 3);
   for (u32 t = 0; t < 2904; t += 12) {
-    g_now += 12;
+    Fake::now += 12;
     rig.stream()->fade_step();
   }
-  g_now += 2904 - 2892;
+  Fake::now += 2904 - 2892;
   rig.stream()->fade_step();
   rig.manager.fade_out(rig.handle, 1);  // ignored: a fade runs
   EXPECT_EQ(rig.manager.is_playing(rig.handle), 1) << "at 2904 ms";
-  g_now += 33;
+  Fake::now += 33;
   rig.stream()->fade_step();
   EXPECT_EQ(rig.manager.is_playing(rig.handle), 0) << "at 2937 ms";
-  EXPECT_EQ(g_timers_running, 0);
+  EXPECT_EQ(Fake::running, 0);
 
   StreamRig zero;
   zero.open(zero.file("f.wav", sf::make_wave(2, 44100, 16, sf::tone_pcm(2, 44100, 16, 1.0))));
@@ -299,7 +272,7 @@ TEST(StreamFade, TimelineSecondFadeIgnoredAndZeroSeconds) {
   // A stopped fade does not come back when the stream is played again.
   zero.manager.set_volume(zero.handle, 0);
   zero.manager.play_loop(zero.handle, 0);
-  g_now += 500;
+  Fake::now += 500;
   zero.manager.stream_tick(zero.handle);
   EXPECT_EQ(zero.manager.is_playing(zero.handle), 1);
   EXPECT_EQ(zero.manager.get_volume(zero.handle), 0);
@@ -316,7 +289,7 @@ TEST(StreamEnd, MinusTenThousandAtAFeed) {
     rig.manager.set_volume(rig.handle, -10000);
     rig.pump(60);
     EXPECT_EQ(rig.manager.is_playing(rig.handle), 0);
-    EXPECT_EQ(g_timers_running, 0);
+    EXPECT_EQ(Fake::running, 0);
     rig.manager.set_volume(rig.handle, 0);
     rig.consumed.clear();
     rig.manager.play(rig.handle);
@@ -354,7 +327,7 @@ TEST(StreamEnd, MinusTenThousandAtAFeed) {
     EXPECT_EQ(rig.manager.is_playing(rig.handle), 1);
     EXPECT_EQ(rig.manager.get_volume(rig.handle), -1200);
     EXPECT_EQ(rig.stream()->format().samples_per_sec, 22050u);
-    EXPECT_EQ(g_timers_running, 1);
+    EXPECT_EQ(Fake::running, 1);
   }
 }
 
@@ -369,19 +342,19 @@ TEST(StreamMisc, LoopOffsetsAndTimers) {
 
   // A playing stream's timer posts the feed message; deleting the channel stops it.
   s->play_loop(0, 0);
-  EXPECT_EQ(g_timers_running, 1);
-  EXPECT_EQ(g_last_callback, &post_stream_tick);
+  EXPECT_EQ(Fake::running, 1);
+  EXPECT_EQ(Fake::last_callback, &post_stream_tick);
   rig.manager.delete_channel(27u << 16);
-  EXPECT_EQ(g_timers_running, 0);
+  EXPECT_EQ(Fake::running, 0);
   {
     StreamChannel lone;
     lone.attach(nullptr, nullptr, 0, 0);
     ASSERT_EQ(lone.open_stream(rig.folder.engine("o.wav").c_str()), 1);
     lone.create_buffer(&rig.manager.audio_device());
     lone.play(0);
-    EXPECT_EQ(g_timers_running, 1);
+    EXPECT_EQ(Fake::running, 1);
   }
-  EXPECT_EQ(g_timers_running, 0) << "destroyed without close";
+  EXPECT_EQ(Fake::running, 0) << "destroyed without close";
 
   // A stream that could not open keeps its channel and answers as an empty one.
   const int bad = rig.manager.new_stream(rig.folder.engine("missing.eog").c_str());
