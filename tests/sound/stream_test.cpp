@@ -4,11 +4,16 @@
 // the test's own.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/byte_fixtures.h"
+#include "platform/backend.h"
+#include "platform/messages.h"
 #include "platform/system.h"
 #include "platform/timer.h"
 #include "sound/sound_manager.h"
@@ -382,6 +387,42 @@ TEST(StreamWaveLowRate, LongLoopStaysInStep) {
   rig.pump(62000);
   ASSERT_GE(rig.consumed.size(), 11025u * 60);
   EXPECT_EQ(first_difference_from_laps(rig.consumed, pcm), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The timer on a real thread (bounds loose enough for a loaded machine): it ticks while running,
+// never after stop, and the stream's own callback posts the feed message and nothing else.
+TEST(MmTimerThread, TicksUntilStoppedAndPostsTheFeedMessage) {
+  std::atomic<int> ticks{0};
+  {
+    MmTimer timer;
+    timer.start(20, 7, 1, [](void* user) { static_cast<std::atomic<int>*>(user)->fetch_add(1); }, &ticks);
+    EXPECT_TRUE(timer.running());
+    EXPECT_EQ(g_stream_notify_window.load(), 7);
+    for (int i = 0; i < 200 && ticks.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(ticks.load(), 3);
+    timer.stop();
+    EXPECT_FALSE(timer.running());
+    const int at_stop = ticks.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ticks.load(), at_stop);
+    timer.start(20, 7, 1, [](void* user) { static_cast<std::atomic<int>*>(user)->fetch_add(1); }, &ticks);
+  }
+  const int after_destruction = ticks.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(ticks.load(), after_destruction) << "the destructor stops the timer";
+
+  plat::message_queue().clear();
+  post_stream_tick(nullptr);
+  plat::Message m;
+  ASSERT_TRUE(plat::message_queue().pop(&m, plat::time_ms()));
+  EXPECT_EQ(m.id, kStreamFeedMessage);
+  EXPECT_EQ(m.wparam, 0u);
+  EXPECT_EQ(m.lparam, 0);
+  plat::message_queue().clear();
 }
 
 }  // namespace
