@@ -8,6 +8,7 @@
 #include "app/application.h"
 #include "app/audio_levels.h"
 #include "core/settings.h"
+#include "core/system_texts.h"
 #include "platform/desktop.h"
 #include "platform/file.h"
 #include "platform/system.h"
@@ -284,16 +285,6 @@ void Application::stop_second_music() { sound_manager.stop(static_cast<u32>(seco
 
 namespace {
 
-// "環境音のパラメータが間違っています。\r\nどの場所かは、がんばって探してください。"
-constexpr char kAmbientBadChannel[] =
-    "\x8a\xc2\x8b\xab\x89\xb9\x82\xcc\x83p\x83\x89\x83\x81\x81[\x83^\x82\xaa\x8a\xd4\x88\xe1\x82\xc1\x82\xc4"
-    "\x82\xa2\x82\xdc\x82\xb7\x81" "B\r\n\x82\xc7\x82\xcc\x8f\xea\x8f\x8a\x82\xa9\x82\xcd\x81" "A\x82\xaa\x82\xf1"
-    "\x82\xce\x82\xc1\x82\xc4\x92T\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81" "B";
-// "環境音の停止パラメータが間違っています。\r\nどの場所かは、がんばって探してください。"
-constexpr char kAmbientBadStop[] =
-    "\x8a\xc2\x8b\xab\x89\xb9\x82\xcc\x92\xe2\x8e~\x83p\x83\x89\x83\x81\x81[\x83^\x82\xaa\x8a\xd4\x88\xe1\x82"
-    "\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81" "B\r\n\x82\xc7\x82\xcc\x8f\xea\x8f\x8a\x82\xa9\x82\xcd\x81" "A"
-    "\x82\xaa\x82\xf1\x82\xce\x82\xc1\x82\xc4\x92T\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81" "B";
 constexpr char kSystemCaption[] = "SYSTEM";
 constexpr int kSkipMode = 6;
 
@@ -347,7 +338,7 @@ bool perform_sound_command(u8 opcode, const Operands& ops) {
       return true;
     case Op::kSoundEffectPlayLoopABCD: {
       if (first < 1 || first > GameState::kAmbientChannels) {
-        plat::message_box(kAmbientBadChannel, kSystemCaption, plat::BoxIcon::None);
+        plat::message_box(sound_text::kAmbientBadChannel, kSystemCaption, plat::BoxIcon::None);
         return true;
       }
       char* slot = g_game_state.ambient_names[first - 1];
@@ -358,7 +349,7 @@ bool perform_sound_command(u8 opcode, const Operands& ops) {
     }
     case Op::kSoundEffectPlayLoopStopABCD:
       if (first < 1 || first > GameState::kAmbientChannels)
-        plat::message_box(kAmbientBadStop, kSystemCaption, plat::BoxIcon::None);
+        plat::message_box(sound_text::kAmbientBadStop, kSystemCaption, plat::BoxIcon::None);
       else
         stop_ambient(first);
       return true;

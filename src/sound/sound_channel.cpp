@@ -2,15 +2,11 @@
 
 #include <cstring>
 
+#include "core/system_texts.h"
 #include "platform/desktop.h"
 #include "sound/ogg_headers.h"
 
 namespace {
-
-// "サウンドバッファのロックに失敗"
-constexpr char kLockFailed[] =
-    "\x83\x54\x83\x45\x83\x93\x83\x68\x83\x6f\x83\x62\x83\x74\x83\x40\x82\xcc\x83\x8d\x83\x62\x83\x4e\x82\xc9"
-    "\x8e\xb8\x94\x73";
 
 const char* lock_error_name(plat::AudioResult r) {
   switch (r) {
@@ -121,7 +117,7 @@ int SoundChannel::create_buffer(plat::AudioDevice* device) {
   u32 n = 0;
   const plat::AudioResult r = b->lock(0, pcm_.size(), &dst, &n, nullptr, nullptr, plat::lock_flags::kEntireBuffer);
   if (r != plat::AudioResult::kOk) {
-    plat::message_box(kLockFailed, "", plat::BoxIcon::None);
+    plat::message_box(sound_text::kLockFailed, "", plat::BoxIcon::None);
     if (const char* name = lock_error_name(r)) plat::message_box(name, "", plat::BoxIcon::None);
     return -1;
   }
