@@ -30,7 +30,8 @@ void BM_VorbisMinute_Engine(benchmark::State& state) {
   const sf::Bytes& ogg = minute();
   for (auto _ : state) {
     Probe p;
-    if (p.decode_vorbis_bytes(ogg.data(), static_cast<u32>(ogg.size())) != 1) state.SkipWithError("decode failed");
+    if (p.decode_vorbis_bytes(ogg.data(), static_cast<u32>(ogg.size())) != 1)
+      state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(p.pcm());
   }
 }

@@ -14,7 +14,9 @@ namespace {
 
 const std::string& input_path() { return fuzz_support::input_path("pack_directory", ".pck"); }
 
-bool write_input(const uint8_t* data, size_t size) { return fuzz_support::write_input(input_path(), data, size); }
+bool write_input(const uint8_t* data, size_t size) {
+  return fuzz_support::write_input(input_path(), data, size);
+}
 
 // Capitals for the single-byte letters; the second byte of a two-byte character stays as it is.
 std::string upper(const char* s) {

@@ -5,14 +5,16 @@
 #include <string>
 
 #include "input_file.h"
-#include "stream_support.h"
 #include "sound/sound_channel.h"
+#include "stream_support.h"
 
 namespace {
 
 const std::string& input_path() { return fuzz_support::input_path("vorbis_file", ".eog"); }
 
-bool write_input(const uint8_t* data, size_t size) { return fuzz_support::write_input(input_path(), data, size); }
+bool write_input(const uint8_t* data, size_t size) {
+  return fuzz_support::write_input(input_path(), data, size);
+}
 
 }  // namespace
 

@@ -5,14 +5,16 @@
 #include <string>
 
 #include "input_file.h"
-#include "stream_support.h"
 #include "sound/sound_channel.h"
+#include "stream_support.h"
 
 namespace {
 
 const std::string& input_path() { return fuzz_support::input_path("wave_file", ".wav"); }
 
-bool write_input(const uint8_t* data, size_t size) { return fuzz_support::write_input(input_path(), data, size); }
+bool write_input(const uint8_t* data, size_t size) {
+  return fuzz_support::write_input(input_path(), data, size);
+}
 
 }  // namespace
 
@@ -30,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (write_input(data, size)) {
     SoundChannel stream;
-    if (stream.read_wave_header(input_path().c_str()) == 1 && stream.format().block_align == 0) __builtin_trap();
+    if (stream.read_wave_header(input_path().c_str()) == 1 && stream.format().block_align == 0)
+      __builtin_trap();
     fuzz_support::play_stream(input_path());
   }
   return 0;

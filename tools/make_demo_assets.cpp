@@ -530,7 +530,8 @@ bool write_bytes(const std::string& path, const void* data, size_t size) {
 // Mono Ogg Vorbis of the samples, quality 0.1 (the tracks are plain tones; a fixed serial number
 // keeps the file the same from build to build).
 bool encode_vorbis(const std::vector<i16>& samples, std::vector<u8>* out) {
-  return vorbis_encoder::encode(samples.data(), samples.size(), 1, kSoundRate, 0.1f, 0x56454C4D, out) && !out->empty();
+  return vorbis_encoder::encode(samples.data(), samples.size(), 1, kSoundRate, 0.1f, 0x56454C4D, out) &&
+         !out->empty();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -677,8 +678,8 @@ int check(const std::string& game) {
       const StatusCode st = s.loose ? m.load_file(name.c_str(), 0) : pack.load_entry(name.c_str(), &m);
       if (st != status::kOk || m.buffer_size() < demo_sound::kWaveHeaderBytes ||
           std::memcmp(m.data(), "RIFF", 4) != 0 || std::memcmp(m.data() + 8, "WAVEfmt ", 8) != 0) {
-        std::fprintf(stderr, "make_demo_assets: %s %s missing or not RIFF WAVE\n", s.loose ? "file" : "pack entry",
-                     name.c_str());
+        std::fprintf(stderr, "make_demo_assets: %s %s missing or not RIFF WAVE\n",
+                     s.loose ? "file" : "pack entry", name.c_str());
         ++bad;
         continue;
       }

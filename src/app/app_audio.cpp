@@ -72,11 +72,15 @@ int Application::load_sound(u32 handle, const char* name, bool ambient) {
   return 0;
 }
 
-int Application::voice_exists(const char* name) { return load_sound(sound_handle::kVoice, name, false) ? 1 : 0; }
+int Application::voice_exists(const char* name) {
+  return load_sound(sound_handle::kVoice, name, false) ? 1 : 0;
+}
 
 // --- volumes -----------------------------------------------------------------------------------
 
-bool Application::voice_allowed(const char* name) const { return audio_levels::voice_allowed(name, levels()); }
+bool Application::voice_allowed(const char* name) const {
+  return audio_levels::voice_allowed(name, levels());
+}
 
 int Application::voice_level(const char* name) const { return audio_levels::voice_level(name, levels()); }
 
@@ -119,7 +123,9 @@ void stop_sound(Application& app, u32 handle, char* slot) {
 
 }  // namespace
 
-void Application::play_voice(const char* name, int loop) { start_voice(*this, sound_handle::kVoice, name, loop); }
+void Application::play_voice(const char* name, int loop) {
+  start_voice(*this, sound_handle::kVoice, name, loop);
+}
 void Application::stop_voice() { stop_sound(*this, sound_handle::kVoice, sound_names[0]); }
 void Application::play_test_voice(const char* name) { start_voice(*this, sound_handle::kTestVoice, name, 0); }
 void Application::stop_test_voice() { stop_sound(*this, sound_handle::kTestVoice, sound_names[0]); }

@@ -10,9 +10,12 @@ namespace {
 
 const char* lock_error_name(plat::AudioResult r) {
   switch (r) {
-    case plat::AudioResult::kInvalidParam: return "DSERR_INVALIDPARAM";
-    case plat::AudioResult::kInvalidCall: return "DSERR_INVALIDCALL";
-    default: return nullptr;
+    case plat::AudioResult::kInvalidParam:
+      return "DSERR_INVALIDPARAM";
+    case plat::AudioResult::kInvalidCall:
+      return "DSERR_INVALIDCALL";
+    default:
+      return nullptr;
   }
 }
 
@@ -102,7 +105,8 @@ int SoundChannel::create_buffer(plat::AudioDevice* device) {
     if (three_d_) {
       // 3D buffers, with an effect chain for sounds of 300 ms or more; the platform has neither
       // and refuses the buffer.
-      desc.flags = plat::buffer_caps::kGlobalFocus | plat::buffer_caps::kCtrlVolume | plat::buffer_caps::kCtrl3D;
+      desc.flags =
+          plat::buffer_caps::kGlobalFocus | plat::buffer_caps::kCtrlVolume | plat::buffer_caps::kCtrl3D;
       if (length_ms_ >= 300) desc.flags |= plat::buffer_caps::kCtrlFx;
     }
     desc.bytes = pcm_.size();
@@ -115,7 +119,8 @@ int SoundChannel::create_buffer(plat::AudioDevice* device) {
   b->set_volume(0);
   void* dst = nullptr;
   u32 n = 0;
-  const plat::AudioResult r = b->lock(0, pcm_.size(), &dst, &n, nullptr, nullptr, plat::lock_flags::kEntireBuffer);
+  const plat::AudioResult r =
+      b->lock(0, pcm_.size(), &dst, &n, nullptr, nullptr, plat::lock_flags::kEntireBuffer);
   if (r != plat::AudioResult::kOk) {
     plat::message_box(sound_text::kLockFailed, "", plat::BoxIcon::None);
     if (const char* name = lock_error_name(r)) plat::message_box(name, "", plat::BoxIcon::None);
@@ -153,7 +158,8 @@ void SoundChannel::pan_right(int copy) { set_pan(copy, plat::kPanRight); }
 
 void SoundChannel::apply_volume(int copy, int volume) { set_volume(copy, volume); }
 void SoundChannel::set_volume(int copy, int volume) {
-  if (plat::SoundBuffer* b = copy_buffer(copy)) b->set_volume(clamp(volume, plat::kVolumeMin, plat::kVolumeMax));
+  if (plat::SoundBuffer* b = copy_buffer(copy))
+    b->set_volume(clamp(volume, plat::kVolumeMin, plat::kVolumeMax));
 }
 void SoundChannel::shift_volume(int copy, int delta) {
   plat::SoundBuffer* b = copy_buffer(copy);
@@ -191,7 +197,8 @@ void SoundChannel::seek(int, int) {}
 void SoundChannel::update_position(int copy) {
   plat::SoundBuffer* b = copy_buffer(copy);
   u32 cursor = 0;
-  if (!b || format_.avg_bytes_per_sec == 0 || b->get_position(&cursor, nullptr) != plat::AudioResult::kOk) return;
+  if (!b || format_.avg_bytes_per_sec == 0 || b->get_position(&cursor, nullptr) != plat::AudioResult::kOk)
+    return;
   position_ms_ = static_cast<int>(static_cast<u64>(cursor) * 1000 / format_.avg_bytes_per_sec);
 }
 
@@ -249,7 +256,8 @@ void SoundChannel::play_buffer(int) {}
 int SoundChannel::read_wave_header(const char* name) {
   if (!open_source(name)) return 0;
   u8 head[12];
-  if (source_read(head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
+  if (source_read(head, 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "WAVE", 4) != 0) {
     close_source();
     return 0;
   }
@@ -278,8 +286,10 @@ int SoundChannel::read_wave_header(const char* name) {
         return 0;
       }
       f.channels = static_cast<u16>(record[2] | (record[3] << 8));
-      f.samples_per_sec = record[4] | (record[5] << 8) | (record[6] << 16) | (static_cast<u32>(record[7]) << 24);
-      f.avg_bytes_per_sec = record[8] | (record[9] << 8) | (record[10] << 16) | (static_cast<u32>(record[11]) << 24);
+      f.samples_per_sec =
+          record[4] | (record[5] << 8) | (record[6] << 16) | (static_cast<u32>(record[7]) << 24);
+      f.avg_bytes_per_sec =
+          record[8] | (record[9] << 8) | (record[10] << 16) | (static_cast<u32>(record[11]) << 24);
       f.block_align = static_cast<u16>(record[12] | (record[13] << 8));
       f.bits_per_sample = static_cast<u16>(record[14] | (record[15] << 8));
       have_format = true;

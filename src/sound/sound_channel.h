@@ -40,8 +40,8 @@ class SoundChannel : public SoundSource {
  public:
   static constexpr int kMaxCopies = 10;
   // Buffer flags of a static copy: keep mixing without focus, volume and pan controls.
-  static constexpr u32 kStaticBufferFlags = plat::buffer_caps::kGlobalFocus |
-                                            plat::buffer_caps::kCtrlVolume | plat::buffer_caps::kCtrlPan;
+  static constexpr u32 kStaticBufferFlags =
+      plat::buffer_caps::kGlobalFocus | plat::buffer_caps::kCtrlVolume | plat::buffer_caps::kCtrlPan;
 
   SoundChannel() = default;
   ~SoundChannel() override;

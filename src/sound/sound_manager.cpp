@@ -27,7 +27,8 @@ int SoundManager::init(int window, const char* pack_path, int three_d, int count
     plat::message_box(kPrimaryFailed, kCaption, plat::BoxIcon::None);
     return rc;
   }
-  table_.reset(count > 0 ? new (std::nothrow) std::unique_ptr<SoundChannel>[static_cast<size_t>(count)] : nullptr);
+  table_.reset(count > 0 ? new (std::nothrow) std::unique_ptr<SoundChannel>[static_cast<size_t>(count)]
+                         : nullptr);
   if (!table_) {
     plat::message_box(kMemoryFailed, kCaption, plat::BoxIcon::None);
     device_.close();
@@ -300,11 +301,11 @@ void SoundManager::clear_effects(SoundHandle h) {
   if (SoundChannel* c = at(h, &copy)) c->clear_effects(copy);
 }
 
-#define SOUND_EFFECT_FORWARDER(op)                              \
-  int SoundManager::op(SoundHandle h, const void* params) {     \
-    int copy = 0;                                               \
-    SoundChannel* c = at(h, &copy);                             \
-    return c ? c->op(copy, params) : 0;                         \
+#define SOUND_EFFECT_FORWARDER(op)                          \
+  int SoundManager::op(SoundHandle h, const void* params) { \
+    int copy = 0;                                           \
+    SoundChannel* c = at(h, &copy);                         \
+    return c ? c->op(copy, params) : 0;                     \
   }
 SOUND_EFFECT_FORWARDER(effect_echo)
 SOUND_EFFECT_FORWARDER(effect_chorus)

@@ -100,8 +100,8 @@ class SoundManager : public SoundDevice {
   // no entries). 0 on success and when already initialised; otherwise a message box (caption
   // "MESSAGE") and sound_result::kFail, the manager staying uninitialised. The cooperative level
   // has no meaning here; 3D sound is not offered (asking for it fails).
-  int init(int window, const char* pack_path, int three_d, int count, int level, int channels,
-           int rate, int bits);
+  int init(int window, const char* pack_path, int three_d, int count, int level, int channels, int rate,
+           int bits);
   int is_initialised() const { return initialised_; }
   // Stops and deletes every channel, closes the device; the manager is uninitialised afterwards.
   void release() override;

@@ -361,7 +361,8 @@ int SoundSource::open_source(const char* name) {
   file_ = new (std::nothrow) SoundFile;
   if (!file_) return 0;
   PackEntry e{};
-  const bool in_pack = voice_pack_ && pack_path_ && voice_pack_->entry_info(name, &e) == status::kOk && e.size > 0;
+  const bool in_pack =
+      voice_pack_ && pack_path_ && voice_pack_->entry_info(name, &e) == status::kOk && e.size > 0;
   if (file_->open(in_pack ? pack_path_->c_str() : name) != status::kOk) {
     close_source();
     return 0;

@@ -70,9 +70,10 @@ int StreamChannel::open_stream(const char* path) {
   declared_pcm_size_ = 0;
   if (read_wave_header(path) != 1 && read_sound_header(path) != 1) return 0;
   make_copy_table(1);
-  length_ms_ = format_.avg_bytes_per_sec
-                   ? static_cast<int>(static_cast<double>(declared_pcm_size_) / format_.avg_bytes_per_sec * 1000.0)
-                   : 0;
+  length_ms_ =
+      format_.avg_bytes_per_sec
+          ? static_cast<int>(static_cast<double>(declared_pcm_size_) / format_.avg_bytes_per_sec * 1000.0)
+          : 0;
   return 1;
 }
 
@@ -105,7 +106,8 @@ int StreamChannel::first_fill() {
   if (!ring_ || !ring()) return 0;
   void* p = nullptr;
   u32 n = 0;
-  if (ring()->lock(0, ring_, &p, &n, nullptr, nullptr, plat::lock_flags::kEntireBuffer) != plat::AudioResult::kOk)
+  if (ring()->lock(0, ring_, &p, &n, nullptr, nullptr, plat::lock_flags::kEntireBuffer) !=
+      plat::AudioResult::kOk)
     return 0;
   if (kind_ == kOgg) {
     if (!staging_ring_) staging_ring_.reset(new (std::nothrow) u8[ring_]);
@@ -134,7 +136,9 @@ void StreamChannel::play(int copy) {
 
 void StreamChannel::play_loop(int copy, int loop_offset) {
   if (copy != 0 || !ring()) return;
-  loop_offset_ = loop_offset > 0 && static_cast<u32>(loop_offset) < declared_pcm_size_ ? static_cast<u32>(loop_offset) : 0;
+  loop_offset_ = loop_offset > 0 && static_cast<u32>(loop_offset) < declared_pcm_size_
+                     ? static_cast<u32>(loop_offset)
+                     : 0;
   start_volume_ = 0;
   play_mode_ = kLooping;
   if (!restore_lost() || !first_fill()) return;
@@ -152,12 +156,20 @@ int StreamChannel::loop_offset_wave(int ms) {
   if (ms < 0) return 0;
   u32 d = 0;
   switch (format_.samples_per_sec) {
-    case 11025: d = 40; break;
-    case 22050: d = 20; break;
-    case 44100: d = 10; break;
-    default: return 0;
+    case 11025:
+      d = 40;
+      break;
+    case 22050:
+      d = 20;
+      break;
+    case 44100:
+      d = 10;
+      break;
+    default:
+      return 0;
   }
-  const u64 v = static_cast<u64>(format_.bits_per_sample / 8) * format_.channels * static_cast<u64>(ms) * 441 / d;
+  const u64 v =
+      static_cast<u64>(format_.bits_per_sample / 8) * format_.channels * static_cast<u64>(ms) * 441 / d;
   if (v >= declared_pcm_size_) return 0;
   loop_offset_ = static_cast<u32>(v);
   return static_cast<int>(loop_offset_);

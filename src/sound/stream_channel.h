@@ -25,9 +25,9 @@
 class StreamChannel : public SoundChannel {
  public:
   // Buffer flags of the ring: exact play cursor, mixed without focus, volume and pan, software.
-  static constexpr u32 kRingFlags = plat::buffer_caps::kGetCurrentPosition2 | plat::buffer_caps::kGlobalFocus |
-                                    plat::buffer_caps::kCtrlVolume | plat::buffer_caps::kCtrlPan |
-                                    plat::buffer_caps::kLocSoftware;
+  static constexpr u32 kRingFlags = plat::buffer_caps::kGetCurrentPosition2 |
+                                    plat::buffer_caps::kGlobalFocus | plat::buffer_caps::kCtrlVolume |
+                                    plat::buffer_caps::kCtrlPan | plat::buffer_caps::kLocSoftware;
   static constexpr int kSegments = 16;
   static constexpr u32 kCarryBytes = 8192;  // one converted block of 4096 values
   static constexpr u32 kTimerMs = 60;

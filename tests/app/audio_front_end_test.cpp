@@ -16,9 +16,9 @@
 #include "platform/timer.h"
 #include "scenario/game_state.h"
 #include "scenario/opcodes.h"
-#include "sound/stream_channel.h"
 #include "sound/sound_fixtures.h"
 #include "sound/sound_test_support.h"
+#include "sound/stream_channel.h"
 
 namespace sf = sound_fixtures;
 using byte_fixtures::TempFolder;
@@ -59,7 +59,12 @@ TEST(AudioLevels, VolumeMappingTable) {
       {"level 120 (clamped by the manager)", 0x30000, 120, nullptr, {}, 1000},
       {"voice A muted", 0x10000, 100, "abcdefga", {{sound_level::kVoiceAMute, 1}}, -9999},
       {"voice B at 60", 0x10000, 60, "abcdefgb", {{sound_level::kVoiceB, 60}}, -2000},
-      {"short name: no voice mute", 0x10000, 100, "abc", {{sound_level::kVoiceAMute, 1}, {sound_level::kVoiceBMute, 1}}, 0},
+      {"short name: no voice mute",
+       0x10000,
+       100,
+       "abc",
+       {{sound_level::kVoiceAMute, 1}, {sound_level::kVoiceBMute, 1}},
+       0},
       {"test voice by name", 0x500000, 100, "abcdefgb", {{sound_level::kVoiceBMute, 1}}, -9999},
       {"music mute", bgm, 100, nullptr, {{sound_level::kMusicMute, 1}}, -9999},
       {"ambient 2 mute", 0x60000, 100, nullptr, {{sound_level::kAmbientMute1 + 1, 1}}, -9999},
@@ -150,7 +155,9 @@ class FrontEnd : public ::testing::Test {
     g_app.open_voice_pack();
     ASSERT_EQ(g_app.sound_manager.is_initialised(), 1);
   }
-  void put(const std::string& relative, const Bytes& bytes) { sf::write_file(folder_.file(relative).string(), bytes); }
+  void put(const std::string& relative, const Bytes& bytes) {
+    sf::write_file(folder_.file(relative).string(), bytes);
+  }
   // Mixes and feeds the music for `ms` milliseconds in 60 ms steps, then lets the scene driver's
   // pending-track check run.
   void pump(u32 ms) {
@@ -167,7 +174,9 @@ class FrontEnd : public ::testing::Test {
     for (int i = 0; i < g_app.sound_manager.channel_count(); ++i) n += g_app.sound_manager.channel(i) ? 1 : 0;
     return n;
   }
-  bool music_playing() const { return g_app.sound_manager.is_playing(static_cast<u32>(g_app.bgm_handle)) == 1; }
+  bool music_playing() const {
+    return g_app.sound_manager.is_playing(static_cast<u32>(g_app.bgm_handle)) == 1;
+  }
   // The sample rate of the music stream tells the tracks apart (track n plays at 8000 + 1000 n).
   int music_track() const {
     SoundChannel* c = g_app.sound_manager.channel(static_cast<int>(static_cast<u32>(g_app.bgm_handle) >> 16));
@@ -187,13 +196,15 @@ class FrontEnd : public ::testing::Test {
   std::filesystem::path old_cwd_;
 };
 
-Bytes voice_wave(int channels) { return sf::make_wave(channels, 22050, 16, sf::tone_pcm(channels, 22050, 16, 0.3)); }
+Bytes voice_wave(int channels) {
+  return sf::make_wave(channels, 22050, 16, sf::tone_pcm(channels, 22050, 16, 0.3));
+}
 
 TEST_F(FrontEnd, LookupOrderOfTheTries) {
   start({{"v1.eog", voice_wave(1)}});
   EXPECT_EQ(g_app.load_sound(sound_handle::kVoice, "v1", false), 1);  // the pack entry
   EXPECT_EQ(g_app.load_sound(sound_handle::kVoice, "V1", false), 1);  // without regard to case
-  put("v2.eog", voice_wave(2));                                         // a loose file in the current folder
+  put("v2.eog", voice_wave(2));                                       // a loose file in the current folder
   EXPECT_EQ(g_app.load_sound(sound_handle::kVoice, "v2", false), 1);
   put("voice/v3.eog", voice_wave(1));
   EXPECT_EQ(g_app.load_sound(sound_handle::kVoice, "v3", false), 2);
@@ -400,8 +411,10 @@ TEST_F(FrontEnd, ScriptSoundInstructions) {
     Op op;
     u32 value;
     int pending;
-  } rows[] = {{Op::kSoundEffectPitchDefault, 0, 30000}, {Op::kSoundEffectPitchDefault, 4, 100000},
-              {Op::kSoundEffectPitchDefault, 5, -1},    {Op::kSoundEffectPitch, 22050, 22050}};
+  } rows[] = {{Op::kSoundEffectPitchDefault, 0, 30000},
+              {Op::kSoundEffectPitchDefault, 4, 100000},
+              {Op::kSoundEffectPitchDefault, 5, -1},
+              {Op::kSoundEffectPitch, 22050, 22050}};
   for (const Row& r : rows) {
     ASSERT_TRUE(perform_sound_command(static_cast<u8>(r.op), ops_of({r.value})));
     EXPECT_EQ(g_app.pending_frequency, r.pending) << r.value;

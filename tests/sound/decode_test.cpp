@@ -27,9 +27,17 @@ TEST(VorbisConversion, TruncatesTowardZeroAndClamps) {
     float in;
     i16 out;
   } rows[] = {
-      {1.0f, 32767},     {-1.0f, -32767},  {1.5f, 32767}, {-1.5f, -32768}, {0.99999f, 32766},
-      {-0.00001f, 0},    {0.0f, 0},        {0.5f, 16383}, {-0.5f, -16383},
-      {std::numeric_limits<float>::quiet_NaN(), 0},       {std::numeric_limits<float>::infinity(), 32767},
+      {1.0f, 32767},
+      {-1.0f, -32767},
+      {1.5f, 32767},
+      {-1.5f, -32768},
+      {0.99999f, 32766},
+      {-0.00001f, 0},
+      {0.0f, 0},
+      {0.5f, 16383},
+      {-0.5f, -16383},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {std::numeric_limits<float>::infinity(), 32767},
   };
   for (const Row& r : rows) EXPECT_EQ(vorbis_to_pcm16(r.in), r.out) << r.in;
 }
@@ -55,18 +63,30 @@ std::vector<WaveRow> wave_rows() {
                   sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, 22050, 16, 0xFFFFFFFF, 2)),
                                  sf::chunk("data", pcm16)}),
                   1, 2, 22050, 16, pcm16});
-  rows.push_back({"LIST of 24 bytes before data is stepped over",
-                  sf::make_riff({sf::chunk("fmt ", fmt16), sf::chunk("LIST", Bytes(24, 'x')), sf::chunk("data", pcm16)}),
-                  1, 2, 22050, 16, pcm16});
-  rows.push_back({"LIST of 26 bytes hides data from the four-byte walk",
-                  sf::make_riff({sf::chunk("fmt ", fmt16), sf::chunk("LIST", Bytes(26, 'x')), sf::chunk("data", pcm16)}),
-                  0, 0, 0, 0, {}});
-  rows.push_back({"JUNK of 26 bytes is scanned for data",
-                  sf::make_riff({sf::chunk("fmt ", fmt16), sf::chunk("JUNK", Bytes(26, 0)), sf::chunk("data", pcm16)}),
-                  1, 2, 22050, 16, pcm16});
-  rows.push_back({"format tag 3 (float) is refused",
-                  sf::make_riff({sf::chunk("fmt ", sf::fmt_record(3, 2, 22050, 32)), sf::chunk("data", pcm16)}), 0, 0, 0,
-                  0, {}});
+  rows.push_back(
+      {"LIST of 24 bytes before data is stepped over",
+       sf::make_riff({sf::chunk("fmt ", fmt16), sf::chunk("LIST", Bytes(24, 'x')), sf::chunk("data", pcm16)}),
+       1, 2, 22050, 16, pcm16});
+  rows.push_back(
+      {"LIST of 26 bytes hides data from the four-byte walk",
+       sf::make_riff({sf::chunk("fmt ", fmt16), sf::chunk("LIST", Bytes(26, 'x')), sf::chunk("data", pcm16)}),
+       0,
+       0,
+       0,
+       0,
+       {}});
+  rows.push_back(
+      {"JUNK of 26 bytes is scanned for data",
+       sf::make_riff({sf::chunk("fmt ", fmt16), sf::chunk("JUNK", Bytes(26, 0)), sf::chunk("data", pcm16)}),
+       1, 2, 22050, 16, pcm16});
+  rows.push_back(
+      {"format tag 3 (float) is refused",
+       sf::make_riff({sf::chunk("fmt ", sf::fmt_record(3, 2, 22050, 32)), sf::chunk("data", pcm16)}),
+       0,
+       0,
+       0,
+       0,
+       {}});
   {
     Bytes f = sf::make_wave(2, 22050, 16, pcm16);
     std::memcpy(f.data(), "RIFX", 4);
@@ -84,22 +104,52 @@ std::vector<WaveRow> wave_rows() {
     rows.push_back({"truncated inside a frame", cut, 1, 2, 22050, 16, whole});
   }
   rows.push_back({"fmt size 0xFFFF runs past the file",
-                  sf::make_riff({sf::chunk_sized("fmt ", fmt16, 0xFFFF), sf::chunk("data", pcm16)}), 0, 0, 0, 0, {}});
-  rows.push_back({"average bytes 0 fails",
-                  sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, 22050, 16, 0)), sf::chunk("data", pcm16)}), 0, 0,
-                  0, 0, {}});
+                  sf::make_riff({sf::chunk_sized("fmt ", fmt16, 0xFFFF), sf::chunk("data", pcm16)}),
+                  0,
+                  0,
+                  0,
+                  0,
+                  {}});
+  rows.push_back(
+      {"average bytes 0 fails",
+       sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, 22050, 16, 0)), sf::chunk("data", pcm16)}),
+       0,
+       0,
+       0,
+       0,
+       {}});
   {
     Bytes wrong_avg = sf::fmt_record(1, 2, 22050, 16, 12345);
     rows.push_back({"a wrong average is recomputed",
-                    sf::make_riff({sf::chunk("fmt ", wrong_avg), sf::chunk("data", pcm16)}), 1, 2, 22050, 16, pcm16});
+                    sf::make_riff({sf::chunk("fmt ", wrong_avg), sf::chunk("data", pcm16)}), 1, 2, 22050, 16,
+                    pcm16});
   }
-  rows.push_back({"no channels", sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 0, 22050, 16)), sf::chunk("data", pcm16)}),
-                  0, 0, 0, 0, {}});
-  rows.push_back({"24-bit", sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, 22050, 24)), sf::chunk("data", pcm16)}),
-                  0, 0, 0, 0, {}});
+  rows.push_back(
+      {"no channels",
+       sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 0, 22050, 16)), sf::chunk("data", pcm16)}),
+       0,
+       0,
+       0,
+       0,
+       {}});
+  rows.push_back(
+      {"24-bit",
+       sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, 22050, 24)), sf::chunk("data", pcm16)}),
+       0,
+       0,
+       0,
+       0,
+       {}});
   rows.push_back({"no data chunk", sf::make_riff({sf::chunk("fmt ", fmt16)}), 0, 0, 0, 0, {}});
-  rows.push_back({"empty data chunk", sf::make_riff({sf::chunk("fmt ", fmt16), sf::chunk("data", {})}), 0, 0, 0, 0, {}});
-  rows.push_back({"data before fmt", sf::make_riff({sf::chunk("data", pcm16), sf::chunk("fmt ", fmt16)}), 0, 0, 0, 0, {}});
+  rows.push_back(
+      {"empty data chunk", sf::make_riff({sf::chunk("fmt ", fmt16), sf::chunk("data", {})}), 0, 0, 0, 0, {}});
+  rows.push_back({"data before fmt",
+                  sf::make_riff({sf::chunk("data", pcm16), sf::chunk("fmt ", fmt16)}),
+                  0,
+                  0,
+                  0,
+                  0,
+                  {}});
   rows.push_back({"empty file", {}, 0, 0, 0, 0, {}});
   rows.push_back({"3 bytes", {'R', 'I', 'F'}, 0, 0, 0, 0, {}});
   {
@@ -119,7 +169,8 @@ TEST(WaveReader, TableOfFiles) {
     // The file is copied to the heap at its exact size so that ASan sees any read past it.
     std::unique_ptr<u8[]> exact(new u8[row.file.size() + 1]);
     if (!row.file.empty()) std::memcpy(exact.get(), row.file.data(), row.file.size());
-    const int rc = p.load_wave_bytes(row.file.empty() ? nullptr : exact.get(), static_cast<u32>(row.file.size()));
+    const int rc =
+        p.load_wave_bytes(row.file.empty() ? nullptr : exact.get(), static_cast<u32>(row.file.size()));
     ASSERT_EQ(rc, row.result);
     if (rc != 1) {
       EXPECT_EQ(p.pcm_size(), 0u);
@@ -183,8 +234,10 @@ TEST_P(OggDecode, MatchesReferenceLibrary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, OggDecode,
-                         ::testing::Values(OggCase{"mono22050", 1, 22050, 1.3}, OggCase{"stereo44100", 2, 44100, 2.0},
-                                           OggCase{"six48000", 6, 48000, 1.0}, OggCase{"tiny8000", 1, 8000, 0.05}),
+                         ::testing::Values(OggCase{"mono22050", 1, 22050, 1.3},
+                                           OggCase{"stereo44100", 2, 44100, 2.0},
+                                           OggCase{"six48000", 6, 48000, 1.0},
+                                           OggCase{"tiny8000", 1, 8000, 0.05}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Encoded {
@@ -258,7 +311,13 @@ TEST(OggDecodeErrors, TableOfDamage) {
   rows.push_back({"not Ogg", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0}, 0});
   rows.push_back({"empty", {}, 0});
   rows.push_back({"QBV without size", Bytes{'Q', 'B', 'V', ' ', 1, 2}, 0});
-  rows.push_back({"one byte early", [&] { Bytes b = e.ogg; b.insert(b.begin(), 'x'); return b; }(), 0});
+  rows.push_back({"one byte early",
+                  [&] {
+                    Bytes b = e.ogg;
+                    b.insert(b.begin(), 'x');
+                    return b;
+                  }(),
+                  0});
   rows.push_back({"first page only", Bytes(e.ogg.begin(), e.ogg.begin() + 58), -1});
   {
     // The setup header (third packet) is damaged: flip bytes in the middle of the second page.
@@ -272,7 +331,8 @@ TEST(OggDecodeErrors, TableOfDamage) {
     Probe p;
     std::unique_ptr<u8[]> exact(new u8[r.file.size() + 1]);
     if (!r.file.empty()) std::memcpy(exact.get(), r.file.data(), r.file.size());
-    EXPECT_EQ(p.decode_vorbis_bytes(r.file.empty() ? nullptr : exact.get(), static_cast<u32>(r.file.size())), r.result);
+    EXPECT_EQ(p.decode_vorbis_bytes(r.file.empty() ? nullptr : exact.get(), static_cast<u32>(r.file.size())),
+              r.result);
   }
 }
 
@@ -333,7 +393,8 @@ void check_seed_table(const char* file, int (*read)(const Bytes&)) {
     std::istringstream fields(line);
     fields >> name >> expected >> hex;
     Bytes bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<u8>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+      bytes.push_back(static_cast<u8>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     EXPECT_EQ(read(bytes), expected) << name;
     ++rows;
   }

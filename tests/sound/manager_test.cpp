@@ -52,7 +52,8 @@ Bytes stereo_tone(double seconds) { return sf::tone_pcm(2, kRate, 16, seconds); 
 TEST(SoundManagerTable, HandlesAndCreateBuffer) {
   Rig rig;
   const std::string good = rig.file("good.wav", sf::make_wave(2, kRate, 16, stereo_tone(0.1)));
-  const std::string no_data = rig.file("nodata.wav", sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, kRate, 16))}));
+  const std::string no_data =
+      rig.file("nodata.wav", sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, kRate, 16))}));
   int ch = -1, copy = -1;
   SoundManager::split_handle(0x500000, &ch, &copy);
   EXPECT_EQ(ch, 80);
@@ -73,7 +74,8 @@ TEST(SoundManagerTable, HandlesAndCreateBuffer) {
 
 TEST(SoundManagerTable, FirstFreeChannelSkipsTheTestVoice) {
   Rig rig;
-  const std::string good = rig.file("good.wav", sf::make_wave(1, 22050, 16, sf::tone_pcm(1, 22050, 16, 0.05)));
+  const std::string good =
+      rig.file("good.wav", sf::make_wave(1, 22050, 16, sf::tone_pcm(1, 22050, 16, 0.05)));
   EXPECT_EQ(rig.manager.first_free_channel(), 27);
   std::vector<int> got;
   for (int i = 0; i < 72; ++i) got.push_back(rig.manager.new_channel(good.c_str(), 1));
@@ -279,7 +281,8 @@ TEST(SoundChannelLoad, LengthAndFailedLoads) {
 
   // A WAVE without samples, a six-channel sound no buffer takes and a missing name all fail,
   // and each failed load leaves the channel silent (the previous sound is gone).
-  const std::string no_data = rig.file("nodata.wav", sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, kRate, 16))}));
+  const std::string no_data =
+      rig.file("nodata.wav", sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, kRate, 16))}));
   const std::string six = rig.file("six.wav", sf::make_wave(6, kRate, 16, sf::tone_pcm(6, kRate, 16, 0.1)));
   for (const std::string& name : {no_data, six, rig.folder.engine("missing.wav")}) {
     SCOPED_TRACE(name);

@@ -31,7 +31,8 @@ inline void put16(Bytes* b, std::uint16_t v) {
 inline void put_text(Bytes* b, const char* t) { b->insert(b->end(), t, t + std::strlen(t)); }
 
 // Interleaved samples of a sum of sines (amplitude 0.3 each), `bits` 8 (unsigned) or 16.
-inline Bytes tone_pcm(int channels, int rate, int bits, double seconds, std::initializer_list<double> hz = {440.0}) {
+inline Bytes tone_pcm(int channels, int rate, int bits, double seconds,
+                      std::initializer_list<double> hz = {440.0}) {
   const int frames = static_cast<int>(rate * seconds);
   Bytes out;
   for (int i = 0; i < frames; ++i) {
@@ -92,19 +93,21 @@ inline Bytes make_riff(const std::vector<Chunk>& chunks) {
   return out;
 }
 inline Bytes make_wave(int channels, int rate, int bits, const Bytes& pcm) {
-  return make_riff({chunk("fmt ", fmt_record(1, static_cast<std::uint16_t>(channels), static_cast<std::uint32_t>(rate),
-                                             static_cast<std::uint16_t>(bits))),
-                    chunk("data", pcm)});
+  return make_riff(
+      {chunk("fmt ", fmt_record(1, static_cast<std::uint16_t>(channels), static_cast<std::uint32_t>(rate),
+                                static_cast<std::uint16_t>(bits))),
+       chunk("data", pcm)});
 }
 
 // Encodes 16-bit interleaved little-endian PCM as Ogg Vorbis (VBR at `quality`, -0.1..1).
-inline Bytes encode_vorbis(const Bytes& pcm16, int channels, int rate, float quality = 0.3f, int serial = 1234) {
+inline Bytes encode_vorbis(const Bytes& pcm16, int channels, int rate, float quality = 0.3f,
+                           int serial = 1234) {
   std::vector<std::int16_t> samples(pcm16.size() / 2);
   for (std::size_t i = 0; i < samples.size(); ++i)
     samples[i] = static_cast<std::int16_t>(pcm16[2 * i] | (pcm16[2 * i + 1] << 8));
   Bytes out;
-  if (!vorbis_encoder::encode(samples.data(), samples.size() / static_cast<std::size_t>(channels), channels, rate,
-                              quality, serial, &out))
+  if (!vorbis_encoder::encode(samples.data(), samples.size() / static_cast<std::size_t>(channels), channels,
+                              rate, quality, serial, &out))
     out.clear();
   return out;
 }
@@ -144,8 +147,9 @@ inline std::size_t mem_read(void* dst, std::size_t size, std::size_t n, void* sr
 }
 inline int mem_seek(void* src, ogg_int64_t off, int whence) {
   auto* m = static_cast<MemoryOgg*>(src);
-  ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->pos)
-                                                                 : static_cast<ogg_int64_t>(m->data->size());
+  ogg_int64_t base = whence == SEEK_SET   ? 0
+                     : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->pos)
+                                          : static_cast<ogg_int64_t>(m->data->size());
   ogg_int64_t p = base + off;
   if (p < 0 || p > static_cast<ogg_int64_t>(m->data->size())) return -1;
   m->pos = static_cast<std::size_t>(p);
@@ -176,7 +180,8 @@ inline Reference reference_decode(const Bytes& ogg) {
     if (n == OV_HOLE) continue;
     if (n <= 0) break;
     for (long i = 0; i < n; ++i)
-      for (int c = 0; c < r.channels; ++c) put16(&r.pcm, static_cast<std::uint16_t>(reference_pcm16(pcm[c][i])));
+      for (int c = 0; c < r.channels; ++c)
+        put16(&r.pcm, static_cast<std::uint16_t>(reference_pcm16(pcm[c][i])));
   }
   ov_clear(&vf);
   r.ok = true;

@@ -47,7 +47,8 @@ struct FakeClockAndTimers {
 };
 
 // Writes a pack archive at the engine path `path` holding the entries in order; true on success.
-inline bool write_pack(const std::string& path, const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& entries) {
+inline bool write_pack(const std::string& path,
+                       const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& entries) {
   PackArchive builder;
   if (builder.begin_build(static_cast<u32>(entries.size())) != status::kOk) return false;
   std::vector<std::unique_ptr<MemoryFile>> keep;

@@ -33,15 +33,20 @@ TEST(StreamWaveHeader, DataStartAndSize) {
     u32 pcm_size;
   } rows[] = {
       {"canonical", sf::make_wave(2, 44100, 16, pcm), 1, 44, static_cast<u32>(pcm.size())},
-      {"fmt of 18", sf::make_riff({sf::chunk("fmt ", fmt18), sf::chunk("data", pcm)}), 1, 46, static_cast<u32>(pcm.size())},
-      {"data size beyond the file", sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, 44100, 16)),
-                                                   sf::chunk_sized("data", pcm, 0xFFFFFFFF)}),
+      {"fmt of 18", sf::make_riff({sf::chunk("fmt ", fmt18), sf::chunk("data", pcm)}), 1, 46,
+       static_cast<u32>(pcm.size())},
+      {"data size beyond the file",
+       sf::make_riff(
+           {sf::chunk("fmt ", sf::fmt_record(1, 2, 44100, 16)), sf::chunk_sized("data", pcm, 0xFFFFFFFF)}),
        1, 44, static_cast<u32>(pcm.size())},
-      {"fmt size wraps the offset", sf::make_riff({sf::chunk_sized("fmt ", sf::fmt_record(1, 2, 44100, 16), 0xFFFFFFF0),
-                                                   sf::chunk("data", pcm)}),
+      {"fmt size wraps the offset",
+       sf::make_riff(
+           {sf::chunk_sized("fmt ", sf::fmt_record(1, 2, 44100, 16), 0xFFFFFFF0), sf::chunk("data", pcm)}),
        0, 0, 0},
       {"no data", sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, 44100, 16))}), 0, 0, 0},
-      {"average 0", sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, 44100, 16, 0)), sf::chunk("data", pcm)}), 0, 0, 0},
+      {"average 0",
+       sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, 44100, 16, 0)), sf::chunk("data", pcm)}), 0, 0,
+       0},
       {"not RIFF", Bytes(64, 'x'), 0, 0, 0},
       {"empty", {}, 0, 0, 0},
   };

@@ -52,7 +52,9 @@ struct StreamRig {
     if (s && s->copy_buffer(0)) s->copy_buffer(0)->record_consumed(true);
     return s;
   }
-  StreamChannel* stream() const { return static_cast<StreamChannel*>(manager.channel(static_cast<int>(handle >> 16))); }
+  StreamChannel* stream() const {
+    return static_cast<StreamChannel*>(manager.channel(static_cast<int>(handle >> 16)));
+  }
   void collect() {
     plat::SoundBuffer* ring = stream() ? stream()->copy_buffer(0) : nullptr;
     if (!ring) return;
@@ -113,8 +115,8 @@ TEST(StreamWave, OncePlaysTheDataThenSilenceThenStopsAndRewinds) {
   StreamRig rig;
   const Bytes pcm = sf::tone_pcm(2, 44100, 16, 5.0, {440, 660});
   // A LIST chunk behind the data must not be played.
-  const Bytes file = sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, 44100, 16)), sf::chunk("data", pcm),
-                                    sf::chunk("LIST", Bytes(3000, 0x7F))});
+  const Bytes file = sf::make_riff({sf::chunk("fmt ", sf::fmt_record(1, 2, 44100, 16)),
+                                    sf::chunk("data", pcm), sf::chunk("LIST", Bytes(3000, 0x7F))});
   StreamChannel* s = rig.open(rig.file("once.wav", file));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->ring_bytes(), 705600u);
@@ -132,7 +134,9 @@ TEST(StreamWave, OncePlaysTheDataThenSilenceThenStopsAndRewinds) {
   EXPECT_EQ(rig.manager.is_playing(rig.handle), 0);
   EXPECT_EQ(Fake::running, 0);
   ASSERT_GE(rig.consumed.size(), pcm.size());
-  EXPECT_EQ(first_difference(Bytes(rig.consumed.begin(), rig.consumed.begin() + static_cast<long>(pcm.size())), pcm), -1);
+  EXPECT_EQ(first_difference(
+                Bytes(rig.consumed.begin(), rig.consumed.begin() + static_cast<long>(pcm.size())), pcm),
+            -1);
   EXPECT_TRUE(all_zero(rig.consumed, pcm.size()));
   // Stopped 17 fills after the one that reached the end (at 1 s: the first fill holds 16 of the
   // 20 segments), i.e. at 5.25 s, a quarter of a second after the last sample.
@@ -143,7 +147,9 @@ TEST(StreamWave, OncePlaysTheDataThenSilenceThenStopsAndRewinds) {
   rig.consumed.clear();
   rig.manager.play(rig.handle);
   rig.pump(1200);
-  EXPECT_EQ(first_difference(rig.consumed, Bytes(pcm.begin(), pcm.begin() + static_cast<long>(rig.consumed.size()))), -1);
+  EXPECT_EQ(first_difference(rig.consumed,
+                             Bytes(pcm.begin(), pcm.begin() + static_cast<long>(rig.consumed.size()))),
+            -1);
 }
 
 class StreamWaveLoop : public ::testing::TestWithParam<double> {};
@@ -184,7 +190,9 @@ TEST(StreamOgg, OncePlaysEverySampleThenSilence) {
     rig.pump(static_cast<u32>(seconds * 1000) + 5000);
     EXPECT_EQ(rig.manager.is_playing(rig.handle), 0);
     ASSERT_GE(rig.consumed.size(), t.pcm.size());
-    EXPECT_EQ(first_difference(Bytes(rig.consumed.begin(), rig.consumed.begin() + static_cast<long>(t.pcm.size())), t.pcm), -1);
+    EXPECT_EQ(first_difference(
+                  Bytes(rig.consumed.begin(), rig.consumed.begin() + static_cast<long>(t.pcm.size())), t.pcm),
+              -1);
     EXPECT_TRUE(all_zero(rig.consumed, t.pcm.size()));
   }
 }
@@ -194,7 +202,8 @@ TEST(StreamOgg, LoopRepeatsTheWholeStreamWithoutLosingItsTail) {
     SCOPED_TRACE(tagged);
     StreamRig rig;
     const OggTrack t = ogg_track(2.0);
-    rig.open(rig.file("loop.eog", tagged ? sf::tag_qbv(t.ogg, static_cast<std::uint32_t>(t.pcm.size())) : t.ogg));
+    rig.open(
+        rig.file("loop.eog", tagged ? sf::tag_qbv(t.ogg, static_cast<std::uint32_t>(t.pcm.size())) : t.ogg));
     EXPECT_EQ(rig.manager.length_ms(rig.handle), tagged ? static_cast<int>(t.pcm.size() * 1000 / 176400) : 0);
     rig.manager.play_loop(rig.handle, 0);
     rig.pump(6600);
@@ -227,9 +236,10 @@ TEST(StreamFade, CosineStepsAndTheStopAtEightyNine) {
     int volume;
     bool playing;
   } rows[] = {
-      {0, 1, -1, true},        {0, 10, -151, true},     {0, 45, -2927, true},   {0, 60, -4998, true},
-      {0, 88, -9648, true},    {0, 89, -9822, false},   {-2500, 10, -2613, true}, {-2500, 88, -9736, true},
-      {-2500, 89, -9866, false}, {-1000, 89, -9840, false},
+      {0, 1, -1, true},          {0, 10, -151, true},      {0, 45, -2927, true},
+      {0, 60, -4998, true},      {0, 88, -9648, true},     {0, 89, -9822, false},
+      {-2500, 10, -2613, true},  {-2500, 88, -9736, true}, {-2500, 89, -9866, false},
+      {-1000, 89, -9840, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.start) + " k " + std::to_string(r.k));
@@ -316,7 +326,9 @@ TEST(StreamEnd, MinusTenThousandAtAFeed) {
     rig.consumed.clear();
     rig.manager.play_loop(rig.handle, 0);
     rig.pump(600);
-    EXPECT_EQ(first_difference(rig.consumed, Bytes(pcm.begin(), pcm.begin() + static_cast<long>(rig.consumed.size()))), -1);
+    EXPECT_EQ(first_difference(rig.consumed,
+                               Bytes(pcm.begin(), pcm.begin() + static_cast<long>(rig.consumed.size()))),
+              -1);
   }
   {
     // With a next file: the next file starts at the next volume.
@@ -338,11 +350,13 @@ TEST(StreamEnd, MinusTenThousandAtAFeed) {
 
 TEST(StreamMisc, LoopOffsetsAndTimers) {
   StreamRig rig;
-  StreamChannel* s = rig.open(rig.file("o.wav", sf::make_wave(2, 44100, 16, sf::tone_pcm(2, 44100, 16, 2.0))));
+  StreamChannel* s =
+      rig.open(rig.file("o.wav", sf::make_wave(2, 44100, 16, sf::tone_pcm(2, 44100, 16, 2.0))));
   EXPECT_EQ(s->loop_offset_wave(1000), 176400);
   EXPECT_EQ(s->loop_offset_wave(-5), 0);
   EXPECT_EQ(s->loop_offset_wave(2000), 0);  // at or past the data's end
-  StreamChannel* odd = rig.open(rig.file("p.wav", sf::make_wave(2, 32000, 16, sf::tone_pcm(2, 32000, 16, 2.0))));
+  StreamChannel* odd =
+      rig.open(rig.file("p.wav", sf::make_wave(2, 32000, 16, sf::tone_pcm(2, 32000, 16, 2.0))));
   EXPECT_EQ(odd->loop_offset_wave(1000), 0);
 
   // A playing stream's timer posts the feed message; deleting the channel stops it.
@@ -399,17 +413,20 @@ TEST(MmTimerThread, TicksUntilStoppedAndPostsTheFeedMessage) {
   std::atomic<int> ticks{0};
   {
     MmTimer timer;
-    timer.start(20, 7, 1, [](void* user) { static_cast<std::atomic<int>*>(user)->fetch_add(1); }, &ticks);
+    timer.start(
+        20, 7, 1, [](void* user) { static_cast<std::atomic<int>*>(user)->fetch_add(1); }, &ticks);
     EXPECT_TRUE(timer.running());
     EXPECT_EQ(g_stream_notify_window.load(), 7);
-    for (int i = 0; i < 200 && ticks.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && ticks.load() < 3; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(ticks.load(), 3);
     timer.stop();
     EXPECT_FALSE(timer.running());
     const int at_stop = ticks.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(ticks.load(), at_stop);
-    timer.start(20, 7, 1, [](void* user) { static_cast<std::atomic<int>*>(user)->fetch_add(1); }, &ticks);
+    timer.start(
+        20, 7, 1, [](void* user) { static_cast<std::atomic<int>*>(user)->fetch_add(1); }, &ticks);
   }
   const int after_destruction = ticks.load();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
