@@ -64,7 +64,7 @@ void SoundManager::release() {
   if (table_) {
     for (int i = 0; i < count_; ++i) {
       if (!table_[i]) continue;
-      for (int c = 0; c < SoundChannel::kMaxCopies; ++c) table_[i]->stop(c);
+      // close stops every copy (and a stream's timer) without starting a stream's next file.
       table_[i]->close();
       table_[i].reset();
     }
