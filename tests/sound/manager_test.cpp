@@ -201,6 +201,16 @@ TEST(SoundChannelCopies, RotateOverTheTable) {
   EXPECT_EQ(rig.manager.get_volume(0x1B0001), 0);
   // A copy index past the table is no copy.
   EXPECT_EQ(rig.manager.get_volume(0x1B0005), -10000);
+
+  // The most copies a channel holds: ten, then the first again; all ten play at once.
+  const int full = rig.manager.new_channel(good.c_str(), 10);
+  ASSERT_EQ(full, 28);
+  for (u32 i = 0; i < 11; ++i) {
+    const SoundHandle h = rig.manager.create_buffer(full);
+    EXPECT_EQ(h, 0x1C0000u | (i % 10)) << i;
+    rig.manager.play(h);
+  }
+  for (u32 i = 0; i < 10; ++i) EXPECT_EQ(rig.manager.is_playing(0x1C0000u | i), 1) << i;
 }
 
 TEST(SoundChannelCopies, LoadWithTooManyCopiesKeepsTheOldSound) {
