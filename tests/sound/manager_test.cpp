@@ -353,3 +353,27 @@ TEST(SoundLookup, UnreadablePackFallsBackToFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mixer offers no 3D processing: asking for it fails init (after its box), and the manager
+// stays uninitialised, its gated operations doing nothing; a bad output format fails the same way.
+TEST(SoundManagerState, ThreeDAndBadFormatsFailInit) {
+  SoundManager three_d;
+  three_d.set_output(plat::AudioOutput::kManual);
+  EXPECT_EQ(three_d.init(1, nullptr, 1, 100, 2, 2, kRate, 16), sound_result::kFail);
+  EXPECT_EQ(three_d.is_initialised(), 0);
+  EXPECT_EQ(three_d.new_channel("x.wav", 1), -1);
+  SoundManager mono;
+  mono.set_output(plat::AudioOutput::kManual);
+  EXPECT_EQ(mono.init(1, nullptr, 0, 100, 2, 1, kRate, 16), sound_result::kFail);
+  EXPECT_EQ(mono.is_initialised(), 0);
+  SoundManager no_table;
+  no_table.set_output(plat::AudioOutput::kManual);
+  EXPECT_EQ(no_table.init(1, nullptr, 0, 0, 2, 2, kRate, 16), sound_result::kFail);
+  // A later init with good arguments succeeds.
+  EXPECT_EQ(no_table.init(1, nullptr, 0, 100, 2, 2, kRate, 16), sound_result::kOk);
+  EXPECT_EQ(no_table.is_initialised(), 1);
+}
+
+}  // namespace
