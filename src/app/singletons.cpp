@@ -3,6 +3,7 @@
 #include "app/app_interpreter_host.h"
 #include "app/app_save_host.h"
 #include "app/app_scenario_host.h"
+#include "app/app_screen_host.h"
 #include "app/application.h"
 #include "core/input.h"
 #include "core/settings.h"
@@ -29,6 +30,7 @@ DirtyRectList g_dirty_rects;
 AppSaveHost g_save_host;
 AppInterpreterHost g_interpreter_host;
 AppScenarioHost g_scenario_host;
+AppScreenHost g_screen_host;
 SaveData g_save_data;
 GameState& g_game_state = g_save_data.current;
 Scenario g_scenario;
@@ -46,6 +48,7 @@ struct InstallHosts {
   InstallHosts() {
     g_save_data.set_host(&g_save_host);
     g_scenario.set_interpreter_host(&g_interpreter_host);
+    g_select_menu.set_host(&g_screen_host);
   }
 } g_install_hosts;
 }  // namespace

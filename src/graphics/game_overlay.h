@@ -15,6 +15,16 @@ class GameOverlay {
   void hide_quick_notice() {}
   void show_wait_cursor(RasterSurface*) {}
   void forget_wait_cursor() {}
+  void hide_wait_cursor(RasterSurface*) {}
+  // Once per game-screen frame, onto the screen surface.
+  void draw_wait_cursor() {}
+  void draw_volume_bars() {}
+  void draw_quick_notice() {}
+  void draw_full_anims() {}
+  // What lies under the bars and the notice, taken from `surface` before they are drawn on it.
+  void save_under_volume_bars(RasterSurface*) {}
+  void save_under_quick_notice(RasterSurface*) {}
+  void stop_blink_anim(int /*slot*/) {}
 
   virtual void stop_mouth_anims() {}
   virtual void start_mouth_anim(int /*slot*/, const char* /*name*/, RasterSurface* /*surface*/,

@@ -5,5 +5,6 @@ class ParticleEffects {
   virtual ~ParticleEffects() = default;
   int load_parts() { return 0; }
   void release_parts() {}
+  void stop() {}
 };
 extern ParticleEffects g_effects;
