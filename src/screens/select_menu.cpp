@@ -39,7 +39,9 @@ int SelectMenu::choice_y(int count, int i) {
     case 2: return 140 + 170 * i;
     case 3: return 120 + 100 * i;
     case 4: return 90 + 90 * i;
-    default: return 70 + 70 * i;  // 5 and 6: the band of the four-choice layout, a little closer
+    // Five and six in the band of the designed layouts, every plate above the message window.
+    case 5: return 70 + 70 * i;
+    default: return 75 + 60 * i;
   }
 }
 
