@@ -54,12 +54,9 @@ u8 settings_byte(int offset) { return g_settings.block.bytes[offset]; }
 
 GameScene::GameScene(ScreenHost& host) : host_(host) {}
 
-GameScene::~GameScene() {
-  if (box_sheet) {
-    if (DisplayDevice* d = host_.display()) d->destroy_surface(box_sheet);
-    box_sheet = nullptr;
-  }
-}
+// The box sheet stays with the display device, which deletes it with every other surface it made;
+// the screen may outlive both the device and its host.
+GameScene::~GameScene() = default;
 
 void GameScene::reset() {
   sub_state = kLoad;

@@ -14,6 +14,9 @@ cp "$ENGINE" "$GAME/velmora"
 export XDG_RUNTIME_DIR="$GAME/.run"
 mkdir -p "$XDG_RUNTIME_DIR"
 mkdir -p "$GAME/cg" "$GAME/voice" "$GAME/bgm" "$GAME/movie"
+# The sheets the screens draw themselves (the demo build makes them beside the engine): a game
+# folder without them would stop at a message box for each missing part.
+for sheet in "$(dirname "$ENGINE")"/cg/p_*.kzx; do [ -f "$sheet" ] && cp "$sheet" "$GAME/cg/"; done
 # A small scenario in the engine's own language: a label, two message lines and a jump.
 printf 'Label start\r\nhello\r\nworld\r\nGoto start\r\n' > "$GAME/rusk_sce.txt"
 
