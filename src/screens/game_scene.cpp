@@ -436,10 +436,10 @@ void GameScene::handle_input() {
       }
       int target = hovered != -1 ? hovered : keyboard;
       switch (target) {
-        case kSaveButton: host_.save_screen(); open_save(); break;
-        case kLoadButton: host_.save_screen(); open_load(); break;
-        case kConfigButton: host_.save_screen(); open_config(); break;
-        case kSoundButton: host_.save_screen(); open_sound_config(); break;
+        case kSaveButton: save_screen_then(&GameScene::open_save); break;
+        case kLoadButton: save_screen_then(&GameScene::open_load); break;
+        case kConfigButton: save_screen_then(&GameScene::open_config); break;
+        case kSoundButton: save_screen_then(&GameScene::open_sound_config); break;
         case kSkipButton: mode = GameSceneMode::Skip; break;
         case kAutoButton: start_auto(); break;
         case kVoiceButton:
@@ -476,10 +476,6 @@ void GameScene::handle_input() {
       }
       g_input.consume();
       break;
-    case key::kEsc:
-      open_quit_box();
-      g_input.consume();
-      break;
     case key::kUp:
     case key::kWheelForward:
       // The rows of a hidden window would draw nothing: the view opens only over a shown one.
@@ -492,58 +488,73 @@ void GameScene::handle_input() {
       if (visible) start_auto();
       break;
     case key::kC:
-      if (visible) {
-        host_.save_screen();
-        open_config();
-      }
-      break;
-    case key::kF:
-    case key::kW:
-      display_mode_key(host_, code);
-      break;
-    case key::kL:
-      if (visible) {
-        host_.save_screen();
-        open_load();
-      }
+      if (visible) save_screen_then(&GameScene::open_config);
       break;
     case key::kP:
-      if (visible) {
-        shown_entry = 0;
-        glyph_deadline = 0;
-        mode = GameSceneMode::Skip;
-      }
-      break;
-    case key::kQ:
-      host_.save_screen();
-      open_title_box();
-      g_input.consume();
-      break;
-    case key::kR:
-      g_message_window.replay_voice(shown_entry);
-      g_input.consume();
+      if (visible) start_skip();
       break;
     case key::kS:
-      if (visible) {
-        host_.save_screen();
-        open_save();
-      }
+      if (visible) save_screen_then(&GameScene::open_save);
       break;
     case key::kV:
-      if (visible) {
-        host_.save_screen();
-        open_sound_config();
-      }
+      if (visible) save_screen_then(&GameScene::open_sound_config);
       break;
     case key::kDrag:
       break;
     default:
+      if (shared_key(code, visible)) break;
       shown_entry = 0;
       advance();
       g_input.consume();
       break;
   }
   end_pass();
+}
+
+bool GameScene::shared_key(int code, bool visible) {
+  switch (code) {
+    case key::kEsc:
+      open_quit_box();
+      g_input.consume();
+      return true;
+    case key::kL:
+      if (visible) save_screen_then(&GameScene::open_load);
+      return true;
+    case key::kQ:
+      host_.save_screen();
+      open_title_box();
+      g_input.consume();
+      return true;
+    case key::kR:
+      g_message_window.replay_voice(shown_entry);
+      g_input.consume();
+      return true;
+    case key::kF:
+    case key::kW:
+      display_mode_key(host_, code);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void GameScene::save_screen_then(void (GameScene::*open)()) {
+  host_.save_screen();
+  (this->*open)();
+}
+
+void GameScene::start_skip() {
+  shown_entry = 0;
+  glyph_deadline = 0;
+  mode = GameSceneMode::Skip;
+}
+
+void GameScene::choice_config() {
+  mode = GameSceneMode::Normal;
+  host_.save_screen();
+  open_config();
+  g_input.consume();
+  reset_hover_ids();
 }
 
 bool GameScene::movie_playing() { return host_.poll_movies() == 1; }
@@ -671,13 +682,7 @@ void GameScene::choice_input() {
           g_input.consume();
           break;
         case kLoadButton: open_load(); break;
-        case kConfigButton:
-          mode = GameSceneMode::Normal;
-          host_.save_screen();
-          open_config();
-          g_input.consume();
-          reset_hover_ids();
-          break;
+        case kConfigButton: choice_config(); break;
         case kSoundButton:
           mode = GameSceneMode::Normal;
           host_.save_screen();
@@ -713,33 +718,8 @@ void GameScene::choice_input() {
       // reading; the menu itself cannot be hidden.
       if (!visible && !movie_playing()) show_window_again();
       break;
-    case key::kEsc:
-      open_quit_box();
-      g_input.consume();
-      break;
     case key::kC:
-      if (visible) {
-        mode = GameSceneMode::Normal;
-        host_.save_screen();
-        open_config();
-        g_input.consume();
-        reset_hover_ids();
-      }
-      break;
-    case key::kL:
-      if (visible) {
-        host_.save_screen();
-        open_load();
-      }
-      break;
-    case key::kQ:
-      host_.save_screen();
-      open_title_box();
-      g_input.consume();
-      break;
-    case key::kR:
-      g_message_window.replay_voice(shown_entry);
-      g_input.consume();
+      if (visible) choice_config();
       break;
     case key::kS:
       if (visible) {
@@ -755,11 +735,8 @@ void GameScene::choice_input() {
       open_sound_config();
       g_input.consume();
       break;
-    case key::kF:
-    case key::kW:
-      display_mode_key(host_, code);
-      break;
     default:
+      if (shared_key(code, visible)) break;
       shown_entry = 0;
       follow();
       break;
@@ -791,11 +768,7 @@ void GameScene::click_pause_input() {
       if (visible) open_config();
       break;
     case key::kP:
-      if (visible) {
-        shown_entry = 0;
-        glyph_deadline = 0;
-        mode = GameSceneMode::Skip;
-      }
+      if (visible) start_skip();
       break;
     case key::kF:
     case key::kW:

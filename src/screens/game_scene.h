@@ -141,6 +141,12 @@ class GameScene : public Scene {
   void scroll_older();
   void scroll_newer();
   void register_buttons();
+  // The rows the reading and the choice passes share (Esc, L, Q, R, F, W); false for other codes.
+  bool shared_key(int code, bool visible);
+  void start_skip();
+  // The screen kept on work surface 0, then a hand-off or a box.
+  void save_screen_then(void (GameScene::*open)());
+  void choice_config();
 
   ScreenHost& host_;
   YesNoBox box_{kYes, kNo};
