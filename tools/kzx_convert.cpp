@@ -24,7 +24,7 @@ int usage() {
 }
 
 int fail(const char* what, const char* path, StatusCode st) {
-  std::fprintf(stderr, "kzx_convert: %s %s: status %d\n", what, path, st);
+  std::fprintf(stderr, "kzx_convert: %s %s: %s\n", what, path, status_name(st));
   return 1;
 }
 

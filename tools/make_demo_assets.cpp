@@ -640,7 +640,7 @@ int generate(const std::string& game, const char* frames_path) {
     surface->unlock();
     const std::string path = game + "/cg/" + s.name + ".kzx";
     if (const StatusCode st = codec.save_file(path.c_str(), surface); st != status::kOk)
-      return fail("cannot write " + path + ": status " + std::to_string(st));
+      return fail("cannot write " + path + ": " + std::string(status_name(st)));
     dev.device.destroy_surface(surface);
   }
 
@@ -660,7 +660,7 @@ int generate(const std::string& game, const char* frames_path) {
   }
   const std::string pack_path = game + "/voice/rusk_wave.pck";
   if (const StatusCode st = pack.write_all(pack_path.c_str()); st != status::kOk)
-    return fail("cannot write " + pack_path + ": status " + std::to_string(st));
+    return fail("cannot write " + pack_path + ": " + std::string(status_name(st)));
 
   for (const Track& t : tracks()) {
     std::vector<u8> ogg;
@@ -690,7 +690,7 @@ int check(const std::string& game) {
     const std::string path = game + "/cg/" + s.name + ".kzx";
     const StatusCode st = codec.load_file(surface, path.c_str());
     if (st != status::kOk || surface->width() != s.width || surface->height() != s.height) {
-      std::fprintf(stderr, "make_demo_assets: picture %s: status %d, %dx%d\n", s.name.c_str(), st, surface->width(), surface->height());
+      std::fprintf(stderr, "make_demo_assets: picture %s: %s, %dx%d\n", s.name.c_str(), status_name(st), surface->width(), surface->height());
       ++bad;
       continue;
     }
@@ -721,7 +721,7 @@ int check(const std::string& game) {
   PackArchive pack;
   const std::string pack_path = game + "/voice/rusk_wave.pck";
   if (const StatusCode st = pack.open(pack_path.c_str()); st != status::kOk) {
-    std::fprintf(stderr, "make_demo_assets: pack: status %d\n", st);
+    std::fprintf(stderr, "make_demo_assets: pack: %s\n", status_name(st));
     ++bad;
   } else {
     for (const Sound& s : sounds()) {

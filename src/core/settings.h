@@ -246,7 +246,7 @@ class SystemSettings {
   void file_path(String* out) const;
 
   // Status of the last failed save, or 0; true once saves are refused for this run.
-  StatusCode last_save_status() const { return last_save_status_; }
+  [[nodiscard]] StatusCode last_save_status() const { return last_save_status_; }
   bool saves_refused() const { return saves_refused_; }
 
   SettingsBlock block;

@@ -110,13 +110,14 @@ struct DefineData::Compiler {
 
   ScenarioHost& host() const { return d.scenario_ ? d.scenario_->host() : fallback_host(); }
 
-  // 0 and the token; 16 (empty token) at the end of the text; -1 when it overran the bound.
-  int token(std::string* t) {
+  enum class Token { kRead, kEnd, kOverflow };
+  // A token; the end of the text (empty token); or a token that overran the bound.
+  Token token(std::string* t) {
     t->clear();
-    if (overflow) return -1;
+    if (overflow) return Token::kOverflow;
     char buf[kTokenBound + 1];
     buf[0] = 0;
-    if (d.reader_.next_token_bounded(buf, kTokenBound) != status::kOk) return status::kEndOfData;
+    if (d.reader_.next_token_bounded(buf, kTokenBound) != status::kOk) return Token::kEnd;
     size_t n = std::strlen(buf);
     if (n >= kTokenBound) {
       std::string line = sce_text::kOverflowHead;
@@ -124,10 +125,10 @@ struct DefineData::Compiler {
       line += sce_text::kOverflowTail;
       if (d.scenario_) d.scenario_->compile_log(line);
       overflow = true;
-      return -1;
+      return Token::kOverflow;
     }
     t->assign(buf, n);
-    return status::kOk;
+    return Token::kRead;
   }
 
   std::string text_operand() {
@@ -406,9 +407,9 @@ struct DefineData::Compiler {
   int run(const char* path) {
     for (;;) {
       std::string t;
-      int st = token(&t);
-      if (st < 0) return 0;
-      if (st != status::kOk) break;
+      Token st = token(&t);
+      if (st == Token::kOverflow) return 0;
+      if (st != Token::kRead) break;
       keyword = t;
       command(t);
       if (overflow) return 0;

@@ -159,9 +159,10 @@ class Scenario {
   std::string with_line(std::string message) const;
 
   // Operand machinery shared by the command rows (the compile runs token by token).
-  // A token read: 0, 16 at the end of the source, or -1 when it overran the bound (the program
-  // must end; the log line is written).
-  int next_token(std::string* token);
+  // What reading a token found: a token, the end of the source, or a token that overran the bound
+  // (the program must end; the log line is written).
+  enum class TokenRead { kToken, kEnd, kOverflow };
+  TokenRead next_token(std::string* token);
   // Like next_token, but the end of the source is a missing operand of the current command:
   // logged, and the compile fails. 1 when a token was read.
   int operand_token(std::string* token);
@@ -233,7 +234,7 @@ class Scenario {
   void code_seek(u32 p);
   void ensure_code(u32 n);
   // Scans forward from the reader position; restores nothing.
-  int scan_for_block_end(bool* found_else);
+  TokenRead scan_for_block_end(bool* found_else);
   int refuse_without_select();
   int refuse_not_a_flag(const std::string& token);
 
