@@ -68,7 +68,7 @@ class FakeHost : public QuietScreenHost {
     d.height = 600;
     d.depth = 24;
     d.window = 1;
-    device.init(&d);
+    init_status = device.init(&d);
     device.set_presenter(&presenter);
     work = device.create_raster_surface(surface_kind::kHeap);
     work->create(800, 600);
@@ -144,6 +144,7 @@ class FakeHost : public QuietScreenHost {
   }
 
   DisplayDevice32 device;
+  StatusCode init_status = status::kOk;
   CountingPresenter presenter;
   RasterSurface* work = nullptr;
   Scene* table[14] = {};
