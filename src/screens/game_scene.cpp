@@ -389,7 +389,6 @@ void GameScene::show_window_again() {
 void GameScene::toggle_window() {
   if (g_message_window.visible) {
     g_message_window.toggle_visible(host_.screen());
-    present(nullptr);
   } else {
     show_window_again();
   }

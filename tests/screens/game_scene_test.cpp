@@ -11,6 +11,7 @@ using M = GameSceneMode;
 class GameScreen : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_EQ(host.init_status, status::kOk);
     reset_globals(host);
     game = std::make_unique<GameScene>(host);
     host.table[3] = game.get();
@@ -135,6 +136,30 @@ TEST_F(GameScreen, LoadRegistersTheButtonsAndLoadsTheSheetOnce) {
   EXPECT_EQ(g_input.hit_test(), -1);
   move_to(198 + 66 * 2 + 5, 460);
   EXPECT_EQ(g_input.hit_test(), 2);
+}
+
+TEST_F(GameScreen, GlyphTimerTakesTheMessagesDelayOrTheTextSpeed) {
+  struct Case {
+    int text_speed, glyph_delay;
+    u32 due_after;  // ms; 0: revealed at once, no deadline set
+  } cases[] = {{20, 0, 20}, {20, 35, 35}, {60, 0, 60}, {20, 1, 0}, {1, 0, 0}, {1, 35, 0}};
+  for (const Case& c : cases) {
+    g_settings.block.set_text_speed(c.text_speed);
+    game->glyph_deadline = 0;
+    game->set_glyph_delay(c.glyph_delay);
+    int presents = host.presenter.count;
+    game->arm_glyph_timer();
+    if (c.due_after == 0) {
+      EXPECT_EQ(game->glyph_deadline, 0u) << c.text_speed << " " << c.glyph_delay;
+      EXPECT_EQ(host.presenter.count, presents + 1);  // the text rectangle, whole
+      continue;
+    }
+    EXPECT_EQ(game->glyph_deadline, g_now + c.due_after);
+    g_now += c.due_after - 1;
+    EXPECT_FALSE(game->glyph_due());
+    g_now += 1;
+    EXPECT_TRUE(game->glyph_due());
+  }
 }
 
 TEST_F(GameScreen, TimedWaitResumesAtItsDeadline) {

@@ -1,0 +1,64 @@
+# The demo read in a real X window as a person would: under Xvfb with a window manager, clicks with
+# xdotool through the first messages, a key for the key wait, up to the choice menu, whose plates
+# the screenshot of the window shows; the window then closes through the window manager.
+source "$(dirname "$0")/lib.sh" "$@"
+for tool in Xvfb openbox xdotool wmctrl import convert; do
+  command -v $tool >/dev/null || { echo "game_window: $tool missing, not run"; exit 0; }
+done
+DEMO=$(dirname "$ENGINE")
+[ -f "$DEMO/rusk_sce.dat" ] || fail "the demo game was not built beside the engine"
+rm -rf "${GAME:?}"/*
+cp -r "$DEMO"/. "$GAME"/
+cp "$ENGINE" "$GAME/velmora"
+rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
+export LC_ALL=C.UTF-8
+D=:$((190 + RANDOM % 100))
+Xvfb $D -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+wm=""
+cleanup() { local rc=$?; kill $wm $xvfb 2>/dev/null || true; finish_game_folder $rc; }
+trap cleanup EXIT
+for _ in $(seq 50); do DISPLAY=$D xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+DISPLAY=$D openbox >/dev/null 2>&1 &
+wm=$!
+sleep 0.5
+(cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora) &
+pid=$!
+win=""
+for _ in $(seq 100); do
+  win=$(DISPLAY=$D xdotool search --name "VELMORA" 2>/dev/null | head -1 || true)
+  [ -n "$win" ] && break; sleep 0.1
+done
+[ -n "$win" ] || fail "no window titled VELMORA appeared"
+for _ in $(seq 100); do
+  DISPLAY=$D wmctrl -l | grep -q "VELMORA" && break; sleep 0.1
+done
+sleep 0.5
+px() { convert "$GAME/$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+shot() { DISPLAY=$D import -window "$win" "$GAME/$1"; [ -s "$GAME/$1" ] || fail "no screenshot $1"; }
+# Input goes to the focused window only (the engine reads no code while it is inactive).
+DISPLAY=$D xdotool windowactivate --sync "$win" 2>/dev/null || DISPLAY=$D xdotool windowfocus --sync "$win"
+DISPLAY=$D xdotool mousemove --window "$win" 400 300
+sleep 0.3
+shot first.png
+# Into the 500 ms Sleep, into the key wait, out of it with Return, over messages 2 and 3. Each
+# press is released a moment later, as a hand does: a release in the same pass as its press clears
+# the code before the screen reads it.
+for action in click click key click click; do
+  if [ $action = key ]; then
+    DISPLAY=$D xdotool keydown Return; sleep 0.1; DISPLAY=$D xdotool keyup Return
+  else
+    DISPLAY=$D xdotool mousedown 1; sleep 0.1; DISPLAY=$D xdotool mouseup 1
+  fi
+  sleep 0.7
+done
+shot menu.png
+[ "$(px first.png 600 110)" = "#000000" ] || fail "a plate before the menu opened"
+for y in 110 210 310; do
+  [ "$(px menu.png 600 $y)" != "#000000" ] || fail "menu.png: no plate at y $y"
+done
+DISPLAY=$D wmctrl -c "VELMORA"
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "the window did not close"
+wait $pid || fail "exit code $?"
+echo "game_window: ok"
