@@ -64,7 +64,7 @@ void GameScene::reset() {
 }
 
 void GameScene::set_mode(int v) {
-  if (is_wait_mode(v)) wait_mode_since_reset = v;
+  if (sub_state == kLoad && is_wait_mode(v)) wait_mode_since_reset = v;
   if (v == GameSceneMode::ClickPause) {
     if (mode >= GameSceneMode::Auto && mode <= GameSceneMode::Skip) return;
     saved_mode = mode;
@@ -879,7 +879,6 @@ void GameScene::open_box(int sub, int strip_y) {
   sub_state = sub;
   box_.open(screen, box_sheet, strip_y, g_input);
   hovered = -1;
-  keyboard = -1;
   g_input.consume();
   g_overlay.save_under_volume_bars(screen);
   g_overlay.save_under_quick_notice(screen);
@@ -925,6 +924,7 @@ void GameScene::box_input() {
           g_effects.stop();
           g_select_menu.close();
           sub_state = kLoad;
+          wait_mode_since_reset = 0;
           shown_entry = 0;
           if (host_.replay_mode() == 1) {
             mode = GameSceneMode::Normal;

@@ -117,8 +117,8 @@ class GameScene : public Scene {
   u32 glyph_deadline = 0;
   int glyph_delay = 0;  // ms per glyph of the current message; 0: the settings' speed, 1: at once
   RasterSurface* box_sheet = nullptr;  // "p_MsgBox20", made by the host's display device
-  // The wait mode the script set since the last reset, which the load keeps (a new game and a
-  // load run the script before this screen's first step); 0 for none.
+  // The wait mode the script set while the screen waited for its load (a new game runs the
+  // script before this screen's first step), which the load keeps; 0 for none.
   int wait_mode_since_reset = 0;
 
  private:

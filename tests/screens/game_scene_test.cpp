@@ -108,7 +108,13 @@ TEST_F(GameScreen, LoadKeepsAWaitTheFirstRunSet) {
   EXPECT_EQ(game->mode, M::Normal);
   EXPECT_EQ(host.runs, 1);
 
-  // Without a wait since the reset, the load starts reading in Normal mode.
+  // A wait set while reading is not one the next load keeps; without a wait since the reset the
+  // load starts reading in Normal mode.
+  game->set_mode(M::KeyWait);
+  game->sub_state = GameScene::kLoad;  // as the title box leaves it
+  game->set_mode(M::Normal);
+  pass();
+  EXPECT_EQ(game->mode, M::Normal);
   game->set_mode(M::KeyWait);
   game->reset();
   game->set_mode(M::FromReplay);
