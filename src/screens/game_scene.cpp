@@ -17,8 +17,7 @@ namespace {
 namespace key {
 constexpr int kLeft = 1, kRight = 2, kEnter = 13, kCtrl = 17, kEsc = 27, kSpace = 32;
 constexpr int kArrowLeft = 37, kUp = 38, kArrowRight = 39, kDown = 40;
-constexpr int kA = 65, kC = 67, kF = 70, kL = 76, kP = 80, kQ = 81, kR = 82, kS = 83, kV = 86,
-              kW = 87;
+constexpr int kA = 65, kC = 67, kF = 70, kL = 76, kP = 80, kQ = 81, kR = 82, kS = 83, kV = 86, kW = 87;
 constexpr int kWheelForward = 275, kWheelBackward = 276, kDrag = 277;
 // The lowercase twins released beside C, S and L when a hand-off leaves the screen.
 constexpr int kLowerC = 99, kLowerS = 115, kLowerL = 108;
@@ -28,20 +27,18 @@ constexpr int kButtonX = 198, kButtonStep = 66, kButtonY = 457, kButtonW = 64, k
 constexpr int kConfigScene = 7, kSaveLoadScene = 8, kTrainerScene = 10;
 constexpr int kStartPageFirst = 0, kStartPageSecond = 1;
 constexpr int kTransitionSoft = 20;
-constexpr u32 kAutoWaitUnit = 40;       // ms per step of the auto-wait setting
-constexpr u32 kMovieStopPause = 10;     // ms after stopping a movie wait
-constexpr int kRevealBound = 100000;    // glyphs of one message at most, a guard for "at once"
+constexpr u32 kAutoWaitUnit = 40;     // ms per step of the auto-wait setting
+constexpr u32 kMovieStopPause = 10;   // ms after stopping a movie wait
+constexpr int kRevealBound = 100000;  // glyphs of one message at most, a guard for "at once"
 
 // Settings bytes of the current sound-level group the ambient levels come from.
 constexpr int kAmbientLevel1 = 47, kAmbientLevel2 = 48, kAmbientLevel3 = 49, kAmbientMute3 = 69;
 constexpr int kMasterLevel = 37, kMasterMute = 38;
 
-constexpr Rect kWholeScreen{0, 0, 800, 600};
 
 bool is_wait_mode(int v) {
-  return v == GameSceneMode::KeyWaitMovie || v == GameSceneMode::CutMovie ||
-         v == GameSceneMode::KeyWait || v == GameSceneMode::Trainer ||
-         v == GameSceneMode::EventWait;
+  return v == GameSceneMode::KeyWaitMovie || v == GameSceneMode::CutMovie || v == GameSceneMode::KeyWait ||
+         v == GameSceneMode::Trainer || v == GameSceneMode::EventWait;
 }
 
 bool is_choice_region(int id) {
@@ -109,8 +106,7 @@ void GameScene::arm_glyph_timer() {
     present(&g_message_window.text_rect);
     return;
   }
-  u32 delay = glyph_delay != 0 ? static_cast<u32>(glyph_delay)
-                               : static_cast<u32>(g_settings.block.text_speed());
+  u32 delay = glyph_delay != 0 ? static_cast<u32>(glyph_delay) : static_cast<u32>(g_settings.block.text_speed());
   glyph_deadline = host_.now() + delay;
 }
 
@@ -151,11 +147,10 @@ void GameScene::start_auto() {
 }
 
 bool GameScene::buttons_active() {
-  if (mode == GameSceneMode::KeyWaitMovie || mode == GameSceneMode::KeyWait ||
-      mode == GameSceneMode::Trainer || mode == GameSceneMode::EventWait)
+  if (mode == GameSceneMode::KeyWaitMovie || mode == GameSceneMode::KeyWait || mode == GameSceneMode::Trainer ||
+      mode == GameSceneMode::EventWait)
     return false;
-  if (sub_state == kLoad || sub_state == kQuitBox || sub_state == kTitleBox ||
-      sub_state == kEventWaitState)
+  if (sub_state == kLoad || sub_state == kQuitBox || sub_state == kTitleBox || sub_state == kEventWaitState)
     return false;
   if (host_.current_scene() != scene_index::kGame) return false;
   if (g_select_menu.active) return false;
@@ -435,12 +430,24 @@ void GameScene::handle_input() {
       }
       int target = hovered != -1 ? hovered : keyboard;
       switch (target) {
-        case kSaveButton: save_screen_then(&GameScene::open_save); break;
-        case kLoadButton: save_screen_then(&GameScene::open_load); break;
-        case kConfigButton: save_screen_then(&GameScene::open_config); break;
-        case kSoundButton: save_screen_then(&GameScene::open_sound_config); break;
-        case kSkipButton: mode = GameSceneMode::Skip; break;
-        case kAutoButton: start_auto(); break;
+        case kSaveButton:
+          save_screen_then(&GameScene::open_save);
+          break;
+        case kLoadButton:
+          save_screen_then(&GameScene::open_load);
+          break;
+        case kConfigButton:
+          save_screen_then(&GameScene::open_config);
+          break;
+        case kSoundButton:
+          save_screen_then(&GameScene::open_sound_config);
+          break;
+        case kSkipButton:
+          mode = GameSceneMode::Skip;
+          break;
+        case kAutoButton:
+          start_auto();
+          break;
         case kVoiceButton:
           g_message_window.replay_voice(shown_entry);
           g_input.consume();
@@ -451,7 +458,9 @@ void GameScene::handle_input() {
           g_input.consume();
           reset_hover_ids();
           break;
-        case kTitleButton: open_title_box(); break;
+        case kTitleButton:
+          open_title_box();
+          break;
         default:
           shown_entry = 0;
           advance();
@@ -600,13 +609,19 @@ void GameScene::auto_input() {
     case key::kV:
       mode = GameSceneMode::Normal;
       host_.save_screen();
-      if (code == key::kC) open_config(); else open_sound_config();
+      if (code == key::kC)
+        open_config();
+      else
+        open_sound_config();
       g_input.consume();
       break;
     case key::kL:
     case key::kS:
       host_.save_screen();
-      if (code == key::kL) open_load(); else open_save();
+      if (code == key::kL)
+        open_load();
+      else
+        open_save();
       mode = GameSceneMode::Normal;
       g_input.consume();
       break;
@@ -680,8 +695,12 @@ void GameScene::choice_input() {
           mode = GameSceneMode::Normal;
           g_input.consume();
           break;
-        case kLoadButton: open_load(); break;
-        case kConfigButton: choice_config(); break;
+        case kLoadButton:
+          open_load();
+          break;
+        case kConfigButton:
+          choice_config();
+          break;
         case kSoundButton:
           mode = GameSceneMode::Normal;
           host_.save_screen();
@@ -691,7 +710,9 @@ void GameScene::choice_input() {
         case kSkipButton:
         case kAutoButton:
           break;
-        case kTitleButton: open_title_box(); break;
+        case kTitleButton:
+          open_title_box();
+          break;
         default:
           if (is_choice_region(target) && target - SelectMenu::kFirstRegion < count)
             take_choice(target - SelectMenu::kFirstRegion);
@@ -744,10 +765,8 @@ void GameScene::choice_input() {
 }
 
 void GameScene::take_choice(int i) {
-  if (g_settings.block.skip_after_choice() == 0 && mode == GameSceneMode::Skip)
-    mode = GameSceneMode::Normal;
-  if (g_settings.block.auto_after_choice() == 0 && mode == GameSceneMode::Auto)
-    mode = GameSceneMode::Normal;
+  if (g_settings.block.skip_after_choice() == 0 && mode == GameSceneMode::Skip) mode = GameSceneMode::Normal;
+  if (g_settings.block.auto_after_choice() == 0 && mode == GameSceneMode::Auto) mode = GameSceneMode::Normal;
   g_message_window.set_current_entry(nullptr, screen_text::kChoiceName, g_select_menu.choice(i).text);
   host_.run_to_case(i + 1);
   g_select_menu.close();
@@ -816,8 +835,14 @@ void GameScene::backlog_input() {
           for (int n = 0; n < 3; ++n) scroll_older();
           redraw();
           break;
-        case 1: scroll_older(); redraw(); break;
-        case 2: scroll_newer(); redraw(); break;
+        case 1:
+          scroll_older();
+          redraw();
+          break;
+        case 2:
+          scroll_newer();
+          redraw();
+          break;
         case 3:
           for (int n = 0; n < 3; ++n) scroll_newer();
           redraw();
@@ -884,15 +909,11 @@ void GameScene::open_box(int sub, int strip_y) {
   g_overlay.save_under_quick_notice(screen);
 }
 
-void GameScene::open_title_box() {
-  open_box(kTitleBox, host_.replay_mode() == 1 ? kMemoryQuestionY : kTitleQuestionY);
-}
+void GameScene::open_title_box() { open_box(kTitleBox, host_.replay_mode() == 1 ? kMemoryQuestionY : kTitleQuestionY); }
 
 void GameScene::open_quit_box() { open_box(kQuitBox, kQuitQuestionY); }
 
-void GameScene::draw_box_hover(int hovered_region) {
-  box_.draw_hover(host_.screen(), box_sheet, hovered_region);
-}
+void GameScene::draw_box_hover(int hovered_region) { box_.draw_hover(host_.screen(), box_sheet, hovered_region); }
 
 void GameScene::close_box() {
   sub_state = kRegions;

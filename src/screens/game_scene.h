@@ -20,19 +20,19 @@ class ScreenHost;
 // The values of GameScene::mode and of the argument of set_mode.
 struct GameSceneMode {
   static constexpr int Normal = 1;
-  static constexpr int FromLoad = 2;     // entry value of a load from the title
+  static constexpr int FromLoad = 2;  // entry value of a load from the title
   static constexpr int Auto = 3;
   static constexpr int Skip = 6;
-  static constexpr int FromReplay = 7;   // entry value of a recollection replay
+  static constexpr int FromReplay = 7;  // entry value of a recollection replay
   static constexpr int KeyWaitMovie = 8;
-  static constexpr int CutMovie = 9;     // the same wait as 8
+  static constexpr int CutMovie = 9;  // the same wait as 8
   static constexpr int KeyWait = 11;
-  static constexpr int ClickPause = 12;  // the reveal stopped at a click-wait mark
-  static constexpr int ClickResume = 13; // argument only
-  static constexpr int Keep = 14;        // argument only
-  static constexpr int Trainer = 15;     // hand over to scene 10
+  static constexpr int ClickPause = 12;   // the reveal stopped at a click-wait mark
+  static constexpr int ClickResume = 13;  // argument only
+  static constexpr int Keep = 14;         // argument only
+  static constexpr int Trainer = 15;      // hand over to scene 10
   static constexpr int TrainerReturn = 16;
-  static constexpr int Loaded = 17;      // a slot was loaded: show its message, then Normal
+  static constexpr int Loaded = 17;  // a slot was loaded: show its message, then Normal
   static constexpr int EventWait = 18;
 };
 
@@ -115,7 +115,7 @@ class GameScene : public Scene {
   u32 auto_deadline = 0;
   int auto_armed = 0;
   u32 glyph_deadline = 0;
-  int glyph_delay = 0;  // ms per glyph of the current message; 0: the settings' speed, 1: at once
+  int glyph_delay = 0;                 // ms per glyph of the current message; 0: the settings' speed, 1: at once
   RasterSurface* box_sheet = nullptr;  // "p_MsgBox20", made by the host's display device
   // The wait mode the script set while the screen waited for its load (a new game runs the
   // script before this screen's first step), which the load keeps; 0 for none.

@@ -58,8 +58,7 @@ void MenuHover::follow_cursor(InputManager& input) {
   }
 }
 
-void YesNoBox::open(RasterSurface* screen, RasterSurface* sheet, int strip_y,
-                    InputManager& input) const {
+void YesNoBox::open(RasterSurface* screen, RasterSurface* sheet, int strip_y, InputManager& input) const {
   if (screen && sheet) {
     screen->mul_colour(kDarken, nullptr);
     screen->blit_mask_alpha(kBoxX, kBoxY, sheet, &kBox, sheet, 0, kBoxMaskY);

@@ -54,10 +54,10 @@ class ScreenHost {
   virtual void set_channel_volume(int handle, int level) = 0;
 
   // --- the interpreter ------------------------------------------------------------------------
-  virtual void run_script() = 0;          // Scenario::run(0)
-  virtual void run_to_case(int n) = 0;    // n counts from 1
-  virtual int replay_mode() = 0;          // 1 during a recollection replay
-  virtual int unread_stop() = 0;          // 1: skipping must stop at the message just shown
+  virtual void run_script() = 0;        // Scenario::run(0)
+  virtual void run_to_case(int n) = 0;  // n counts from 1
+  virtual int replay_mode() = 0;        // 1 during a recollection replay
+  virtual int unread_stop() = 0;        // 1: skipping must stop at the message just shown
   virtual void register_event_regions() = 0;
   virtual void set_local_flag(int n, int value) = 0;
 };

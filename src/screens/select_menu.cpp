@@ -7,23 +7,23 @@
 #include "core/system_texts.h"
 #include "graphics/display_device.h"
 #include "graphics/raster_surface.h"
+#include "platform/desktop.h"
 #include "platform/font.h"
 #include "platform/gdi.h"
-#include "platform/desktop.h"
 #include "platform/system.h"
 #include "screens/screen_host.h"
 #include "text/message_window.h"
 
 namespace {
 constexpr int kScreenWidth = 800, kScreenHeight = 600;
-constexpr int kPlateWidth = 584;       // drawn plates
-constexpr int kBlendedWidth = 586;     // the plate blended into the background
+constexpr int kPlateWidth = 584;    // drawn plates
+constexpr int kBlendedWidth = 586;  // the plate blended into the background
 constexpr int kPlateHeight = 56;
 constexpr int kNormalPlateY = 0, kNormalMaskY = 112;
 constexpr int kHoveredPlateY = 56, kHoveredMaskY = 168;
 constexpr int kBlendedPlateY = 168, kBlendedMaskY = 224;
-constexpr int kPlateAbove = 19;        // plate top above the text top
-constexpr int kRegionAbove = 10;       // region top above the text top
+constexpr int kPlateAbove = 19;   // plate top above the text top
+constexpr int kRegionAbove = 10;  // region top above the text top
 constexpr u32 kCoverageClear = 0xFF000000;
 constexpr u32 kShadowColour = 0xFF444444;
 constexpr u32 kTextColour = 0xFFFFFF;
@@ -35,13 +35,19 @@ void SelectMenu::set_host(ScreenHost* host) { host_ = host; }
 
 int SelectMenu::choice_y(int count, int i) {
   switch (count) {
-    case 1: return 240;
-    case 2: return 140 + 170 * i;
-    case 3: return 120 + 100 * i;
-    case 4: return 90 + 90 * i;
+    case 1:
+      return 240;
+    case 2:
+      return 140 + 170 * i;
+    case 3:
+      return 120 + 100 * i;
+    case 4:
+      return 90 + 90 * i;
     // Five and six in the band of the designed layouts, every plate above the message window.
-    case 5: return 70 + 70 * i;
-    default: return 75 + 60 * i;
+    case 5:
+      return 70 + 70 * i;
+    default:
+      return 75 + 60 * i;
   }
 }
 
@@ -64,11 +70,15 @@ void SelectMenu::open(Surface* background, const Rect* area, int count) {
     plat::logfont_set_face(&lf, g_message_window.fonts[0].c_str());
     font_ = plat::font_create(&lf);
   }
-  if (!coverage_) coverage_ = display->create_raster_surface(surface_kind::kDib);
-  else coverage_->release();
+  if (!coverage_)
+    coverage_ = display->create_raster_surface(surface_kind::kDib);
+  else
+    coverage_->release();
   if (coverage_ && coverage_->create(w, h) == status::kOk) coverage_->fill_rect(kCoverageClear, nullptr);
-  if (!colour_) colour_ = display->create_raster_surface(surface_kind::kHeap);
-  else colour_->release();
+  if (!colour_)
+    colour_ = display->create_raster_surface(surface_kind::kHeap);
+  else
+    colour_->release();
   if (colour_) colour_->create(w, h);
   if (!plates_) {
     plates_ = display->create_raster_surface(surface_kind::kHeap);
@@ -106,8 +116,7 @@ void SelectMenu::set_choice(int i, const char* text) {
 
 void SelectMenu::register_regions() {
   for (int i = 0; i < count_ && i < kMaxChoices; ++i) {
-    g_input.set_region(kFirstRegion + i, kPlateX, choices_[i].y - kRegionAbove, kRegionWidth,
-                       kRegionHeight);
+    g_input.set_region(kFirstRegion + i, kPlateX, choices_[i].y - kRegionAbove, kRegionWidth, kRegionHeight);
   }
 }
 

@@ -13,12 +13,14 @@
 class RasterSurface;
 class ScreenHost;
 class Surface;
-namespace plat { struct Font; }
+namespace plat {
+struct Font;
+}
 
 struct ChoiceEntry {
   int x = 0;
-  int y = 0;              // the text's top; the plate starts 19 above, the region 10 above
-  char* text = nullptr;   // heap copy, CP932
+  int y = 0;             // the text's top; the plate starts 19 above, the region 10 above
+  char* text = nullptr;  // heap copy, CP932
 };
 
 class SelectMenu {
@@ -28,7 +30,7 @@ class SelectMenu {
   static constexpr int kPlateX = 108;
   static constexpr int kRegionWidth = 590, kRegionHeight = 40;
   static constexpr int kTextHeight = 20, kTextWidth = 10;  // cell of one single-byte character
-  static constexpr int kMenuBottom = 444;  // the rows below belong to the message window
+  static constexpr int kMenuBottom = 444;                  // the rows below belong to the message window
 
   SelectMenu() = default;
   SelectMenu(const SelectMenu&) = delete;

@@ -97,7 +97,7 @@ TEST_F(GameScreen, LoadKeepsAWaitTheFirstRunSet) {
   // The title runs the script before the first step; its opening key wait must survive the load.
   game->reset();
   game->set_mode(M::Normal);
-  game->set_mode(M::KeyWait);  // the script's first yield
+  game->set_mode(M::KeyWait);   // the script's first yield
   game->set_mode(M::FromLoad);  // an entry value given after it
   pass();
   EXPECT_EQ(game->mode, M::KeyWait);
@@ -531,9 +531,8 @@ TEST_F(GameScreen, ChoiceKeyboardNavigation) {
     int key;
     int after;
   } cases[] = {
-      {2, -1, 38, 1}, {2, 0, 38, 1}, {2, 1, 38, 0}, {2, 1, 40, 0}, {2, -1, 40, 0},
-      {3, 2, 40, 0},  {3, 0, 38, 2}, {3, 1, 40, 2}, {4, 3, 40, 0}, {4, 0, 38, 3},
-      {4, 2, 38, 1},
+      {2, -1, 38, 1}, {2, 0, 38, 1}, {2, 1, 38, 0}, {2, 1, 40, 0}, {2, -1, 40, 0}, {3, 2, 40, 0},
+      {3, 0, 38, 2},  {3, 1, 40, 2}, {4, 3, 40, 0}, {4, 0, 38, 3}, {4, 2, 38, 1},
   };
   for (const Case& c : cases) {
     enter();

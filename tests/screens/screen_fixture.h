@@ -49,15 +49,12 @@ inline u32 pixel(RasterSurface* s, int x, int y) {
 }
 
 // The pixel word a COLORREF argument of the raster operations becomes.
-inline u32 word(u32 colorref) {
-  return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
-}
+inline u32 word(u32 colorref) { return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF); }
 
 // Colours of the fixture sheets, one per band, so that every copy can be traced to its source.
-inline constexpr u32 kBoxColour = 0x203040, kStripColour = 0x405060, kYesLit = 0x00FF00,
-                     kNoLit = 0xFF0000, kMaskFull = 0xFFFFFF;
-inline constexpr u32 kPlateNormal = 0x101080, kPlateHovered = 0x801010, kPlateBlended = 0x108010,
-                     kMaskHalf = 0x808080;
+inline constexpr u32 kBoxColour = 0x203040, kStripColour = 0x405060, kYesLit = 0x00FF00, kNoLit = 0xFF0000,
+                     kMaskFull = 0xFFFFFF;
+inline constexpr u32 kPlateNormal = 0x101080, kPlateHovered = 0x801010, kPlateBlended = 0x108010, kMaskHalf = 0x808080;
 
 class FakeHost : public QuietScreenHost {
  public:
@@ -101,8 +98,8 @@ class FakeHost : public QuietScreenHost {
     }
     if (n == "p_select") {
       r->create(586, 280);
-      Rect normal{0, 0, 586, 56}, hovered{0, 56, 586, 112}, masks{0, 112, 586, 224},
-          blended{0, 168, 586, 224}, blended_mask{0, 224, 586, 280};
+      Rect normal{0, 0, 586, 56}, hovered{0, 56, 586, 112}, masks{0, 112, 586, 224}, blended{0, 168, 586, 224},
+          blended_mask{0, 224, 586, 280};
       r->fill_rect(kPlateNormal, &normal);
       r->fill_rect(kPlateHovered, &hovered);
       r->fill_rect(kMaskHalf, &masks);
@@ -125,7 +122,10 @@ class FakeHost : public QuietScreenHost {
   int waiting() override { return wait_flag; }
   void set_waiting(int v) override { wait_flag = v; }
   int poll_movies() override { return movie; }
-  void stop_all_movies(int) override { movie = 0; ++movie_stops; }
+  void stop_all_movies(int) override {
+    movie = 0;
+    ++movie_stops;
+  }
   void stop_voice() override { ++voice_stops; }
   int is_playing(int handle) override { return handle == 0x10000 ? voice : 0; }
   void run_script() override {
