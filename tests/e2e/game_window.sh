@@ -11,25 +11,10 @@ rm -rf "${GAME:?}"/*
 cp -r "$DEMO"/. "$GAME"/
 cp "$ENGINE" "$GAME/velmora"
 rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
-export LC_ALL=C.UTF-8
-D=:$((190 + RANDOM % 100))
-Xvfb $D -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-wm=""
-cleanup() { local rc=$?; kill $wm $xvfb 2>/dev/null || true; finish_game_folder $rc; }
-trap cleanup EXIT
-for _ in $(seq 50); do DISPLAY=$D xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$D openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
-(cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora) &
+start_x_display 190
+(cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora 2>"$GAME/stderr.txt") &
 pid=$!
-win=""
-for _ in $(seq 100); do
-  win=$(DISPLAY=$D xdotool search --name "VELMORA" 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break; sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled VELMORA appeared"
+find_game_window
 for _ in $(seq 100); do
   DISPLAY=$D wmctrl -l | grep -q "VELMORA" && break; sleep 0.1
 done
@@ -60,5 +45,5 @@ done
 DISPLAY=$D wmctrl -c "VELMORA"
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the window did not close"
-wait $pid || fail "exit code $?"
+wait $pid || { rc=$?; tail -30 "$GAME/stderr.txt" >&2; fail "exit code $rc"; }
 echo "game_window: ok"

@@ -49,3 +49,30 @@ use_demo_sources() {
     sed 's/$/\r/' "$ROOT/demo/$src" | iconv -f UTF-8 -t CP932 > "$GAME/$dst"
   done
 }
+# A real display for the window tests: Xvfb with a window manager (openbox) on a display number
+# from first..first+99, in D; both are stopped when the test ends.
+start_x_display() { # first
+  export LC_ALL=C.UTF-8
+  D=:$(($1 + RANDOM % 100))
+  Xvfb "$D" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  wm=""
+  trap 'stop_x_display $?' EXIT
+  for _ in $(seq 50); do DISPLAY=$D xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  DISPLAY=$D openbox >/dev/null 2>&1 &
+  wm=$!
+  sleep 0.5
+}
+stop_x_display() { # exit code
+  kill $wm $xvfb 2>/dev/null || true
+  finish_game_folder "$1"
+}
+# Waits for the game's window to appear on D; its id in win.
+find_game_window() {
+  win=""
+  for _ in $(seq 100); do
+    win=$(DISPLAY=$D xdotool search --name "VELMORA" 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && break; sleep 0.1
+  done
+  [ -n "$win" ] || fail "no window titled VELMORA appeared"
+}
