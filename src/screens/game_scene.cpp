@@ -64,6 +64,10 @@ void GameScene::set_mode(int v) {
   if (sub_state == kLoad && is_wait_mode(v)) wait_mode_since_reset = v;
   if (v == GameSceneMode::ClickPause) {
     if (mode >= GameSceneMode::Auto && mode <= GameSceneMode::Skip) return;
+    // A second click mark before the resume (a message revealed at once passes every mark) keeps
+    // the mode the first one paused; saving the pause itself would leave the message paused after
+    // its last glyph.
+    if (mode == GameSceneMode::ClickPause) return;
     saved_mode = mode;
     mode = GameSceneMode::ClickPause;
     return;

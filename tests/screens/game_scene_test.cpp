@@ -93,6 +93,50 @@ TEST_F(GameScreen, SetModeTable) {
   }
 }
 
+// Every mode the screen can be in against every argument 1..18, as the interpreter and the message
+// window give them; the pause is entered from Auto (3) where it can restore one.
+TEST_F(GameScreen, SetModeFromEveryModeWithEveryArgument) {
+  constexpr int P = M::ClickPause;
+  struct Row {
+    int mode, saved;
+    int after[18];  // mode after set_mode(1), ..., set_mode(18)
+  } rows[] = {
+      {1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, P, 1, 1, 15, 16, 17, 18}},
+      {2, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, P, 2, 2, 15, 16, 17, 18}},
+      {3, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 3, 3, 3, 15, 16, 17, 18}},
+      {4, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 4, 4, 4, 15, 16, 17, 18}},
+      {5, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 5, 5, 5, 15, 16, 17, 18}},
+      {6, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 6, 6, 6, 15, 16, 17, 18}},
+      {7, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, P, 7, 7, 15, 16, 17, 18}},
+      {8, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, P, 8, 8, 15, 16, 17, 18}},
+      {9, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, P, 9, 9, 15, 16, 17, 18}},
+      {11, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, P, 11, 11, 15, 16, 17, 18}},
+      {15, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, P, 15, 15, 15, 16, 17, 18}},
+      {16, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, P, 16, 16, 15, 16, 17, 18}},
+      {17, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, P, 17, 17, 15, 16, 17, 18}},
+      {18, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, P, 18, 18, 15, 16, 17, 18}},
+      // In a pause every argument but a second pause ends it and is dropped.
+      {P, 1, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, P, 1, 1, 1, 1, 1, 1}},
+      {P, 6, {6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, P, 6, 6, 6, 6, 6, 6}},
+  };
+  for (const Row& r : rows) {
+    for (int v = 1; v <= 18; ++v) {
+      GameScene g(host);
+      g.sub_state = GameScene::kReading;
+      g.mode = r.mode;
+      g.saved_mode = r.saved;
+      g.set_mode(v);
+      EXPECT_EQ(g.mode, r.after[v - 1]) << "mode " << r.mode << " saved " << r.saved << " <- " << v;
+      if (g.mode == P) {
+        int paused = r.mode == P ? r.saved : r.mode;
+        EXPECT_EQ(g.saved_mode, paused) << "mode " << r.mode << " <- " << v;
+        g.set_mode(M::ClickResume);
+        EXPECT_EQ(g.mode, paused);
+      }
+    }
+  }
+}
+
 TEST_F(GameScreen, LoadKeepsAWaitTheFirstRunSet) {
   // The title runs the script before the first step; its opening key wait must survive the load.
   game->reset();
