@@ -35,7 +35,6 @@ constexpr int kRevealBound = 100000;  // glyphs of one message at most, a guard 
 constexpr int kAmbientLevel1 = 47, kAmbientLevel2 = 48, kAmbientLevel3 = 49, kAmbientMute3 = 69;
 constexpr int kMasterLevel = 37, kMasterMute = 38;
 
-
 bool is_wait_mode(int v) {
   return v == GameSceneMode::KeyWaitMovie || v == GameSceneMode::CutMovie || v == GameSceneMode::KeyWait ||
          v == GameSceneMode::Trainer || v == GameSceneMode::EventWait;

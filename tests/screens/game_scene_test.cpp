@@ -212,6 +212,31 @@ TEST_F(GameScreen, GlyphTimerTakesTheMessagesDelayOrTheTextSpeed) {
   }
 }
 
+TEST_F(GameScreen, AmbientLoopsDuckWhileAVoicePlays) {
+  using V = std::vector<std::pair<int, int>>;
+  u8* b = g_settings.block.bytes;
+  b[47] = 60;
+  b[48] = 50;
+  b[49] = 30;
+  b[69] = 0;
+  host.ambient = 1;
+  host.voice = 1;
+  game->duck_ambient();
+  EXPECT_EQ(host.volumes, (V{{0x50000, 30}, {0x60000, 30}}));
+  b[69] = 1;  // group 3 muted
+  host.volumes.clear();
+  game->duck_ambient();
+  EXPECT_EQ(host.volumes, (V{{0x50000, 0}, {0x60000, 0}}));
+  host.ambient = 0;  // only playing loops duck
+  host.volumes.clear();
+  game->duck_ambient();
+  EXPECT_TRUE(host.volumes.empty());
+  host.voice = 0;  // no voice: each loop its own group's level
+  game->duck_ambient();
+  EXPECT_EQ(host.volumes, (V{{0x50000, 60}, {0x60000, 50}}));
+  b[69] = 0;
+}
+
 TEST_F(GameScreen, TimedWaitResumesAtItsDeadline) {
   enter();
   host.start_wait(500);

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/input.h"
@@ -127,7 +128,11 @@ class FakeHost : public QuietScreenHost {
     ++movie_stops;
   }
   void stop_voice() override { ++voice_stops; }
-  int is_playing(int handle) override { return handle == 0x10000 ? voice : 0; }
+  int is_playing(int handle) override {
+    if (handle == 0x10000) return voice;
+    return handle == 0x50000 || handle == 0x60000 ? ambient : 0;
+  }
+  void set_channel_volume(int handle, int level) override { volumes.push_back({handle, level}); }
   void run_script() override {
     ++runs;
     if (script) script();
@@ -152,10 +157,11 @@ class FakeHost : public QuietScreenHost {
   std::vector<int> scenes_set;
   std::vector<std::string> loaded;
   std::vector<int> cases;
+  std::vector<std::pair<int, int>> volumes;  // (handle, level) in call order
   std::function<void()> script;
   u32 deadline = 0;
   int wait_flag = 0;
-  int movie = 0, movie_stops = 0, voice = 0, voice_stops = 0;
+  int movie = 0, movie_stops = 0, voice = 0, ambient = 0, voice_stops = 0;
   int runs = 0, saves = 0, replay = 0, unread = 0, fullscreen_calls = 0;
 };
 
