@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/real/sdl_dialogs.h"
 #include "platform/real/sdl_keys.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -227,11 +228,14 @@ class SdlBackend final : public Backend {
 
   void pump(MessageQueue& q) override {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) translate(e, q);
+    while (SDL_PollEvent(&e))
+      if (!dialogs_.take(e)) translate(e, q);
+    dialogs_.draw_pending(false);
   }
 
   void wait(std::uint32_t timeout) override {
     flush_present();
+    dialogs_.draw_pending(true);
     if (timeout == MessageQueue::kNoTimer)
       SDL_WaitEvent(nullptr);
     else if (timeout > 0)
@@ -245,7 +249,12 @@ class SdlBackend final : public Backend {
     SDL_PushEvent(&e);
   }
 
+  void dialog_opened(Dialog* d) override { dialogs_.open(d, window_); }
+  void dialog_changed(Dialog* d) override { dialogs_.changed(d); }
+  void dialog_closed(Dialog* d) override { dialogs_.closed(d); }
+
   void shutdown() override {
+    dialogs_.shutdown();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -357,6 +366,7 @@ class SdlBackend final : public Backend {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  SdlDialogs dialogs_;
   SDL_Texture* texture_ = nullptr;
   int width_ = 0;
   int height_ = 0;
