@@ -370,6 +370,41 @@ TEST_F(GameScreen, MovieWaitsEndOnAnyCode) {
   }
 }
 
+TEST_F(GameScreen, MovieWaitEndsOnAKeyWhileTheWindowIsInactive) {
+  enter();
+  host.movie = 1;
+  game->set_mode(M::KeyWaitMovie);
+  g_active = false;  // the code is pending though the screen would read none
+  press(65);
+  pass();
+  EXPECT_EQ(host.runs, 1);
+  EXPECT_EQ(game->mode, M::Normal);
+}
+
+TEST_F(GameScreen, ClickPauseInput) {
+  RecordingScene config;
+  host.table[7] = &config;
+  struct Case {
+    int code;
+    int mode_after;
+    int scene_after;
+  } cases[] = {
+      {0, M::ClickPause, 3}, {1, M::Normal, 3},      {13, M::Normal, 3},
+      {80, M::Skip, 3},      {67, M::ClickPause, 7}, {70, M::ClickPause, 3},  // F: only the display mode
+  };
+  for (const Case& c : cases) {
+    host.current = 3;
+    enter();
+    game->set_mode(M::ClickPause);
+    if (c.code) press(c.code);
+    pass();
+    EXPECT_EQ(game->mode, c.mode_after) << c.code;
+    EXPECT_EQ(host.current, c.scene_after) << c.code;
+    EXPECT_EQ(host.runs, 0) << c.code;  // leaving the pause does not run the script by itself
+  }
+  host.table[7] = nullptr;
+}
+
 TEST_F(GameScreen, KeyWaitEndsOnAnyCode) {
   enter();
   game->set_mode(M::KeyWait);
