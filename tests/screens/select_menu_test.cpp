@@ -138,6 +138,13 @@ TEST_F(ChoiceMenu, DrawingBlendsThePlatesAndHighlightsTheHoveredOne) {
   screen->fill_rect(0x010203, nullptr);
   g_select_menu.draw_with_background(screen, -1);
   EXPECT_EQ(pixel(screen, 400, 450), word(0x010203));
+  // Without the background (the save screen's thumbnail) every plate is the normal one.
+  screen->fill_rect(0x404040, nullptr);
+  expect->fill_rect(0x404040, nullptr);
+  expect->blit_mask_alpha(108, 291, sheet, &normal, sheet, 0, 112);
+  g_select_menu.draw(screen, 13);
+  EXPECT_EQ(pixel(screen, 600, 295), pixel(expect, 600, 295));
+  EXPECT_EQ(pixel(screen, 600, 180), word(0x404040));  // nothing between the plates
   host.device.destroy_surface(sheet);
   host.device.destroy_surface(expect);
 }
