@@ -24,10 +24,9 @@ void AppScreenHost::set_wait_deadline(u32 ms) { g_app.wait_deadline = ms; }
 int AppScreenHost::waiting() { return g_app.waiting; }
 void AppScreenHost::set_waiting(int v) { g_app.waiting = static_cast<u8>(v); }
 
-// The movie layer plays nothing yet: no movie is ever playing and there is none to release.
-int AppScreenHost::poll_movies() { return 0; }
+int AppScreenHost::poll_movies() { return g_app.poll_movies(); }
 void AppScreenHost::stop_all_movies(int slot) { g_app.stop_all_movies(slot); }
-void AppScreenHost::release_scene_movie() {}
+void AppScreenHost::release_scene_movie() { g_app.release_scene_movie(); }
 void AppScreenHost::end_scene_movie() { g_app.end_scene_movie(); }
 void AppScreenHost::feed_bgm() { g_app.feed_bgm(); }
 void AppScreenHost::stop_voice() { g_app.stop_voice(); }

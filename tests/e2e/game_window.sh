@@ -24,7 +24,7 @@ shot() { DISPLAY=$D import -window "$win" "$GAME/$1"; [ -s "$GAME/$1" ] || fail 
 # Input goes to the focused window only (the engine reads no code while it is inactive).
 DISPLAY=$D xdotool windowactivate --sync "$win" 2>/dev/null || DISPLAY=$D xdotool windowfocus --sync "$win"
 DISPLAY=$D xdotool mousemove --window "$win" 400 300
-sleep 0.3
+sleep 2.5  # the demo's 2-second opening movie ends by itself
 shot first.png
 # Into the 500 ms Sleep, into the key wait, out of it with Return, over messages 2 and 3. Each
 # press is released a moment later, as a hand does: a release in the same pass as its press clears

@@ -14,9 +14,12 @@ cp "$ENGINE" "$GAME/velmora"
 export XDG_RUNTIME_DIR="$GAME/.run"
 mkdir -p "$XDG_RUNTIME_DIR"
 mkdir -p "$GAME/cg" "$GAME/voice" "$GAME/bgm" "$GAME/movie"
-# The sheets the screens draw themselves (the demo build makes them beside the engine): a game
-# folder without them would stop at a message box for each missing part.
-for sheet in "$(dirname "$ENGINE")"/cg/p_*.kzx; do [ -f "$sheet" ] && cp "$sheet" "$GAME/cg/"; done
+# The pictures every start-up loads (the click-wait cursor, the snow flakes and rose petals) and the
+# sheets the screens draw themselves, from the demo's build beside the engine, so that a bare game
+# folder starts without a missing-picture box.
+for picture in "$(dirname "$ENGINE")"/cg/{anime_cursor,ef_snow,p_rosel,p_roses,p_*}.kzx; do
+  if [ -f "$picture" ]; then cp "$picture" "$GAME/cg/"; fi
+done
 # A small scenario in the engine's own language: a label, two message lines and a jump.
 printf 'Label start\r\nhello\r\nworld\r\nGoto start\r\n' > "$GAME/rusk_sce.txt"
 
