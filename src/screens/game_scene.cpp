@@ -770,7 +770,7 @@ void GameScene::choice_input() {
 void GameScene::take_choice(int i) {
   if (g_settings.block.skip_after_choice() == 0 && mode == GameSceneMode::Skip) mode = GameSceneMode::Normal;
   if (g_settings.block.auto_after_choice() == 0 && mode == GameSceneMode::Auto) mode = GameSceneMode::Normal;
-  g_message_window.set_current_entry(nullptr, screen_text::kChoiceName, g_select_menu.choice(i).text);
+  g_message_window.set_current_entry(nullptr, message_text::kChoiceName, g_select_menu.choice(i).text);
   host_.run_to_case(i + 1);
   g_select_menu.close();
   host_.run_script();

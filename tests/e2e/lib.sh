@@ -14,9 +14,9 @@ cp "$ENGINE" "$GAME/velmora"
 export XDG_RUNTIME_DIR="$GAME/.run"
 mkdir -p "$XDG_RUNTIME_DIR"
 mkdir -p "$GAME/cg" "$GAME/voice" "$GAME/bgm" "$GAME/movie"
-# The pictures every start-up loads (the click-wait cursor, the snow flakes and rose petals) and the
-# sheets the screens draw themselves, from the demo's build beside the engine, so that a bare game
-# folder starts without a missing-picture box.
+# The pictures every start-up loads (the message window's parts, the click-wait cursor, the snow
+# flakes and rose petals) and the sheets the screens draw themselves, from the demo's build beside
+# the engine, so that a bare game folder starts without a missing-picture box.
 for picture in "$(dirname "$ENGINE")"/cg/{anime_cursor,ef_snow,p_rosel,p_roses,p_*}.kzx; do
   if [ -f "$picture" ]; then cp "$picture" "$GAME/cg/"; fi
 done

@@ -488,11 +488,12 @@ TEST_F(GameScreen, BacklogOpensOnlyOverAShownWindow) {
 
 TEST_F(GameScreen, BacklogScrollsWithinItsEntriesAndCloses) {
   enter();
-  g_message_window.backlog_count = 5;
+  for (const char* text : {"a", "b", "c", "d", "e"}) g_message_window.push_backlog(nullptr, nullptr, text);
   press(38);
   pass();
   pass();
   ASSERT_EQ(game->sub_state, GameScene::kBacklogView);
+  EXPECT_EQ(g_message_window.backlog_count, 5);
   for (int i = 0; i < 5; ++i) {
     press(38);
     pass();

@@ -182,6 +182,7 @@ inline void reset_globals(FakeHost& host) {
   g_select_menu.close();
   g_select_menu.set_host(&host);
   g_message_window.visible = 1;
+  g_message_window.clear_backlog();
   g_message_window.backlog_top = 0;
   g_message_window.backlog_count = 0;
   g_settings.block.set_text_speed(20);
