@@ -1,5 +1,5 @@
-# The game screen on the demo, headless. Start-up goes into a new game (there is no title screen
-# yet). What the demo's first lines hold: a 2-second opening movie that waits for a key, message 0,
+# The game screen on the demo, headless, from the title's new game (from_new_game: the times below
+# count from it). What the demo's first lines hold: a 2-second opening movie that waits for a key, message 0,
 # a 500 ms Sleep, message 1, a KeyWait,
 # messages 2 and 3, then a choice of three (case 1 sets system flag 10 and shows message 4, case 2
 # shows message 7). Each message's read mark lands in the settings file when the interpreter
@@ -12,7 +12,6 @@ rm -rf "${GAME:?}"/*
 cp -r "$DEMO"/. "$GAME"/
 cp "$ENGINE" "$GAME/velmora"
 T="$GAME/trace.txt"
-black='#000000'
 
 fresh() { rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"; }
 # The colour of one screenshot pixel as #RRGGBB.
@@ -32,16 +31,19 @@ key() { # time vk
   printf '%s key_down %s\n%s key_up %s\n' "$1" "$2" "$(($1 + 50))" "$2"
 }
 run() { # script lines...
-  run_headless "$(printf '%s\n' "$@")"$'\n' || fail "exit code $?"
+  run_headless "$(printf '%s\n' "$@" | from_new_game)"$'\n' || fail "exit code $?"
   grep -q " box " "$T" && fail "unexpected message box: $(grep " box " "$T")"
   return 0
 }
-# The menu's three plates, 56 high from y 101, 201 and 301, with nothing between them.
+# The menu's three plates, 56 high from y 101, 201 and 301, with nothing between them: at x 610 a
+# plate differs from the picture beside the menu at x 750 (the same row of whatever the screen
+# shows behind it, the title's picture until the script draws a scene).
+same_as_beside() { [ "$(px "$1" 610 "$2")" = "$(px "$1" 750 "$2")" ]; }
 expect_menu() { # screenshot
-  for y in 110 210 310; do [ "$(px "$1" 600 $y)" != "$black" ] || fail "$1: no plate at y $y"; done
-  [ "$(px "$1" 600 180)" = "$black" ] || fail "$1: something between the plates"
+  for y in 110 210 310; do same_as_beside "$1" $y && fail "$1: no plate at y $y"; done
+  same_as_beside "$1" 180 || fail "$1: something between the plates"
 }
-expect_no_menu() { [ "$(px "$1" 600 110)" = "$black" ] || fail "$1: a plate before the menu opened"; }
+expect_no_menu() { same_as_beside "$1" 110 || fail "$1: a plate before the menu opened"; }
 # The opening movie's wait, which the script sets before the game screen's first step, holds message
 # 0 back until the movie ends by itself, or until the first code.
 fresh; run "1500 close"
@@ -113,8 +115,8 @@ expect_reads 2 11 "auto after its deadline"
 fresh; run "${to_menu[@]}" "3900 screenshot menu.png" "$(key 4000 27)" "4300 screenshot quit.png" \
   "$(key 4400 39)" "$(key 4600 39)" "$(key 4800 13)" "5100 close"
 [ "$(px quit.png 600 110)" != "$(px menu.png 600 110)" ] || fail "the quit box does not dim the menu"
-expect_in_trace "$T" "t=5100 startup shutdown"
+expect_in_trace "$T" "t=$((NEW_GAME_AT + 5100)) startup shutdown"
 fresh; run "$movie" "$(key 1000 27)" "$(key 1200 37)" "$(key 1400 13)" "3000 close"
-grep -q "t=3000 startup shutdown" "$T" && fail "the quit box's yes did not end the program"
+grep -q "t=$((NEW_GAME_AT + 3000)) startup shutdown" "$T" && fail "the quit box's yes did not end the program"
 expect_in_trace "$T" "startup shutdown"
 echo "game_screen: ok"

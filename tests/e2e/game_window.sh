@@ -23,6 +23,11 @@ px() { convert "$GAME/$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '
 shot() { DISPLAY=$D import -window "$win" "$GAME/$1"; [ -s "$GAME/$1" ] || fail "no screenshot $1"; }
 # Input goes to the focused window only (the engine reads no code while it is inactive).
 DISPLAY=$D xdotool windowactivate --sync "$win" 2>/dev/null || DISPLAY=$D xdotool windowfocus --sync "$win"
+# The logo and the warning picture (6 s), then the title's new game.
+sleep 7
+DISPLAY=$D xdotool mousemove --window "$win" 377 470
+sleep 0.3
+DISPLAY=$D xdotool mousedown 1; sleep 0.1; DISPLAY=$D xdotool mouseup 1
 DISPLAY=$D xdotool mousemove --window "$win" 400 300
 sleep 2.5  # the demo's 2-second opening movie ends by itself
 shot first.png
@@ -38,9 +43,12 @@ for action in click click key click click; do
   sleep 0.7
 done
 shot menu.png
-[ "$(px first.png 600 110)" = "#000000" ] || fail "a plate before the menu opened"
+# A plate at x 610 differs from the picture beside the menu at x 750 (the title's picture until the
+# script draws a scene).
+same_as_beside() { [ "$(px "$1" 610 "$2")" = "$(px "$1" 750 "$2")" ]; }
+same_as_beside first.png 110 || fail "a plate before the menu opened"
 for y in 110 210 310; do
-  [ "$(px menu.png 600 $y)" != "#000000" ] || fail "menu.png: no plate at y $y"
+  same_as_beside menu.png $y && fail "menu.png: no plate at y $y"
 done
 DISPLAY=$D wmctrl -c "VELMORA"
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
