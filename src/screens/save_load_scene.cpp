@@ -242,7 +242,7 @@ void SaveLoadScene::page_input() {
     redraw();
   } else if (code >= kArrowFirst && code <= kArrowLast) {
     redraw();
-  } else if (!display_mode_key(host_, code)) {
+  } else if (code != 0 && !display_mode_key(host_, code)) {
     hover.hovered = g_input.hit_test();
   }
 }
