@@ -305,6 +305,21 @@ std::vector<Sheet> sheets() {
     out.push_back(s);
   }
   for (int n = 1; n <= 4; ++n) out.push_back(thumbnail_sheet(num("p_metn0", n), 4, 2));
+  {
+    // The ending's staff roll: 54 bands of 50 px at x 189..612, their masks 800 px to the right.
+    Sheet s{"p_endstaff", 1413, 2700, {}};
+    for (int b = 0; b < 54; ++b) {
+      s.add(189, 50 * b, 613, 50 * b + 50, Kind::art, num("staff ", b));
+      s.add(989, 50 * b, 1413, 50 * b + 50, Kind::mask, "");
+    }
+    out.push_back(s);
+  }
+  {
+    Sheet s{"p_endlogo", 1600, 200, {}};
+    s.add(200, 40, 600, 160, Kind::art, "the end");
+    s.add(1000, 40, 1400, 160, Kind::mask, "");
+    out.push_back(s);
+  }
   for (const char* n : {"BG001E", "BG002Na", "BG003E", "BG005", "BG004", "BG006", "BG007E", "BG008Na", "BG010",
                         "BG011", "bgb"}) {
     Sheet s{n, 800, 600, {}};

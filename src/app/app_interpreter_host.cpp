@@ -2,6 +2,7 @@
 #include "app/app_interpreter_host.h"
 
 #include "app/application.h"
+#include "graphics/raster_surface.h"
 #include "core/input.h"
 #include "core/settings.h"
 #include "graphics/game_overlay.h"
@@ -67,7 +68,9 @@ void AppInterpreterHost::message_line(u8 opcode, const char* voice, const char* 
 }
 
 void AppInterpreterHost::open_select(int count, const char* const* texts) {
-  g_select_menu.open(count);
+  // The menu's area on the screen: the band above the message window.
+  static constexpr Rect kSelectArea{60, 100, 800, 500};
+  g_select_menu.open(g_app.screen, &kSelectArea, count);
   for (int i = 0; i < count; ++i) g_select_menu.set_choice(i, texts[i]);
 }
 

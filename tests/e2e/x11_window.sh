@@ -4,25 +4,10 @@ source "$(dirname "$0")/lib.sh" "$@"
 for tool in Xvfb openbox xdotool wmctrl import; do
   command -v $tool >/dev/null || { echo "x11_window: $tool missing, not run"; exit 0; }
 done
-export LC_ALL=C.UTF-8
-D=:$((90 + RANDOM % 100))
-Xvfb $D -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-wm=""
-cleanup() { local rc=$?; kill $wm $xvfb 2>/dev/null || true; finish_game_folder $rc; }
-trap cleanup EXIT
-for _ in $(seq 50); do DISPLAY=$D xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$D openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
+start_x_display 90
 (cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora 3) &
 pid=$!
-win=""
-for _ in $(seq 100); do
-  win=$(DISPLAY=$D xdotool search --name "VELMORA" 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break; sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled VELMORA appeared"
+find_game_window
 titled=""
 for _ in $(seq 100); do  # the window manager takes the window over a moment after it appears
   DISPLAY=$D wmctrl -l | grep -q "VELMORA　Ver.1.01" && { titled=1; break; }; sleep 0.1

@@ -1,0 +1,122 @@
+# The game screen on the demo, headless, from the title's new game (from_new_game: the times below
+# count from it). What the demo's first lines hold: a 2-second opening movie that waits for a key, message 0,
+# a 500 ms Sleep, message 1, a KeyWait,
+# messages 2 and 3, then a choice of three (case 1 sets system flag 10 and shows message 4, case 2
+# shows message 7). Each message's read mark lands in the settings file when the interpreter
+# shows it, which is how the runs below see how far the game screen let the script go.
+source "$(dirname "$0")/lib.sh" "$@"
+DEMO=$(dirname "$ENGINE")
+[ -f "$DEMO/rusk_sce.dat" ] || fail "the demo game was not built beside the engine"
+PROBE=${SETTINGS_PROBE:?settings_probe tool}
+rm -rf "${GAME:?}"/*
+cp -r "$DEMO"/. "$GAME"/
+cp "$ENGINE" "$GAME/velmora"
+T="$GAME/trace.txt"
+
+fresh() { rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"; }
+# The colour of one screenshot pixel as #RRGGBB.
+px() { convert "$GAME/$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+# The read marks of messages 0.. as one word, e.g. 1100.
+reads() { # count
+  local args=() i; for ((i = 0; i < $1; i++)); do args+=(message_read "$i"); done
+  "$PROBE" "$GAME/rusk_system.dat" "${args[@]}" | tr -d '\n'
+}
+expect_reads() { # count expected what
+  local got; got=$(reads "$1"); [ "$got" = "$2" ] || fail "$3: read marks $got, expected $2"
+}
+click() { # time x y
+  printf '%s button_down left %s %s\n%s button_up left %s %s\n' "$1" "$2" "$3" "$(($1 + 50))" "$2" "$3"
+}
+key() { # time vk
+  printf '%s key_down %s\n%s key_up %s\n' "$1" "$2" "$(($1 + 50))" "$2"
+}
+run() { # script lines...
+  run_headless "$(printf '%s\n' "$@" | from_new_game)"$'\n' || fail "exit code $?"
+  grep -q " box " "$T" && fail "unexpected message box: $(grep " box " "$T")"
+  return 0
+}
+# The menu's three plates, 56 high from y 101, 201 and 301, with nothing between them: at x 610 a
+# plate differs from the picture beside the menu at x 750 (the same row of whatever the screen
+# shows behind it, the title's picture until the script draws a scene).
+same_as_beside() { [ "$(px "$1" 610 "$2")" = "$(px "$1" 750 "$2")" ]; }
+expect_menu() { # screenshot
+  for y in 110 210 310; do same_as_beside "$1" $y && fail "$1: no plate at y $y"; done
+  same_as_beside "$1" 180 || fail "$1: something between the plates"
+}
+expect_no_menu() { same_as_beside "$1" 110 || fail "$1: a plate before the menu opened"; }
+# The opening movie's wait, which the script sets before the game screen's first step, holds message
+# 0 back until the movie ends by itself, or until the first code.
+fresh; run "1500 close"
+expect_reads 1 0 "while the opening movie plays"
+fresh; run "2600 close"
+expect_reads 1 1 "after the opening movie"
+fresh; run "$(key 500 32)" "700 close"
+expect_reads 1 1 "after a key during the opening movie"
+# Every later run ends the movie with a click first.
+movie="$(click 600 400 300)"
+
+# Clicks from message 0 to the open menu: into the Sleep, into the KeyWait, out of it, and over
+# messages 2 and 3.
+to_menu=("$movie" "$(click 1000 400 300)" "$(click 2000 400 300)" "$(click 2500 400 300)"
+  "$(click 3000 400 300)" "$(click 3500 400 300)")
+
+# The timed Sleep: a click on message 0 runs the script into the 500 ms wait; message 1 comes at its
+# deadline and not before, and a click during the wait is not taken.
+fresh; run "$movie" "$(click 1000 400 300)" "$(click 1200 400 300)" "1490 close"
+expect_reads 3 100 "before the Sleep's deadline"
+fresh; run "$movie" "$(click 1000 400 300)" "$(click 1200 400 300)" "1520 close"
+expect_reads 3 110 "after the Sleep's deadline"
+
+# The KeyWait after message 1 takes one code of its own before message 2.
+fresh; run "$movie" "$(click 1000 400 300)" "$(click 2000 400 300)" "2400 close"
+expect_reads 3 110 "in the key wait"
+fresh; run "$movie" "$(click 1000 400 300)" "$(key 2000 13)" "$(click 2500 400 300)" "2900 close"
+expect_reads 3 111 "after the key wait"
+
+# The menu opens after the fourth message, its hovered plate is lit, and a click on the first
+# plate takes case 1.
+fresh; run "500 move 400 300" "${to_menu[0]}" "900 screenshot start.png" "${to_menu[@]:1:4}" \
+  "3400 screenshot before.png" "${to_menu[5]}" "3900 screenshot menu.png" "4000 move 400 230" "4300 screenshot hover.png" \
+  "4400 move 400 130" "$(click 4600 400 130)" "5000 close"
+expect_no_menu start.png
+expect_no_menu before.png
+expect_menu menu.png
+[ "$(px hover.png 600 210)" != "$(px menu.png 600 210)" ] || fail "the hovered plate is not lit"
+[ "$(px hover.png 600 110)" = "$(px menu.png 600 110)" ] || fail "a plate not hovered changed"
+[ "$("$PROBE" "$GAME/rusk_system.dat" system_flag 10)" = 1 ] || fail "the click did not take case 1"
+expect_reads 8 11111000 "after case 1"
+cp "$GAME/rusk_system.dat" "$GAME/read_to_case1.dat"
+
+# The keyboard: Down twice from no selection reaches the second choice, Enter takes case 2.
+fresh; run "${to_menu[@]}" "$(key 4000 40)" "$(key 4200 40)" "$(key 4400 13)" "4800 close"
+[ "$("$PROBE" "$GAME/rusk_system.dat" system_flag 10)" = 0 ] || fail "the keyboard took case 1"
+expect_reads 8 11110001 "after case 2"
+
+# Ctrl skips one message per press (the Sleep and the KeyWait still wait).
+fresh; run "$movie" "$(key 1000 17)" "$(key 1600 17)" "$(key 2000 17)" "$(key 2500 17)" "$(key 3000 17)" \
+  "3400 screenshot ctrl.png" "3500 close"
+expect_menu ctrl.png
+
+# Skip (P) stops at an unread message: on a fresh run it goes no further than one run of the
+# script; over messages read before it runs up to the key wait, and a second P up to the menu.
+skip=("$movie" "$(key 1000 80)" "$(click 1800 400 300)" "$(key 2500 80)" "3200 screenshot skip.png" "3300 close")
+fresh; run "${skip[@]}"
+expect_no_menu skip.png
+cp "$GAME/read_to_case1.dat" "$GAME/rusk_system.dat"; run "${skip[@]}"
+expect_menu skip.png
+
+# Auto mode: message 0 waits the settings' 50 x 40 ms once complete, then the Sleep's 500 ms.
+fresh; run "$movie" "$(key 1000 65)" "3490 close"
+expect_reads 2 10 "auto before its deadline"
+fresh; run "$movie" "$(key 1000 65)" "3520 close"
+expect_reads 2 11 "auto after its deadline"
+
+# The quit box dims the screen; "no" keeps the game running, "yes" ends it before the script does.
+fresh; run "${to_menu[@]}" "3900 screenshot menu.png" "$(key 4000 27)" "4300 screenshot quit.png" \
+  "$(key 4400 39)" "$(key 4600 39)" "$(key 4800 13)" "5100 close"
+[ "$(px quit.png 600 110)" != "$(px menu.png 600 110)" ] || fail "the quit box does not dim the menu"
+expect_in_trace "$T" "t=$((NEW_GAME_AT + 5100)) startup shutdown"
+fresh; run "$movie" "$(key 1000 27)" "$(key 1200 37)" "$(key 1400 13)" "3000 close"
+grep -q "t=$((NEW_GAME_AT + 3000)) startup shutdown" "$T" && fail "the quit box's yes did not end the program"
+expect_in_trace "$T" "startup shutdown"
+echo "game_screen: ok"
