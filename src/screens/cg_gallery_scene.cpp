@@ -74,8 +74,8 @@ int cg_gallery_move(int key, int k, int page, int count) {
       if (k >= 8 && k <= 11) return CgGalleryScene::kReturn;
       if (k == CgGalleryScene::kReturn) return 12;
       if (k >= 12 && k <= 17) return k + 10;
-      if (k >= 18 || k < 0) return 0;
-      // 0..7: the cell below, or return when it holds no CG.
+      if ((k >= 18 && k <= 27) || k < 0 || k > CgGalleryScene::kReturn) return 0;
+      // 0..7 and 28..30: the cell below, or return when there is none or it holds no CG.
       return cell_holds_cg(k + 4, page, count) ? k + 4 : CgGalleryScene::kReturn;
     default:
       return k;
