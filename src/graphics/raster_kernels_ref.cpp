@@ -9,11 +9,24 @@
 namespace raster {
 
 namespace {
-bool g_fast = true;
+KernelLevel detect_level() {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  if (avx2_32::uses_avx2() && __builtin_cpu_supports("avx2")) return KernelLevel::kAvx2;
+#endif
+  return KernelLevel::kSse2;
 }
+const KernelLevel g_best = detect_level();
+KernelLevel g_level = g_best;
+}  // namespace
 
-void set_fast_kernels(bool on) { g_fast = on; }
-bool fast_kernels() { return g_fast; }
+KernelLevel best_kernel_level() { return g_best; }
+KernelLevel set_fast_kernels(KernelLevel level) {
+  g_level = static_cast<int>(level) > static_cast<int>(g_best) ? g_best : level;
+  return g_level;
+}
+KernelLevel kernel_level() { return g_level; }
+void set_fast_kernels(bool on) { g_level = on ? g_best : KernelLevel::kReference; }
+bool fast_kernels() { return g_level != KernelLevel::kReference; }
 
 const int g_pattern_cols[16] = {1, 3, 1, 3, 0, 2, 0, 2, 1, 3, 1, 3, 0, 2, 0, 2};
 const int g_pattern_rows[16] = {1, 3, 3, 1, 0, 2, 2, 0, 0, 2, 2, 0, 1, 3, 3, 1};
