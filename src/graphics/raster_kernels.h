@@ -190,6 +190,7 @@ void blit_mask_level(const Blit<u16>& b, int level);
   void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity); \
   void blit_mask_alpha_mul(const Blit<u32>& b); \
   void blit_mask_mul(const Blit<u32>& b); \
+  void blit_mask_level(const Blit<u32>& b, int level); \
   void colour_dodge(const Blit<u32>& b); \
   void colour_dodge_key(const Blit<u32>& b, u32 key); \
   void colour_dodge_fill(const Area<u32>& a, u32 pixel); \

@@ -2,6 +2,7 @@
 // with the target of the whole program; only the kernels after the target switch use AVX2, and
 // they run only when the processor reports it (best_kernel_level). Other processors and compilers
 // (clang, which has no target switch of this form) get the generic 16-byte code here too.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>

@@ -10,6 +10,7 @@
 // opacity, dodges, overlay) runs the same IEEE single-precision operations in the same order as
 // the reference, a vector of lanes at a time. The results equal the reference kernels bit for
 // bit; the raster tests sweep every form over random input.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -58,7 +59,19 @@ inline u32v splat(u32 w) {
   return v;
 }
 
-// True when every lane of a comparison result is set / clear.
+// True when every lane of a comparison result is set / clear (on x86 from the byte sign mask).
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+typedef char c8v __attribute__((vector_size(kVB)));
+inline u32 sign_bits(const u32v& c) {
+#if RASTER_VECTOR_BYTES == 32
+  return static_cast<u32>(__builtin_ia32_pmovmskb256(as<c8v>(c)));
+#else
+  return static_cast<u32>(__builtin_ia32_pmovmskb128(as<c8v>(c)));
+#endif
+}
+inline bool all_set(const u32v& c) { return sign_bits(c) == (kVB == 32 ? 0xFFFFFFFFu : 0xFFFFu); }
+inline bool none_set(const u32v& c) { return sign_bits(c) == 0; }
+#else
 inline bool all_set(const u32v& c) {
   const u64v q = as<u64v>(c);
   u64 a = ~u64{0};
@@ -71,6 +84,7 @@ inline bool none_set(const u32v& c) {
   for (int k = 0; k < kVB / 8; ++k) a |= q[k];
   return a == 0;
 }
+#endif
 
 // Byte lanes of a step: blue, green, red, fourth, once per pixel.
 // (Wide vectors pass by reference only: by value they would need another calling convention
@@ -89,8 +103,6 @@ inline void set_lanes(u16w& v, u32 pixel, u16 fourth) {
 constexpr u32v kColourBytes = u32v{} + 0x00FFFFFFu;
 constexpr u32v kZero = u32v{};
 
-// floor(x / 255) for 0 <= x <= 255 * 255, in 16-bit lanes.
-inline void div255(u16w& x) { x = (x + 1 + (x >> 8)) >> 8; }
 
 inline void widen(u16w& out, const u32v& v) { out = __builtin_convertvector(as<u8v>(v), u16w); }
 inline u32v narrow(const u16w& v) { return as<u32v>(__builtin_convertvector(v, u8v)); }
@@ -107,11 +119,42 @@ inline u32v sub_sat(u32v a, u32v b) {
 
 // (d (255 - w) + s w) >> 8 per byte lane. The sum lies in 0..255 x 255, so computing it as
 // 255 d + (s - d) w with 16-bit wrap-around gives it exactly with one product.
+inline void blend16(u16w& out, const u16w& dv, const u16w& sv, const u16w& w) {
+  out = ((dv << 8) - dv + (sv - dv) * w) >> 8;
+}
 inline u32v blend(const u32v& d, const u32v& s, const u16w& w) {
-  u16w dv, sv;
+  u16w dv, sv, r;
   widen(dv, d);
   widen(sv, s);
-  return narrow(((dv << 8) - dv + (sv - dv) * w) >> 8);
+  blend16(r, dv, sv, w);
+  return narrow(r);
+}
+
+// x := (x k) >> 16 in every 16-bit lane.
+inline void mul_high(u16w& x, u16 k) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  typedef short h16 __attribute__((vector_size(kVB)));
+  h16 half[2];
+  std::memcpy(half, &x, sizeof half);
+  h16 kv;
+  for (int i = 0; i < kVB / 2; ++i) kv[i] = static_cast<short>(k);
+  for (h16& h : half)
+#if RASTER_VECTOR_BYTES == 32
+    h = __builtin_ia32_pmulhuw256(h, kv);
+#else
+    h = __builtin_ia32_pmulhuw128(h, kv);
+#endif
+  std::memcpy(&x, half, sizeof half);
+#else
+  typedef u32 u32w __attribute__((vector_size(4 * kVB)));
+  x = __builtin_convertvector((__builtin_convertvector(x, u32w) * k) >> 16, u16w);
+#endif
+}
+
+// floor(x / 255) in 16-bit lanes: (x 0x8081) >> 23 is exact for every x below 2^16.
+inline void div255(u16w& x) {
+  mul_high(x, 0x8081);
+  x >>= 7;
 }
 
 // Runs k(d, s, m) on steps of kN pixels (u32v, modified in place in d). The last pixels of a row
@@ -207,14 +250,19 @@ constexpr u32v kOnes = u32v{} + 0x00010101u;
 
 }  // namespace
 
-// The first row is filled pixel by pixel and copied to the others (the block copy of the C
-// library writes large areas faster than a store loop).
 void fill(const Area<u32>& a, u32 pixel) {
-  u32* first = a.px;
-  for (int j = 0; j < a.w; ++j) first[j] = pixel;
-  u32* row = a.px + a.pitch;
-  for (int i = 1; i < a.h; ++i, row += a.pitch)
-    std::memcpy(row, first, static_cast<std::size_t>(a.w) * sizeof(u32));
+  const u32v v = splat(pixel);
+  u32* row = a.px;
+  for (int i = 0; i < a.h; ++i, row += a.pitch) {
+    int j = 0;
+    for (; j + 4 * kN <= a.w; j += 4 * kN) {
+      store(row + j, v);
+      store(row + j + kN, v);
+      store(row + j + 2 * kN, v);
+      store(row + j + 3 * kN, v);
+    }
+    for (; j < a.w; ++j) row[j] = pixel;
+  }
 }
 
 void screen_colour(const Area<u32>& a, u32 pixel) {
@@ -385,7 +433,8 @@ void blit(const Blit<u32>& b) {
   }
 }
 
-// A step without a key pixel is stored without reading the destination.
+// A step without a key pixel is stored without reading the destination; a step of key pixels
+// only is left alone.
 void blit_key(const Blit<u32>& b, u32 key) {
   const u32v k = splat(key);
   blit_steps(b, [&](u32* d, const u32* s, const u32*) {
@@ -525,19 +574,65 @@ void blit_key_alpha(const Blit<u32>& b, u32 key, u32 weights) {
 
 void blit_mask_alpha_mul(const Blit<u32>& b) {
   blit_blocks(b, [](u32v& d, u32v s, u32v m) {
-    u16w sv, mv;
+    u16w dv, sv, mv;
+    widen(dv, d);
     widen(sv, s);
     widen(mv, m);
     u16w t;
-    widen(t, blend(d, s, mv));
+    blend16(t, dv, sv, mv);
     d = narrow((t * sv) >> 8) & kColourBytes;
   });
 }
 
-// The weight of each channel is trunc(m x opacity) in single precision: every mask byte of a step
-// widened to a float lane, multiplied and truncated at once (the same IEEE product and truncation
-// as the reference takes one channel at a time), then the blend of blit_mask_alpha.
+void blit_mask_level(const Blit<u32>& b, int level) {
+  if (level < 0 || level > 255) return;  // no blue channel equals it
+  const u32v lv = splat(static_cast<u32>(level));
+  blit_steps(b, [&](u32* d, const u32* s, const u32* m) {
+    const u32v copy = (u32v)((load32(m) & 0xFF) == lv);
+    if (none_set(copy)) return;
+    const u32v sv = load32(s);
+    store(d, all_set(copy) ? sv : (sv & copy) | (load32(d) & ~copy));
+  });
+}
+
+// The weight of each channel is trunc(m x opacity) in single precision. The opacity is fixed for
+// the call, so the weight is a function of the mask byte alone; for almost every opacity it
+// equals (m x k) >> 16 for one 16-bit multiplier k, found by checking all 256 bytes, and then one
+// high-half product per lane gives every weight of a step. An opacity with no such k (1.0 among
+// them) widens the mask bytes to float lanes and runs the reference's product and truncation.
 void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity) {
+  i64 lo = 0, hi = 0xFFFF;
+  for (u32 m = 1; m < 256; ++m) {
+    const i64 t = static_cast<u32>(static_cast<float>(m) * opacity);
+    lo = std::max<i64>(lo, (t * 65536 + m - 1) / m);
+    hi = std::min<i64>(hi, ((t + 1) * 65536 + m - 1) / m - 1);
+  }
+  const u16 opaque = static_cast<u16>(static_cast<u32>(255.0f * opacity));
+  u16w opaque_w;
+  for (int k = 0; k < 4 * kN; ++k) opaque_w[k] = k % 4 == 3 ? 0 : opaque;
+  if (lo <= hi) {
+    const u16 k = static_cast<u16>(lo);
+    blit_steps(b, [&](u32* d, const u32* s, const u32* m) {
+      const u32v mv = load32(m);
+      switch (classify(mv)) {
+        case MaskStep::kClear:
+          return;
+        case MaskStep::kOpaque:
+          store(d, blend(load32(d), load32(s), opaque_w) & kColourBytes);
+          return;
+        case MaskStep::kMixed: {
+          u16w w;
+          widen(w, mv);
+          mul_high(w, k);
+          const u32v dv = load32(d);
+          const u32v keep = (u32v)(mv == kZero);
+          store(d, (dv & keep) | (blend(dv, load32(s), w) & kColourBytes & ~keep));
+          return;
+        }
+      }
+    });
+    return;
+  }
   typedef i32 i32x __attribute__((vector_size(4 * kVB)));
   typedef float f32x __attribute__((vector_size(4 * kVB)));
   blit_steps(b, [&](u32* d, const u32* s, const u32* m) {

@@ -462,7 +462,7 @@ StatusCode RasterSurface32::blit_mask_mul(int x, int y, Surface* source, const R
 StatusCode RasterSurface32::blit_mask_level(int x, int y, Surface* source, const Rect* source_rect,
                                             Surface* mask, int mx, int my, int level) {
   return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [&](const Blit<u32>& b) { ref32::blit_mask_level(b, level); });
+                           [&](const Blit<u32>& b) { pick(fast32::blit_mask_level, avx2_32::blit_mask_level, ref32::blit_mask_level)(b, level); });
 }
 StatusCode RasterSurface32::colour_dodge(int x, int y, Surface* source, const Rect* source_rect) {
   return plain_blit<Form32>(*this, x, y, source, source_rect,

@@ -328,6 +328,38 @@ TEST(RasterSweep, ByteExhaustiveFastEqualsReference) {
   }
 }
 
+// The mask opacity's weight trunc(m x opacity) for every mask byte, at a thousand opacities and at
+// those whose weights no single 16-bit multiplier gives (0.65, 1.0 and others run another path).
+TEST(RasterSweep, MaskOpacityEqualsReferenceForEveryByteAndManyOpacities) {
+  Surfaces f;
+  RasterSurface* a = f.raster32(256, 4);
+  RasterSurface* b = f.raster32(256, 4);
+  Surface* s = f.raster32(256, 4);
+  Surface* m = f.plain32(256, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 256; ++x) {
+      at32(s, x, y) = raster::px32::pack(255 - x, x, (x * 7) & 0xFF);
+      at32(m, x, y) = raster::px32::pack(x, (x + 85 * y) & 0xFF, 255 - x);
+    }
+  std::vector<float> opacities;
+  for (int k = 0; k <= 1000; ++k) opacities.push_back(static_cast<float>(k) / 1000.0f);
+  for (float o : {0.2625f, 0.42f, 0.52f, 0.525f, 0.65f, 0.78f, 0.84f, std::nextafter(1.0f, 0.0f), 1e-7f})
+    opacities.push_back(o);
+  for (float o : opacities) {
+    fill_all<u32>(b, 0x00336699u);
+    raster::set_fast_kernels(false);
+    ASSERT_EQ(b->blit_mask_alpha_opacity(0, 0, s, nullptr, m, 0, 0, o), status::kOk);
+    for (raster::KernelLevel level : fast_levels()) {
+      fill_all<u32>(a, 0x00336699u);
+      raster::set_fast_kernels(level);
+      ASSERT_EQ(a->blit_mask_alpha_opacity(0, 0, s, nullptr, m, 0, 0, o), status::kOk);
+      raster::set_fast_kernels(true);
+      ASSERT_TRUE(raw<u32>(a) == raw<u32>(b)) << "opacity " << o << " " << level_name(level);
+    }
+  }
+  raster::set_fast_kernels(true);
+}
+
 // The dodge is computed in single precision; the exact integer quotient
 // min(255, (d + 1) x 255 / (256 - s)) gives the same on every pair, so no rounding of the float
 // form decides a result.
