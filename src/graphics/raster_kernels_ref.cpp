@@ -15,18 +15,26 @@ KernelLevel detect_level() {
 #endif
   return KernelLevel::kSse2;
 }
-const KernelLevel g_best = detect_level();
-KernelLevel g_level = g_best;
+// The level in force; -1 until first asked or set, then the best (decided on first use, so that
+// code run at start-up, before this file's initialisers, sees the same choice).
+int g_level = -1;
 }  // namespace
 
-KernelLevel best_kernel_level() { return g_best; }
-KernelLevel set_fast_kernels(KernelLevel level) {
-  g_level = static_cast<int>(level) > static_cast<int>(g_best) ? g_best : level;
-  return g_level;
+KernelLevel best_kernel_level() {
+  static const KernelLevel best = detect_level();
+  return best;
 }
-KernelLevel kernel_level() { return g_level; }
-void set_fast_kernels(bool on) { g_level = on ? g_best : KernelLevel::kReference; }
-bool fast_kernels() { return g_level != KernelLevel::kReference; }
+KernelLevel set_fast_kernels(KernelLevel level) {
+  const KernelLevel best = best_kernel_level();
+  g_level = static_cast<int>(level > best ? best : level);
+  return static_cast<KernelLevel>(g_level);
+}
+KernelLevel kernel_level() {
+  if (g_level < 0) g_level = static_cast<int>(best_kernel_level());
+  return static_cast<KernelLevel>(g_level);
+}
+void set_fast_kernels(bool on) { set_fast_kernels(on ? best_kernel_level() : KernelLevel::kReference); }
+bool fast_kernels() { return kernel_level() != KernelLevel::kReference; }
 
 const int g_pattern_cols[16] = {1, 3, 1, 3, 0, 2, 0, 2, 1, 3, 1, 3, 0, 2, 0, 2};
 const int g_pattern_rows[16] = {1, 3, 3, 1, 0, 2, 2, 0, 0, 2, 2, 0, 1, 3, 3, 1};
