@@ -88,13 +88,7 @@ int compare_decodes() {
 }  // namespace
 
 void add_decode_pairs(std::vector<Pair>& out) {
-  Pair p;
-  p.name = "kzx_decode:libpng:background";
-  p.engine = [] { pictures().engine(); };
-  p.reference = [] { pictures().reference(); };
-  p.compare = compare_decodes;
-  p.tolerance = 0;
-  out.push_back(std::move(p));
+  out.push_back({"kzx_decode:libpng:background", [] { pictures().engine(); }, [] { pictures().reference(); }, compare_decodes, 0});
 }
 
 }  // namespace pairs

@@ -222,13 +222,7 @@ int compare_glyphs() {
 }  // namespace
 
 void add_glyph_pairs(std::vector<Pair>& out) {
-  Pair p;
-  p.name = "glyph_cold:freetype_render:kanji";
-  p.engine = [] { engine_side().step(); };
-  p.reference = [] { freetype_side().step(); };
-  p.compare = compare_glyphs;
-  p.tolerance = 0;
-  out.push_back(std::move(p));
+  out.push_back({"glyph_cold:freetype_render:kanji", [] { engine_side().step(); }, [] { freetype_side().step(); }, compare_glyphs, 0});
 }
 
 }  // namespace pairs

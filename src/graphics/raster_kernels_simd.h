@@ -157,37 +157,9 @@ inline void div255(u16w& x) {
   x >>= 7;
 }
 
-// Runs k(d, s, m) on steps of kN pixels (u32v, modified in place in d). The last pixels of a row
-// are copied into a zeroed step, run through the same k and copied back, so every pixel gets the
-// same arithmetic.
-template <class K>
-void blit_blocks(const Blit<u32>& b, K k) {
-  u32* d = b.d;
-  const u32* s = b.s;
-  const u32* m = b.m;
-  for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch, m = m ? m + b.mpitch : m) {
-    int j = 0;
-    for (; j + kN <= b.w; j += kN) {
-      u32v dv = load32(d + j);
-      k(dv, load32(s + j), m ? load32(m + j) : kZero);
-      store(d + j, dv);
-    }
-    if (j < b.w) {
-      const std::size_t n = static_cast<std::size_t>(b.w - j) * sizeof(u32);
-      u32 td[kN] = {}, ts[kN] = {}, tm[kN] = {};
-      std::memcpy(td, d + j, n);
-      std::memcpy(ts, s + j, n);
-      if (m) std::memcpy(tm, m + j, n);
-      u32v dv = load32(td);
-      k(dv, load32(ts), load32(tm));
-      store(td, dv);
-      std::memcpy(d + j, td, n);
-    }
-  }
-}
-
-// The same for kernels that decide per step what to read: k(d, s, m) gets the three pointers of
-// a step of kN pixels (m null for unmasked blits) and loads and stores them itself.
+// Runs k(d, s, m) on steps of kN pixels: k gets the three pointers of a step (m null for unmasked
+// blits) and loads and stores what it needs. The last pixels of a row are copied into a zeroed
+// step, run through the same k and copied back, so every pixel gets the same arithmetic.
 template <class K>
 void blit_steps(const Blit<u32>& b, K k) {
   u32* d = b.d;
@@ -206,6 +178,17 @@ void blit_steps(const Blit<u32>& b, K k) {
       std::memcpy(d + j, td, n);
     }
   }
+}
+
+// Runs k(d, s, m) on steps of kN pixels loaded as vectors (u32v, modified in place in d; m zero
+// for unmasked blits).
+template <class K>
+void blit_blocks(const Blit<u32>& b, K k) {
+  blit_steps(b, [&](u32* d, const u32* s, const u32* m) {
+    u32v dv = load32(d);
+    k(dv, load32(s), m ? load32(m) : kZero);
+    store(d, dv);
+  });
 }
 
 template <class K>
