@@ -248,24 +248,26 @@ void fill(const Area<u32>& a, u32 pixel) {
   }
 }
 
-void screen_colour(const Area<u32>& a, u32 pixel) {
+// Runs f(out, d, c) on the 16-bit channel lanes of each step (d) and of the colour (c, fourth
+// lanes 0); out goes back to bytes with the fourth byte cleared.
+template <class F>
+void colour_lanes(const Area<u32>& a, u32 pixel, F f) {
   u16w c;
   set_lanes(c, pixel, 0);
   area_blocks(a, [&](u32v& p) {
-    u16w d;
+    u16w d, r;
     widen(d, p);
-    p = narrow(d + (((255 - d) * c) >> 8)) & kColourBytes;
+    f(r, d, c);
+    p = narrow(r) & kColourBytes;
   });
 }
 
+void screen_colour(const Area<u32>& a, u32 pixel) {
+  colour_lanes(a, pixel, [](u16w& r, const u16w& d, const u16w& c) { r = d + (((255 - d) * c) >> 8); });
+}
+
 void mul_colour(const Area<u32>& a, u32 pixel) {
-  u16w c;
-  set_lanes(c, pixel, 0);
-  area_blocks(a, [&](u32v& p) {
-    u16w d;
-    widen(d, p);
-    p = narrow((d * c) >> 8);
-  });
+  colour_lanes(a, pixel, [](u16w& r, const u16w& d, const u16w& c) { r = (d * c) >> 8; });
 }
 
 // The same double expressions as the reference, with the products of each column and each row
