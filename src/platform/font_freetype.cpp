@@ -367,12 +367,13 @@ class FtSizedFont final : public SizedFont {
     std::vector<std::uint8_t>& column_ink = column_ink_;
     column_ink.assign(static_cast<std::size_t>(e->w), 0);
     long long r0 = e->h, r1 = -1, c0 = 0, c1 = e->w - 1;
+    std::uint8_t* __restrict ink_of = column_ink.data();
     for (long long row = 0; row < e->h; ++row) {
-      const std::uint8_t* line = coverage.data() + row * e->w;
+      const std::uint8_t* __restrict line = coverage.data() + row * e->w;
       std::uint8_t any = 0;
       for (long long col = 0; col < e->w; ++col) {
         const std::uint8_t ink = line[col] > 1;
-        column_ink[static_cast<std::size_t>(col)] |= ink;
+        ink_of[col] |= ink;
         any |= ink;
       }
       if (!any) continue;
