@@ -2,8 +2,10 @@
 //
 // Every raster operation has one reference kernel here: a plain scalar loop that addresses each
 // pixel by (x, y) and applies the per-channel arithmetic as written, rounding included. The hot
-// paths of the 32-bit form also have a fast kernel (namespace fast32) that must give the same
-// pixels; `set_fast_kernels(false)` makes the operations use the reference kernels only.
+// paths of the 32-bit form also have fast kernels that must give the same pixels, in an SSE2 form
+// (namespace fast32) and an AVX2 form (avx2_32), the best the processor runs chosen at run time;
+// `set_fast_kernels(false)` makes the operations use the reference kernels only, and
+// `set_fast_kernels(KernelLevel)` forces one form.
 //
 // Kernels do no clipping and take no locks: the caller hands them an area that already lies
 // inside every surface involved, with a width and height of at least 1.
