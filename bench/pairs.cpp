@@ -9,6 +9,7 @@ const std::vector<Pair>& all() {
     add_raster_pairs(out);
     add_glyph_pairs(out);
     add_decode_pairs(out);
+    add_vorbis_pairs(out);
     return out;
   }();
   return list;

@@ -27,9 +27,11 @@ struct Pair {
 // Every pair, built on first use (buffers included).
 const std::vector<Pair>& all();
 
-// The pairs of each family, in raster_pairs.cpp, glyph_pairs.cpp and decode_pairs.cpp.
+// The pairs of each family, in raster_pairs.cpp, glyph_pairs.cpp, decode_pairs.cpp and
+// vorbis_pairs.cpp.
 void add_raster_pairs(std::vector<Pair>& out);
 void add_glyph_pairs(std::vector<Pair>& out);
 void add_decode_pairs(std::vector<Pair>& out);
+void add_vorbis_pairs(std::vector<Pair>& out);
 
 }  // namespace pairs
