@@ -57,8 +57,9 @@ void AppScreenHost::start_silent_bgm() { g_app.start_silent_bgm(); }
 void AppScreenHost::play_bgm(int track, int loop) { g_app.play_bgm(track, loop); }
 void AppScreenHost::stop_bgm() { g_app.stop_bgm(); }
 void AppScreenHost::fade_out_bgm(int seconds) { g_app.fade_out_bgm(seconds); }
-// The sound manager keeps no next stream yet: there is nothing pending to forget.
-void AppScreenHost::clear_pending_bgm() {}
+void AppScreenHost::clear_pending_bgm() {
+  g_app.sound_manager.set_next_stream(static_cast<SoundHandle>(g_app.bgm_handle), "", -9999, 1);
+}
 void AppScreenHost::play_se(const char* name, int loop) { g_app.play_se(name, loop); }
 void AppScreenHost::stop_se_a() { g_app.stop_se_a(); }
 void AppScreenHost::stop_se_b() { g_app.stop_se_b(); }

@@ -4,15 +4,11 @@
 # the save from the title and takes the first choice. A damaged save file at start-up shows empty
 # slots, is kept aside, and a new save does not destroy it.
 source "$(dirname "$0")/lib.sh" "$@"
-DEMO=$(dirname "$ENGINE")
-[ -f "$DEMO/rusk_sce.dat" ] || fail "the demo game was not built beside the engine"
 SETTINGS=${SETTINGS_PROBE:?settings_probe tool}
 SAVES=${SAVE_PROBE:?save_probe tool}
 KZX=${KZX_CONVERT:?kzx_convert tool}
-rm -rf "${GAME:?}"/*
-cp -r "$DEMO"/. "$GAME"/
-cp "$ENGINE" "$GAME/velmora"
-rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav" "$GAME"/cg/p_SaveThumb*
+use_demo_game
+rm -f "$GAME"/cg/p_SaveThumb*
 T="$GAME/trace.txt"
 G=$NEW_GAME_AT
 
