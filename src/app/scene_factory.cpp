@@ -9,6 +9,7 @@
 #include "screens/ending_scene.h"
 #include "screens/game_scene.h"
 #include "screens/logo_scene.h"
+#include "screens/music_room_scene.h"
 #include "screens/save_load_scene.h"
 #include "screens/title_scene.h"
 
@@ -21,6 +22,8 @@ Scene* make_scene(int index) {
       return new (std::nothrow) TitleScene(g_screen_host);
     case scene_index::kGame:
       return new (std::nothrow) GameScene(g_screen_host);
+    case scene_index::kMusicRoom:
+      return new (std::nothrow) MusicRoomScene(g_screen_host);
     case scene_index::kSaveLoad:
       return new (std::nothrow) SaveLoadScene(g_screen_host);
     case scene_index::kEnding:
