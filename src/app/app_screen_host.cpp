@@ -57,8 +57,9 @@ void AppScreenHost::start_silent_bgm() { g_app.start_silent_bgm(); }
 void AppScreenHost::play_bgm(int track, int loop) { g_app.play_bgm(track, loop); }
 void AppScreenHost::stop_bgm() { g_app.stop_bgm(); }
 void AppScreenHost::fade_out_bgm(int seconds) { g_app.fade_out_bgm(seconds); }
-// The sound manager keeps no next stream yet: there is nothing pending to forget.
-void AppScreenHost::clear_pending_bgm() {}
+void AppScreenHost::clear_pending_bgm() {
+  g_app.sound_manager.set_next_stream(static_cast<SoundHandle>(g_app.bgm_handle), "", -9999, 1);
+}
 void AppScreenHost::play_se(const char* name, int loop) { g_app.play_se(name, loop); }
 void AppScreenHost::stop_se_a() { g_app.stop_se_a(); }
 void AppScreenHost::stop_se_b() { g_app.stop_se_b(); }
@@ -67,8 +68,9 @@ void AppScreenHost::init_movies() { g_app.init_movies(); }
 void AppScreenHost::play_scene_movie(const char* name, const Rect& rect, int slot) {
   (void)g_app.play_scene_movie(name, &rect, slot);
 }
-// The scene layers have no picture of their own yet: there is no scene to take a thumbnail of.
-RasterSurface* AppScreenHost::scene_surface() { return nullptr; }
+// The scene layers keep no picture of their own yet: the screen as the game screen kept it when
+// it opened this screen (work surface 0) stands for the scene.
+RasterSurface* AppScreenHost::scene_surface() { return g_app.work_surfaces[0]; }
 void AppScreenHost::set_window_style(int style) { g_message_window.style = style; }
 void AppScreenHost::set_replay_mode(int on) { g_scenario.set_replay_mode(static_cast<u8>(on)); }
 void AppScreenHost::restart_script() { (void)g_scenario.restart(); }

@@ -11,6 +11,7 @@
 #include "screens/game_scene.h"
 #include "screens/logo_scene.h"
 #include "screens/memory_scene.h"
+#include "screens/music_room_scene.h"
 #include "screens/save_load_scene.h"
 #include "screens/series_scene.h"
 #include "screens/title_scene.h"
@@ -30,6 +31,8 @@ Scene* make_scene(int index) {
       return new (std::nothrow) MemoryScene(g_screen_host);
     case scene_index::kSeries:
       return new (std::nothrow) SeriesScene(g_screen_host);
+    case scene_index::kMusicRoom:
+      return new (std::nothrow) MusicRoomScene(g_screen_host);
     case scene_index::kSaveLoad:
       return new (std::nothrow) SaveLoadScene(g_screen_host);
     case scene_index::kEnding:

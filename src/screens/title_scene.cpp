@@ -218,27 +218,22 @@ void TitleScene::open_load() {
   g_input.release(kKeyL);
 }
 
-void TitleScene::open_config() {
-  Scene* screen = host_.get_scene(scene_index::kConfig);
-  if (!screen) return;
-  host_.set_scene(scene_index::kConfig);
-  screen->set_mode(scene_index::kTitle);
-  screen->set_start_page(kSystemPage);
-  sub_state = kReturn;
-  g_input.release(kLowerC);
-  g_input.release(kKeyC);
-}
+void TitleScene::open_config() { open_config_page(kSystemPage); }
 
-void TitleScene::open_sound_config() {
+void TitleScene::open_sound_config() { open_config_page(kSoundPage); }
+
+void TitleScene::open_config_page(int page) {
   Scene* screen = host_.get_scene(scene_index::kConfig);
   if (!screen) return;
-  stop_music();
+  // The sound page plays its own tests: the title music stops first.
+  if (page == kSoundPage) stop_music();
   host_.set_scene(scene_index::kConfig);
   screen->set_mode(scene_index::kTitle);
-  screen->set_start_page(kSoundPage);
+  screen->set_start_page(page);
   sub_state = kReturn;
-  g_input.release(kLowerV);
-  g_input.release(kKeyV);
+  // The key that opened the page is let go of, in both cases.
+  g_input.release(page == kSoundPage ? kLowerV : kLowerC);
+  g_input.release(page == kSoundPage ? kKeyV : kKeyC);
 }
 
 void TitleScene::open_quit_box() {

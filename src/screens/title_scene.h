@@ -61,6 +61,8 @@ class TitleScene : public Scene {
   // set_scene(n) and a fresh start of screen n; false (nothing happens) when the program has no
   // screen n.
   bool open_screen(int n);
+  // The configuration screen on its system (0) or sound (1) page.
+  void open_config_page(int page);
   void clear_selection() { hovered = selected = previous = -1; }
   void stop_music();
 

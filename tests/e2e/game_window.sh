@@ -23,8 +23,8 @@ px() { convert "$GAME/$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '
 shot() { DISPLAY=$D import -window "$win" "$GAME/$1"; [ -s "$GAME/$1" ] || fail "no screenshot $1"; }
 # Input goes to the focused window only (the engine reads no code while it is inactive).
 DISPLAY=$D xdotool windowactivate --sync "$win" 2>/dev/null || DISPLAY=$D xdotool windowfocus --sync "$win"
-# The logo and the warning picture (6 s), then the title's new game.
-sleep 7
+# The logo and the warning picture (6 s, longer on a busy machine), then the title's new game.
+sleep 9
 DISPLAY=$D xdotool mousemove --window "$win" 377 470
 sleep 0.3
 DISPLAY=$D xdotool mousedown 1; sleep 0.1; DISPLAY=$D xdotool mouseup 1

@@ -62,14 +62,6 @@ use_demo_sources() {
     sed 's/$/\r/' "$ROOT/demo/$src" | iconv -f UTF-8 -t CP932 > "$GAME/$dst"
   done
 }
-# Puts the demo game as built (beside the engine) into the game folder, without settings or saves.
-use_demo_game() {
-  local demo; demo=$(dirname "$ENGINE")
-  [ -f "$demo/rusk_sce.dat" ] || fail "the demo game was not built beside the engine"
-  rm -rf "${GAME:?}"/*
-  cp -r "$demo"/. "$GAME"/
-  rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
-}
 # A real display for the window tests: Xvfb with a window manager (openbox) on a display number
 # from first..first+99, in D; both are stopped when the test ends.
 start_x_display() { # first
@@ -96,4 +88,12 @@ find_game_window() {
     [ -n "$win" ] && break; sleep 0.1
   done
   [ -n "$win" ] || fail "no window titled VELMORA appeared"
+}
+# Puts the demo game as built (beside the engine) into the game folder, without settings or saves.
+use_demo_game() {
+  local demo; demo=$(dirname "$ENGINE")
+  [ -f "$demo/rusk_sce.dat" ] || fail "the demo game was not built beside the engine"
+  rm -rf "${GAME:?}"/*
+  cp -r "$demo"/. "$GAME"/
+  rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
 }

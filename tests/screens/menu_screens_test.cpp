@@ -9,6 +9,7 @@
 #include "scenario/save_data.h"
 #include "screens/ending_scene.h"
 #include "screens/logo_scene.h"
+#include "screens/music_room_scene.h"
 #include "screens/save_load_scene.h"
 #include "screens/screen_fixture.h"
 #include "screens/screen_parts.h"
@@ -20,6 +21,7 @@ using namespace screen_test;
 
 constexpr u32 kSheetColour = 0x345678;
 constexpr u32 kLitColour = 0xC0A020;
+constexpr u32 kMarkColour = 0x20A0C0;
 
 // The fake host with every sheet these screens load (one colour each, the title's highlighted
 // buttons another) and a log of the sound and script calls.
@@ -44,6 +46,11 @@ class MenuHost : public FakeHost {
       sized(1413, 2700, 0xFFFFFF);
     } else if (n == "p_endlogo") {
       sized(1600, 100, 0xFFFFFF);
+    } else if (n == "p_music") {
+      sized(984, 1121, word(kSheetColour));
+      Rect hover{328, 701, 656, 1121}, marks{656, 701, 984, 1121};
+      static_cast<RasterSurface*>(s)->fill_rect(kLitColour, &hover);
+      static_cast<RasterSurface*>(s)->fill_rect(kMarkColour, &marks);
     } else if (n == "p_load" || n == "p_save") {
       sized(832, 1812, word(kSheetColour));
     } else {
@@ -56,6 +63,7 @@ class MenuHost : public FakeHost {
     calls.push_back("play " + std::to_string(track) + " " + std::to_string(loop));
   }
   void stop_bgm() override { calls.push_back("stop"); }
+  void fade_out_bgm(int seconds) override { calls.push_back("fade " + std::to_string(seconds)); }
   void clear_pending_bgm() override { calls.push_back("clear"); }
   void stop_channel(int handle) override { channels.push_back(handle); }
   void reset_current_scene() override {
@@ -308,6 +316,64 @@ TEST_F(TitleScreen, QuitBoxArrowsAndEnter) {
   press(13);
   pass();
   EXPECT_EQ(host.current, 12);
+}
+
+// --- music room -------------------------------------------------------------------------------
+
+class MusicRoom : public MenuScreens {
+ protected:
+  void SetUp() override {
+    MenuScreens::SetUp();
+    host.table[6] = &room;
+    host.current = 6;
+    room.reset();
+    pass();
+  }
+  void click_at(int x, int y) {
+    move_to(x, y);
+    pass();
+    press(input_code::kLeftButton);
+    pass();
+  }
+  MusicRoomScene room{host};
+};
+
+TEST_F(MusicRoom, TracksFadeIntoEachOtherAndStop) {
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"clear", "stop"}));
+  host.calls.clear();
+  click_at(100, 112 + 64 + 30);  // track 2
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"fade 1", "play 2 1"}));
+  EXPECT_EQ(room.playing, 1);
+  // The cursor rests on it: the hover sprite over the mark.
+  EXPECT_EQ(pixel(host.screen(), 100, 112 + 64 + 30), word(kLitColour));
+  click_at(100, 112 + 64 + 31);  // the same track again: nothing
+  EXPECT_EQ(host.calls.size(), 2u);
+  move_to(700, 300);
+  pass();
+  EXPECT_EQ(pixel(host.screen(), 100, 112 + 64 + 30), word(kMarkColour));
+  click_at(100, 112 + 64 * 4 + 30);  // track 5
+  EXPECT_EQ(host.calls.back(), "play 5 1");
+  click_at(600, 60);  // stop: the mark goes in the same redraw
+  EXPECT_EQ(host.calls.back(), "fade 1");
+  EXPECT_EQ(room.playing, -1);
+  move_to(700, 300);
+  pass();
+  EXPECT_EQ(pixel(host.screen(), 100, 112 + 64 * 4 + 30), word(kSheetColour));
+}
+
+TEST_F(MusicRoom, EscLeavesForTheTitleAndReleases) {
+  press(27);
+  pass();
+  EXPECT_EQ(host.scenes_set, std::vector<int>{1});
+  EXPECT_EQ(host.calls.back(), "stop");
+  EXPECT_FALSE(room.page_surface.made());
+  // Entered again by any way: it loads what it released.
+  EXPECT_EQ(room.sub_state, MusicRoomScene::kLoad);
+  host.current = 6;
+  host.loaded.clear();
+  pass();
+  EXPECT_EQ(host.loaded, std::vector<std::string>{"p_music"});
+  EXPECT_EQ(room.sub_state, MusicRoomScene::kRunning);
 }
 
 // --- save and load ----------------------------------------------------------------------------
