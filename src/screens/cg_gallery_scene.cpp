@@ -12,31 +12,22 @@
 #include "graphics/transition.h"
 #include "scenario/define_data.h"
 #include "screens/screen_host.h"
+#include "screens/thumbnail_grid.h"
 
 namespace {
-constexpr int kKeyEnter = 13, kKeyEsc = 27;
+using namespace thumbnail_grid;
+
 constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+constexpr int kKeyEnter = 13, kKeyEsc = 27;
 constexpr int kPageUp = 33, kPageDown = 34;
 constexpr int kEnterEffect = 20, kBackEffect = 10;
 
 constexpr Rect kThumbArea{56, 136, 746, 536};
-constexpr Rect kLocked{0, 685, 160, 805};
-constexpr int kLockedMaskY = 931;
-constexpr Rect kFrame{0, 805, 166, 931}, kFrameHovered{166, 805, 332, 931};
-constexpr int kFrameMaskY = 1051;
-constexpr Rect kReturnHover{112, 630, 224, 660};
-constexpr int kReturnX = 671, kReturnY = 6;
 constexpr int kHoveredRowsTop = 360;
 constexpr DigitFont kDigits{Rect{160, 600, 176, 625}, 0, 660, 16};
 
-int cell_x(int i) { return 59 + 174 * (i % 4); }
-int cell_y(int i) { return 143 + 134 * (i / 4); }
 int button_x(int j) { return 227 + 40 * (j % 10); }
 int button_y(int j) { return 59 + 35 * (j / 10); }
-Rect thumb_rect(int i, int top) {
-  const int x = 160 * (i % 4), y = top + 120 * (i / 4);
-  return Rect{x, y, x + 160, y + 120};
-}
 
 bool cell_holds_cg(int cell, int page, int count) {
   return cell >= 0 && cell < CgGalleryScene::kCells && CgGalleryScene::kCells * page + cell < count;
@@ -110,11 +101,11 @@ void CgGalleryScene::load_parts() {
 
 void CgGalleryScene::register_regions() {
   g_input.deactivate_all();
-  for (int i = 0; i < kCells; ++i) (void)g_input.set_region(i, cell_x(i), cell_y(i), 160, 120);
+  register_cells(g_input, kCells);
   const int pages = page_count(count());
   for (int j = 0; j < kPageButtons && j < pages; ++j)
     (void)g_input.set_region(kFirstPageButton + j, button_x(j), button_y(j), 40, 30);
-  (void)g_input.set_region(kReturn, kReturnX, kReturnY, kReturnHover.width(), kReturnHover.height());
+  register_return(g_input, kReturn);
 }
 
 void CgGalleryScene::load_thumbnails() {
@@ -129,17 +120,13 @@ void CgGalleryScene::draw_thumbs(RasterSurface* target, int hovered_id) {
   RasterSurface* sheet = page_sheet.get();
   for (int i = 0; i < kCells; ++i) {
     if (!holds_cg(i)) continue;
-    if (seen_cg(i) >= 0) {
-      copy_sprite(target, thumb_sheet.get(), thumb_rect(i, 0), cell_x(i), cell_y(i));
-    } else if (sheet) {
-      (void)target->blit_mask_alpha(cell_x(i), cell_y(i), sheet, &kLocked, sheet, 0, kLockedMaskY);
-    }
+    if (seen_cg(i) >= 0)
+      draw_thumb(target, thumb_sheet.get(), i, 0);
+    else
+      draw_locked(target, sheet, i);
   }
-  if (!sheet) return;
-  for (int i = 0; i < kCells; ++i) {
-    if (holds_cg(i) && i != hovered_id)
-      (void)target->blit_mask_alpha(cell_x(i) - 3, cell_y(i) - 3, sheet, &kFrame, sheet, 0, kFrameMaskY);
-  }
+  for (int i = 0; i < kCells; ++i)
+    if (holds_cg(i) && i != hovered_id) draw_frame(target, sheet, i, false);
 }
 
 void CgGalleryScene::draw_page_buttons(RasterSurface* target) {
@@ -164,17 +151,13 @@ void CgGalleryScene::draw_page(RasterSurface* target, int hovered_id) {
   draw_page_buttons(target);
   RasterSurface* sheet = page_sheet.get();
   if (hovered_id >= 0 && hovered_id < kCells) {
-    if (seen_cg(hovered_id) >= 0)
-      copy_sprite(target, thumb_sheet.get(), thumb_rect(hovered_id, kHoveredRowsTop), cell_x(hovered_id),
-                  cell_y(hovered_id));
-    if (holds_cg(hovered_id) && sheet)
-      (void)target->blit_mask_alpha(cell_x(hovered_id) - 3, cell_y(hovered_id) - 3, sheet, &kFrameHovered, sheet, 0,
-                                    kFrameMaskY);
+    if (seen_cg(hovered_id) >= 0) draw_thumb(target, thumb_sheet.get(), hovered_id, kHoveredRowsTop);
+    if (holds_cg(hovered_id)) draw_frame(target, sheet, hovered_id, true);
   } else if (hovered_id >= kFirstPageButton && hovered_id < kFirstPageButton + kPageMarks) {
     const int j = hovered_id - kFirstPageButton;
     copy_sprite(target, sheet, Rect{496, 600 + 30 * j, 536, 630 + 30 * j}, button_x(j), button_y(j));
   } else if (hovered_id == kReturn) {
-    copy_sprite(target, sheet, kReturnHover, kReturnX, kReturnY);
+    draw_return(target, sheet);
   }
 }
 
@@ -206,32 +189,7 @@ void CgGalleryScene::click() {
   }
 }
 
-void CgGalleryScene::handle_input() {
-  bool moved = false;
-  const int old_hovered = hover.hovered;
-  const int code = hover.begin_pass(g_input, &moved);
-  if (moved && hover.hovered != old_hovered) redraw();
-  const int pages = page_count(count());
-  if (code == input_code::kLeftButton || code == kKeyEnter) {
-    click();
-    g_input.consume();
-    if (sub_state == kPage) redraw();
-  } else if (code == input_code::kRightButton || code == kKeyEsc) {
-    g_input.consume();
-    leave();
-  } else if (page_key(code, pages, &page)) {
-    change_page();
-    g_input.consume();
-    redraw();
-  } else if (code >= kLeft && code <= kDown) {
-    hover.previous = hover.keyboard;
-    hover.keyboard = hover.hovered = cg_gallery_move(code, hover.keyboard, page, count());
-    redraw();
-  } else if (!display_mode_key(host_, code) && !moved) {
-    hover.follow_cursor(g_input);
-    if (hover.keyboard < 0 && hover.hovered != hover.previous) redraw();
-  }
-}
+int CgGalleryScene::move(int key, int k) const { return cg_gallery_move(key, k, page, count()); }
 
 int CgGalleryScene::next_seen() const {
   const int n = count();
@@ -340,7 +298,7 @@ int CgGalleryScene::step() {
       g_overlay.draw_full_anims();
       break;
     case kPage:
-      handle_input();
+      page_input(host_, g_input, hover, &page, page_count(count()), *this);
       break;
     default:
       break;

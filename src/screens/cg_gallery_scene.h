@@ -11,6 +11,7 @@
 #include "core/scene.h"
 #include "screens/menu_pattern.h"
 #include "screens/screen_parts.h"
+#include "screens/thumbnail_grid.h"
 
 class RasterSurface;
 class ScreenHost;
@@ -20,7 +21,7 @@ class ScreenHost;
 // on a page without one, a move that would go there keeps k.
 int cg_gallery_move(int key, int k, int page, int count);
 
-class CgGalleryScene : public Scene {
+class CgGalleryScene : public Scene, private thumbnail_grid::PageActions {
  public:
   static constexpr int kLoad = 0, kEnter = 1, kBackFromViewer = 2, kShowSelected = 3, kViewer = 4, kPage = 7;
   static constexpr int kCells = 12;
@@ -51,7 +52,7 @@ class CgGalleryScene : public Scene {
   // The page wrapped into 0..pages - 1, its thumbnails loaded and its buttons shown.
   void change_page();
   void draw_page(RasterSurface* target, int hovered_id);
-  void click();
+  void click() override;
   void show_selected();
   void viewer_input();
   // The first seen CG after `selected`, else the first from 0; -1 when none is seen.
@@ -67,9 +68,11 @@ class CgGalleryScene : public Scene {
   ScreenSheet thumb_sheet;
 
  private:
-  void handle_input();
-  void leave();
-  void redraw();
+  void leave() override;
+  void redraw() override;
+  void show_page() override { change_page(); }
+  bool on_page() const override { return sub_state == kPage; }
+  int move(int key, int k) const override;
   int count() const;
 
   ScreenHost& host_;

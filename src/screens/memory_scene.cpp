@@ -19,33 +19,23 @@
 #include "scenario/scenario.h"
 #include "screens/game_scene.h"
 #include "screens/screen_host.h"
+#include "screens/thumbnail_grid.h"
 #include "text/message_window.h"
 
 namespace {
-constexpr int kKeyEnter = 13, kKeyEsc = 27;
+using namespace thumbnail_grid;
+
 constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
 constexpr int kEnterEffect = 20;
 
 constexpr Rect kCellArea{70, 103, 730, 573};
-constexpr Rect kLocked{0, 685, 160, 805};
-constexpr int kLockedMaskY = 931;
-constexpr Rect kFrame{0, 805, 166, 931}, kFrameHovered{166, 805, 332, 931};
-constexpr int kFrameMaskY = 1051;
-constexpr Rect kReturnHover{112, 630, 224, 660};
-constexpr int kReturnX = 671, kReturnY = 6;
 constexpr int kCaptionX = 60, kCaptionY = 414, kCaptionW = 680, kCaptionH = 140;
 constexpr int kHoveredRowsTop = 240;
 constexpr DigitFont kDigits{Rect{160, 600, 176, 625}, 0, 660, 16};
 constexpr u32 kBlack = 0;
 
-int cell_x(int i) { return 59 + 174 * (i % 4); }
-int cell_y(int i) { return 143 + 134 * (i / 4); }
 int button_x(int j) { return 227 + 40 * j; }
 constexpr int kButtonY = 59;
-Rect thumb_rect(int i, int top) {
-  const int x = 160 * (i % 4), y = top + 120 * (i / 4);
-  return Rect{x, y, x + 160, y + 120};
-}
 
 bool cell_offered(int cell, int page, int count) {
   return cell >= 0 && cell < MemoryScene::kCells && MemoryScene::kCells * page + cell < count;
@@ -131,9 +121,9 @@ void MemoryScene::load_parts() {
 
 void MemoryScene::register_regions() {
   g_input.deactivate_all();
-  for (int i = 0; i < kCells; ++i) (void)g_input.set_region(i, cell_x(i), cell_y(i), 160, 120);
+  register_cells(g_input, kCells);
   for (int j = 0; j < kPages; ++j) (void)g_input.set_region(kFirstPageButton + j, button_x(j), kButtonY, 40, 30);
-  (void)g_input.set_region(kReturn, kReturnX, kReturnY, kReturnHover.width(), kReturnHover.height());
+  register_return(g_input, kReturn);
 }
 
 void MemoryScene::load_thumbnails() {
@@ -147,12 +137,11 @@ void MemoryScene::draw_cells(RasterSurface* target) {
   copy_sprite(target, work.get(), kCellArea, kCellArea.left, kCellArea.top);
   RasterSurface* sheet = page_sheet.get();
   for (int i = 0; i < kCells; ++i) {
-    if (reached(i)) {
-      copy_sprite(target, thumb_sheet.get(), thumb_rect(i, 0), cell_x(i), cell_y(i));
-    } else if (offered(i) && sheet) {
-      (void)target->blit_mask_alpha(cell_x(i), cell_y(i), sheet, &kLocked, sheet, 0, kLockedMaskY);
-    }
-    if (sheet) (void)target->blit_mask_alpha(cell_x(i) - 3, cell_y(i) - 3, sheet, &kFrame, sheet, 0, kFrameMaskY);
+    if (reached(i))
+      draw_thumb(target, thumb_sheet.get(), i, 0);
+    else if (offered(i))
+      draw_locked(target, sheet, i);
+    draw_frame(target, sheet, i, false);
   }
 }
 
@@ -175,20 +164,17 @@ void MemoryScene::draw_page(RasterSurface* target, int hovered_id) {
   RasterSurface* sheet = page_sheet.get();
   if (hovered_id >= 0 && hovered_id < kCells) {
     if (reached(hovered_id)) {
-      copy_sprite(target, thumb_sheet.get(), thumb_rect(hovered_id, kHoveredRowsTop), cell_x(hovered_id),
-                  cell_y(hovered_id));
+      draw_thumb(target, thumb_sheet.get(), hovered_id, kHoveredRowsTop);
       const int e = scene_of(hovered_id);
       const int cx = kCaptionW * (e / 10), cy = kCaptionH * (e % 10);
       copy_sprite(target, caption_sheet.get(), Rect{cx, cy, cx + kCaptionW, cy + kCaptionH}, kCaptionX, kCaptionY);
     }
-    if (offered(hovered_id) && sheet)
-      (void)target->blit_mask_alpha(cell_x(hovered_id) - 3, cell_y(hovered_id) - 3, sheet, &kFrameHovered, sheet, 0,
-                                    kFrameMaskY);
+    if (offered(hovered_id)) draw_frame(target, sheet, hovered_id, true);
   } else if (hovered_id >= kFirstPageButton && hovered_id <= 12) {
     const int j = hovered_id - kFirstPageButton;
     copy_sprite(target, sheet, Rect{496, 600 + 30 * j, 536, 630 + 30 * j}, button_x(j), kButtonY);
   } else if (hovered_id == kReturn) {
-    copy_sprite(target, sheet, kReturnHover, kReturnX, kReturnY);
+    draw_return(target, sheet);
   }
 }
 
@@ -249,31 +235,7 @@ void MemoryScene::click() {
   }
 }
 
-void MemoryScene::handle_input() {
-  bool moved = false;
-  const int old_hovered = hover.hovered;
-  const int code = hover.begin_pass(g_input, &moved);
-  if (moved && hover.hovered != old_hovered) redraw();
-  if (code == input_code::kLeftButton || code == kKeyEnter) {
-    click();
-    g_input.consume();
-    if (sub_state == kPage) redraw();
-  } else if (code == input_code::kRightButton || code == kKeyEsc) {
-    g_input.consume();
-    leave();
-  } else if (page_key(code, kPages, &page)) {
-    change_page();
-    g_input.consume();
-    redraw();
-  } else if (code >= kLeft && code <= kDown) {
-    hover.previous = hover.keyboard;
-    hover.keyboard = hover.hovered = memory_move(code, hover.keyboard, page, count());
-    redraw();
-  } else if (!display_mode_key(host_, code) && !moved) {
-    hover.follow_cursor(g_input);
-    if (hover.keyboard < 0 && hover.hovered != hover.previous) redraw();
-  }
-}
+int MemoryScene::move(int key, int k) const { return memory_move(key, k, page, count()); }
 
 void MemoryScene::enter() {
   register_regions();
@@ -309,7 +271,7 @@ int MemoryScene::step() {
       enter();
       break;
     case kPage:
-      handle_input();
+      page_input(host_, g_input, hover, &page, kPages, *this);
       break;
     default:
       break;

@@ -13,6 +13,7 @@
 #include "core/types.h"
 #include "screens/menu_pattern.h"
 #include "screens/screen_parts.h"
+#include "screens/thumbnail_grid.h"
 
 class RasterSurface;
 class ScreenHost;
@@ -26,7 +27,7 @@ int memory_move(int key, int k, int page, int count);
 // point at an instruction of the code, not at the file header or at the tables behind the code.
 int replay_position_ok(u32 position, u32 code_end);
 
-class MemoryScene : public Scene {
+class MemoryScene : public Scene, private thumbnail_grid::PageActions {
  public:
   static constexpr int kLoad = 0, kEnter = 1, kPage = 7;
   static constexpr int kCells = 8, kPages = 4;
@@ -52,7 +53,7 @@ class MemoryScene : public Scene {
   void draw_page_buttons(RasterSurface* target);
   void change_page();
   void draw_page(RasterSurface* target, int hovered_id);
-  void click();
+  void click() override;
   // Starts the replay of scene e on the game screen; 0 (nothing changes) when its recorded
   // position is not in the code.
   int replay(int e);
@@ -66,10 +67,12 @@ class MemoryScene : public Scene {
   ScreenSheet caption_sheet;
 
  private:
-  void handle_input();
   void enter();
-  void leave();
-  void redraw();
+  void leave() override;
+  void redraw() override;
+  void show_page() override { change_page(); }
+  bool on_page() const override { return sub_state == kPage; }
+  int move(int key, int k) const override;
   int count() const;
 
   ScreenHost& host_;
