@@ -65,6 +65,7 @@ grep "scene 1$" "$T" | tail -1 | grep -q "t=1900" || fail "Esc on the page did n
 
 # Recollection: cell 0 reached, cell 1 offered but locked, cell 2 empty; a click replays scene 0 on
 # the game screen; three clicks reach the VideoEnd behind its key wait, which comes back here.
+export VELMORA_AUDIO_WAV="$GAME/mix.wav"
 run "$(click $TITLE 248 470)" "9000 screenshot me_page.png" "9100 move 130 200" "9300 screenshot me_hover.png" \
   "$(click 9500 130 200)" "10500 screenshot me_replay.png" "$(click 11000 400 300)" "$(click 12000 400 300)" \
   "$(click 13000 400 300)" "14500 screenshot me_back.png" "$(key 15000 27)" "16000 close"
@@ -75,6 +76,20 @@ same me_page.png 60 480 me_hover.png 60 480 && fail "hovering cell 0 shows no ca
 awk '/scene 3/ { s = 1 } s && /scene 5/ { found = 1 } END { exit !found }' "$T" ||
   fail "the replay did not start or VideoEnd did not come back: $(grep scene "$T" | tr '\n' ' ')"
 same me_page.png 140 200 me_back.png 140 200 || fail "after the replay the gallery is not shown again"
+unset VELMORA_AUDIO_WAV
+# The mix, in 100 ms windows: silent in the gallery before the replay (the title's music stopped
+# on entry), sounding during the replay (its recorded music 3), silent again once VideoEnd has
+# brought the gallery back, until Esc at 15 s starts the title's music.
+python3 - "$GAME/mix.wav" <<'PY' || fail "the sound around the replay is not as expected"
+import struct, sys
+pcm = open(sys.argv[1], 'rb').read()[44:]
+def loud(t0, t1):
+    a = pcm[int(t0 * 44100) * 4:int(t1 * 44100) * 4]
+    return max(abs(v) for v in struct.unpack('<%dh' % (len(a) // 2), a))
+assert loud(8.5, 9.4) == 0, 'sound in the gallery before the replay'
+assert loud(10.0, 12.9) > 0, 'no sound during the replay'
+assert loud(14.0, 14.9) == 0, 'sound after the replay came back to the gallery'
+PY
 
 # Series: hover row 3, open row 1, its detail page 2, the web button, Esc to the top page, Esc to
 # the title.
