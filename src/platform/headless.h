@@ -36,7 +36,13 @@ void trace(std::string_view line);
 // The backend chosen by the environment: VELMORA_HEADLESS=<script file or "-" for none> selects the
 // headless backend (VELMORA_TRACE=<file>, VELMORA_TRACE_PRESENTS=1, VELMORA_SCREENSHOTS=<folder>,
 // VELMORA_AUDIO_WAV=<file>);
-// otherwise the SDL backend. Null when neither can start.
+// otherwise the SDL backend. Null when the chosen one cannot start, after its reason has been
+// printed on stderr (the headless backend's own message, or kNoDisplaySentence).
 Backend* select_backend();
+
+// What the program says when no real display can show its window.
+inline constexpr const char* kNoDisplaySentence =
+    "no display: set DISPLAY or WAYLAND_DISPLAY, or run headless with VELMORA_HEADLESS; see "
+    "tests/e2e/README.md";
 
 }  // namespace plat

@@ -88,6 +88,25 @@ std::uintptr_t sdl_virtual_key(int scancode_value, int keycode) {
 
 namespace {
 
+bool is_invisible_driver(const char* name) {
+  return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
+}
+
+// True when SDL_VIDEODRIVER (one name or a comma-separated list) names the driver.
+bool driver_requested(const char* name) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!asked) return false;
+  const size_t n = std::strlen(name);
+  for (const char* p = asked; *p;) {
+    const char* end = std::strchr(p, ',');
+    size_t len = end ? static_cast<size_t>(end - p) : std::strlen(p);
+    if (len == n && SDL_strncasecmp(p, name, n) == 0) return true;
+    if (!end) break;
+    p = end + 1;
+  }
+  return false;
+}
+
 std::uintptr_t held_buttons(std::uint32_t state) {
   std::uintptr_t f = 0;
   if (state & SDL_BUTTON_LMASK) f |= kMouseLeftHeld;
@@ -101,7 +120,15 @@ class SdlBackend final : public Backend {
   bool start() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    // With no X or Wayland display SDL falls back to drivers that show nothing: the program would
+    // run unseen until killed. They serve only when asked for by name (tests, tools).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && is_invisible_driver(driver) && !driver_requested(driver)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      return false;
+    }
+    return true;
   }
 
   bool create_window(const char* title_cp932, int width, int height) override {
