@@ -54,9 +54,12 @@ endif()
 file(REMOVE ${STAGE}/opening.rgb)
 get_filename_component(engine_name ${ENGINE} NAME)
 
-# Launch 2 compiles the define file and the scenario and ends.
+# Launch 2 compiles the define file and the scenario and ends. Its single-instance lock lives in the
+# stage folder, so that a game running on this machine (or another build) does not stop the compile.
+file(MAKE_DIRECTORY ${STAGE}/.run)
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env VELMORA_HEADLESS=- ASAN_OPTIONS=detect_leaks=0 ./${engine_name} 2
+  COMMAND ${CMAKE_COMMAND} -E env VELMORA_HEADLESS=- ASAN_OPTIONS=detect_leaks=0 XDG_RUNTIME_DIR=${STAGE}/.run
+          ./${engine_name} 2
   WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(EXISTS ${STAGE}/compile.log)
   execute_process(COMMAND ${ICONV} -f CP932 -t UTF-8 ${STAGE}/compile.log OUTPUT_VARIABLE log)

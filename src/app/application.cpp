@@ -56,7 +56,11 @@ int Application::init(int inst, int prev, const char* cmd, int show) {
     std::string base = folder;
     if (base.back() != '\\') base += '\\';
     base_folder.assign(base.c_str());
-    exe_name.assign("velmora");
+    // The program's file name: what follows the folder in the program's own path.
+    const std::string& path = plat::executable_path();
+    exe_name.assign(path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0
+                        ? path.c_str() + folder.size() + 1
+                        : "");
     disc_label.assign(app_text::kDiscLabel);
     copy_name(voice_pack_name, "rusk_wave.pck");
     copy_name(cg_pack_name, "rusk_gra.pck");

@@ -100,7 +100,9 @@ std::intptr_t window_proc(std::uint32_t message, std::uintptr_t wparam, std::int
         g_input.consume();
       return 0;
     case plat::msg::kPaint:
-      if (g_app.display) g_app.display->on_paint(nullptr);
+      // The window procedure repaints by itself: the screen surface's painted part (the platform
+      // always asks for the whole window) goes straight to present, without on_paint's depth check.
+      if (g_app.display) g_app.display->present(nullptr);
       return 0;
     case plat::msg::kDestroy:
       g_app.set_scene(scene_index::kQuit);

@@ -94,8 +94,8 @@ struct BmpLayout {
 };
 
 // Windows BMP reader: 16-bit (RGB555 words) and 24-bit (bytes B, G, R) pixels, no compression
-// (or bit-field masks that describe RGB555). Rows bottom-up (positive height) or top-down
-// (negative height), 4-byte padded as the format says or packed without padding: the two row
+// (or bit-field masks that describe RGB555). Rows bottom-up only: a negative (top-down) or zero
+// height is refused. Rows 4-byte padded as the format says or packed without padding: the two row
 // layouts are told apart by the bytes present after the pixel-data offset, the padded one winning
 // when both fit.
 class BmpCodec : public ImageCodec {

@@ -32,6 +32,7 @@ int random_next();  // 0..32767
 void set_command_line(int argc, char** argv);
 const std::string& command_line();         // argv[1..] joined with single blanks
 const std::string& executable_folder();    // CP932, '\' separators, no trailing separator
+const std::string& executable_path();      // the program file itself, CP932, '\' separators; empty if unknown
 bool set_current_folder(const std::string& folder);
 [[noreturn]] void exit_process(int code);
 

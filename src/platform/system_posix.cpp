@@ -48,6 +48,7 @@ std::uint32_t g_random_state = 1;
 
 std::string g_command_line;
 std::string g_exe_folder;
+std::string g_exe_path;
 
 }  // namespace
 
@@ -82,15 +83,30 @@ void set_command_line(int argc, char** argv) {
 
 const std::string& command_line() { return g_command_line; }
 
+const std::string& executable_path() {
+  if (g_exe_path.empty()) {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    std::string cp = utf8_to_cp932(path);
+    // '/' is never a byte of a two-byte CP932 character, so it can be swapped safely.
+    for (char& c : cp)
+      if (c == '/') c = '\\';
+    g_exe_path = cp;
+  }
+  return g_exe_path;
+}
+
 const std::string& executable_folder() {
   if (g_exe_folder.empty()) {
+    // Cut at the last separator of the UTF-8 path: a 0x5C byte of the CP932 form may be the
+    // second byte of a two-byte character, a '/' never is.
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     std::string path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string(".");
     size_t slash = path.rfind('/');
     path = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     std::string cp = utf8_to_cp932(path);
-    // '/' is never a byte of a two-byte CP932 character, so it can be swapped safely.
     for (char& c : cp)
       if (c == '/') c = '\\';
     g_exe_folder = cp;

@@ -15,41 +15,19 @@ namespace {
 
 // Texts of the define compiler's compile.log lines and of the loader's box, as CP932 bytes.
 namespace msg {
-// 」の番号「
-constexpr char kNumberMid[] = "\x81v\x82\xcc\x94\xd4\x8d\x86\x81u";
-// 」が範囲外(0-
-constexpr char kRangeMid[] = "\x81v\x82\xaa\x94\xcd\x88\xcd\x8aO(0-";
-// )のため、登録されませんでした。
-constexpr char kRangeTail[] =
-    ")\x82\xcc\x82\xbd\x82\xdf\x81" "A\x93o\x98^\x82\xb3\x82\xea\x82\xdc\x82\xb9\x82\xf1\x82\xc5"
-    "\x82\xb5\x82\xbd\x81" "B";
-// 」の登録数が限界(
-constexpr char kFullMid[] = "\x81v\x82\xcc\x93o\x98^\x90\x94\x82\xaa\x8c\xc0\x8a" "E(";
-// 個)に達したため、「
-constexpr char kFullMid2[] = "\x8c\xc2)\x82\xc9\x92" "B\x82\xb5\x82\xbd\x82\xbd\x82\xdf\x81" "A\x81u";
-// 」は登録されませんでした。
-constexpr char kRefusedTail[] =
-    "\x81v\x82\xcd\x93o\x98^\x82\xb3\x82\xea\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81" "B";
-// 」の文字列「
-constexpr char kTextMid[] = "\x81v\x82\xcc\x95\xb6\x8e\x9a\x97\xf1\x81u";
-// 」が長すぎる(
-constexpr char kTooLongMid[] = "\x81v\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xe9(";
-// バイトまで)ため、登録されませんでした。
-constexpr char kTooLongTail[] =
-    "\x83o\x83" "C\x83g\x82\xdc\x82\xc5)\x82\xbd\x82\xdf\x81" "A\x93o\x98^\x82\xb3\x82\xea\x82\xdc"
-    "\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81" "B";
-// 」のグループが登録されていないため、「
-constexpr char kNoGroupMid[] =
-    "\x81v\x82\xcc\x83O\x83\x8b\x81[\x83v\x82\xaa\x93o\x98^\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xc8"
-    "\x82\xa2\x82\xbd\x82\xdf\x81" "A\x81u";
-// グループ「
-constexpr char kGroupHead[] = "\x83O\x83\x8b\x81[\x83v\x81u";
-// 」の部品数が限界(
-constexpr char kMembersMid[] = "\x81v\x82\xcc\x95\x94\x95i\x90\x94\x82\xaa\x8c\xc0\x8a" "E(";
-// フローシステムのフラグ設定が重複しています(FlagNo:
-constexpr char kFlowDuplicateHead[] =
-    "\x83t\x83\x8d\x81[\x83V\x83X\x83" "e\x83\x80\x82\xcc\x83t\x83\x89\x83O\x90\xdd\x92\xe8\x82\xaa"
-    "\x8f" "d\x95\xa1\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb7(FlagNo:";
+using define_text::kNumberMid;
+using define_text::kRangeMid;
+using define_text::kRangeTail;
+using define_text::kFullMid;
+using define_text::kFullMid2;
+using define_text::kRefusedTail;
+using define_text::kTextMid;
+using define_text::kTooLongMid;
+using define_text::kTooLongTail;
+using define_text::kNoGroupMid;
+using define_text::kGroupHead;
+using define_text::kMembersMid;
+using define_text::kFlowDuplicateHead;
 }  // namespace msg
 
 // Tokens longer than any field; one that fills the bound is a text whose closing quote is missing.

@@ -18,9 +18,7 @@
 
 namespace {
 
-// "GOSUBで飛べる限界を超えました"
-constexpr char kGosubLimit[] =
-    "GOSUB\x82\xc5\x94\xf2\x82\xd7\x82\xe9\x8c\xc0\x8a" "E\x82\xf0\x92\xb4\x82\xa6\x82\xdc\x82\xb5\x82\xbd";
+using sce_text::kGosubLimit;
 
 constexpr u8 kLocalKind = '=';
 constexpr u8 kSystemKind = '>';

@@ -175,3 +175,19 @@ TEST(WindowProc, DestroySelectsQuit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's folder and file name come from its own path: the folder ends in '\', the name is
+// what follows it (here the test program's own file).
+TEST(ApplicationInit, NamesTheProgramFromItsPath) {
+  Application app;
+  ASSERT_EQ(app.init(0, 0, "", 1), 1);
+  EXPECT_STREQ(app.exe_name.c_str(), "test_app");
+  const std::string base = app.base_folder.c_str();
+  ASSERT_FALSE(base.empty());
+  EXPECT_EQ(base.back(), '\\');
+  EXPECT_STREQ(app.title.c_str(), app_text::kTitle);
+}
+
+}  // namespace

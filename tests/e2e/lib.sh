@@ -3,7 +3,12 @@ set -euo pipefail
 ENGINE=${1:?engine binary}
 ROOT=${2:?source root}
 GAME=$(mktemp -d /tmp/e2e-game-XXXXXX)
-trap 'rm -rf "$GAME"' EXIT
+# A passing test removes its game folder; a failing one keeps it as evidence and says where it is.
+finish_game_folder() {
+  local rc=$1
+  if [ "$rc" -eq 0 ]; then rm -rf "$GAME"; else echo "the game folder is kept: $GAME" >&2; fi
+}
+trap 'finish_game_folder $?' EXIT
 cp "$ENGINE" "$GAME/velmora"
 # The single-instance lock lives in the runtime folder: one per test, so tests may run in parallel.
 export XDG_RUNTIME_DIR="$GAME/.run"

@@ -9,7 +9,7 @@ D=:$((90 + RANDOM % 100))
 Xvfb $D -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 wm=""
-cleanup() { kill $wm $xvfb 2>/dev/null || true; rm -rf "$GAME"; }
+cleanup() { local rc=$?; kill $wm $xvfb 2>/dev/null || true; finish_game_folder $rc; }
 trap cleanup EXIT
 for _ in $(seq 50); do DISPLAY=$D xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 DISPLAY=$D openbox >/dev/null 2>&1 &

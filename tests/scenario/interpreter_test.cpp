@@ -24,6 +24,9 @@ struct YieldCase {
   std::function<void(Code&)> build;  // the instruction(s) of the run, before a trailing KeyWait
   Calls calls;
   u8 replay = 0;
+  // The run stops right behind the case's instruction; false where it goes on to the KeyWait
+  // behind it or leaves the game (Program).
+  bool stops_behind = true;
 };
 
 // One run over each program: the host calls it makes, and that it stops right behind the
@@ -45,19 +48,20 @@ TEST_F(InterpTest, EachYieldLeavesItsStateAndEndsTheRun) {
       {"trainer", [](Code& c) { c.op(0xB5); }, {"mode 15"}},
       {"select", [](Code& c) { c.op(0xC8).u8_(2).text("yes").text("no"); }, {"select 2 yes|no"}},
       {"case marker", [](Code& c) { c.op(0xC9).u8_(1); }, {}},
-      {"program title", [](Code& c) { c.op(0xF0).u32_(0).u32_(0); }, kToTitle},
-      {"program quit", [](Code& c) { c.op(0xF0).u32_(2).u32_(0); }, {"scene 12"}},
+      {"program title", [](Code& c) { c.op(0xF0).u32_(0).u32_(0); }, kToTitle, 0, false},
+      {"program quit", [](Code& c) { c.op(0xF0).u32_(2).u32_(0); }, {"scene 12"}, 0, false},
       {"program ending to title", [](Code& c) { c.op(0xF0).u32_(3).u32_(0); },
-       {"scene 11", "ending 0"}},
+       {"scene 11", "ending 0"}, 0, false},
       {"program ending to game", [](Code& c) { c.op(0xF0).u32_(4).u32_(0); },
-       {"scene 11", "ending 1"}},
-      {"program other kind", [](Code& c) { c.op(0xF0).u32_(9).u32_(0); }, {}},
-      {"skip stop goes on", [](Code& c) { c.op(0x0E).op(0xB8); }, {"mode 1", "mode 11"}},
+       {"scene 11", "ending 1"}, 0, false},
+      {"program other kind", [](Code& c) { c.op(0xF0).u32_(9).u32_(0); }, {}, 0, false},
+      {"skip stop goes on", [](Code& c) { c.op(0x0E).op(0xB8); }, {"mode 1", "mode 11"}, 0, false},
       {"cut movie goes on",
        [](Code& c) { c.op(0x6F).u16_(0).u16_(0).u16_(0).u16_(800).u16_(600).text("m").op(0xB8); },
-       {"command 6F 0 0 0 800 600 0", "mode 9", "mode 11"}},
+       {"command 6F 0 0 0 800 600 0", "mode 9", "mode 11"}, 0, false},
       {"video end in a replay", [](Code& c) { c.op(0x04); }, {"scene 5"}, 1},
-      {"video end outside a replay goes on", [](Code& c) { c.op(0x04).op(0xB8); }, {"mode 11"}},
+      {"video end outside a replay goes on", [](Code& c) { c.op(0x04).op(0xB8); }, {"mode 11"}, 0,
+       false},
       {"unhandled byte from 0xB4 up", [](Code& c) { c.op(0xC0); }, {}},
   };
   for (const auto& yc : cases) {
@@ -72,8 +76,7 @@ TEST_F(InterpTest, EachYieldLeavesItsStateAndEndsTheRun) {
     s().set_replay_mode(yc.replay);
     EXPECT_EQ(s().run(0), 1);
     EXPECT_EQ(rec_.calls, yc.calls);
-    if (std::string(yc.name).find("goes on") == std::string::npos &&
-        std::string(yc.name).find("program") == std::string::npos) {
+    if (yc.stops_behind) {
       EXPECT_EQ(s().position(), behind);
     }
   }
