@@ -517,6 +517,12 @@ void Scenario::record_scene(u8 opcode, const Operands& ops, u32 behind) {
 // The step
 
 u8 Scenario::step(int mode) {
+  struct InterpretingScope {
+    explicit InterpretingScope(bool* f) : flag(f), was(*f) { *f = true; }
+    ~InterpretingScope() { *flag = was; }
+    bool* flag;
+    bool was;
+  } interpreting(&interpreting_);
   GameState& gs = g_game_state;
   const bool scan = mode == 1;
   gs.trainer_pending = 0;

@@ -52,7 +52,9 @@ void Scenario::open_compile_log() {
 void Scenario::compile_log(const std::string& line) {
   if (!log_open_) open_compile_log();
   log_.set_path(kCompileLogName);
-  if (line.empty())
+  if (interpreting_)
+    runtime_limit_.write_line(&log_, line);
+  else if (line.empty())
     log_.log_newlines(1);
   else
     log_.log_line(line.c_str(), 1);
@@ -161,6 +163,7 @@ void Scenario::load_debug_data(const std::string& source_path) {
 
 int Scenario::load(const char* base_name, int launch) {
   plat::file_delete(kCompileLogName);
+  runtime_limit_.reset();
   if (!base_name) return 0;
   std::string base = host_->base_folder();
   std::string source_path = base + base_name + ".txt";

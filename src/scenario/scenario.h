@@ -243,6 +243,10 @@ class Scenario {
   BufferScrambler scrambler_;
   LogFile log_;
   int log_open_ = 0;
+  // Lines the interpreter writes to compile.log while the game runs go through the limit; the
+  // compiler's own lines do not (the source bounds them).
+  LogLimit runtime_limit_;
+  bool interpreting_ = false;
   int debug_mode_ = 0;
 
   std::vector<std::string> label_names_;
