@@ -8,6 +8,7 @@
 
 namespace {
 constexpr char kKeptSuffix[] = ".bad";
+constexpr char kBackupSuffix[] = ".bak";
 constexpr int kKeptNames = 99;
 }  // namespace
 
@@ -21,7 +22,10 @@ StatusCode save_scrambled_file(BufferScrambler& scrambler, const void* plain, u3
     st = scrambler.scramble_buffer(&source, &scrambled);
   }
   if (st == status::kOk && path == nullptr) st = status::kOutOfMemory;
-  if (st == status::kOk) st = scrambled.save_file(path, 0);
+  if (st == status::kOk) {
+    const std::string backup = std::string(path) + kBackupSuffix;
+    st = scrambled.save_file_with_backup(path, 0, backup.c_str());
+  }
   return st;
 }
 
