@@ -28,6 +28,8 @@ constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
 constexpr std::uint32_t kLoopTimer = 0;
 constexpr std::uint32_t kLoopTimerPeriod = 2;
+// The exit code of a start-up that failed, so that a launcher or a script can tell.
+constexpr int kStartFailed = 1;
 
 void step_trace(const char* what) {
   std::string line = std::string("startup ") + what;
@@ -121,14 +123,14 @@ std::intptr_t window_proc(std::uint32_t message, std::uintptr_t wparam, std::int
 
 int win_main(int instance, int previous_instance, const char* command_line, int show_command) {
   plat::random_seed(plat::time_ms());
-  if (!g_app.init(instance, previous_instance, command_line, show_command)) return 0;
+  if (!g_app.init(instance, previous_instance, command_line, show_command)) return kStartFailed;
   step_trace("init");
   // A second start while the first runs ends at once, before it makes a window.
   if (!plat::acquire_single_instance(g_app.title.c_str())) return 0;
   capture_display_mode();
   step_trace("display_mode");
   plat::set_window_proc(window_proc);
-  if (!plat::window_create(g_app.title.c_str(), kScreenWidth, kScreenHeight)) return 0;
+  if (!plat::window_create(g_app.title.c_str(), kScreenWidth, kScreenHeight)) return kStartFailed;
   plat::window_show();
   plat::window_raise();
   g_app.init_display(1, kScreenWidth, kScreenHeight);
@@ -148,7 +150,8 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   step_trace("center");
   int launch = launch_number(g_app.command_line);
   step_trace("define");
-  if (g_define_data.load("rusk_define", launch) != 1) return 0;
+  if (g_define_data.load("rusk_define", launch) != 1)
+    return g_define_data.ended_after_compile() ? 0 : kStartFailed;
   step_trace("scenario");
   g_scenario.set_host(&g_scenario_host);
   if (g_scenario.load("rusk_sce", launch) != 1) {
@@ -156,7 +159,7 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
     // launch that cannot read its compiled scenario says so instead of vanishing.
     if (launch != 2 && launch != 3 && launch != 4)
       plat::message_box(app_text::kScenarioUnreadable, g_app.title.c_str(), plat::BoxIcon::Warning);
-    return 0;
+    return g_scenario.ended_after_compile() ? 0 : kStartFailed;
   }
   g_overlay.load_parts();
   g_effects.load_parts();

@@ -170,6 +170,8 @@ int Scenario::load(const char* base_name, int launch) {
   std::string image_path = base + base_name + ".dat";
 
   bool have_source = reader_.load(source_path.c_str()) == status::kOk;
+  ended_after_compile_ = false;
+  source_found_ = have_source;
   if (launch == kLaunchCompileOnly || (launch == kLaunchCompileAndPlay && have_source)) {
     if (!have_source) return 0;
     int ok = compile();
@@ -177,7 +179,8 @@ int Scenario::load(const char* base_name, int launch) {
     out_.shrink_to_fit();
     map_.clear();
     map_.shrink_to_fit();
-    if (must_exit_) plat::exit_process(0);
+    if (must_exit_) plat::exit_process(1);
+    ended_after_compile_ = launch == kLaunchCompileOnly && ok;
     if (launch == kLaunchCompileOnly || !ok) return 0;
   }
 

@@ -57,8 +57,13 @@ class Scenario {
 
   // 1 when the compiled scenario was loaded; 0 otherwise (the caller ends the program). Launch 2
   // compiles and always answers 0; launch 3 compiles first. A compile that must end the program
-  // (a token that overruns its bound, the text table full) ends it here with exit code 0.
+  // (a token that overruns its bound, the text table full) ends it here with exit code 1.
   int load(const char* base_name, int launch);
+  // After load answered 0: true when that was launch 2 ending after a compile that succeeded (the
+  // program's work is done), false for a failure.
+  bool ended_after_compile() const { return ended_after_compile_; }
+  // After load in a compiling launch: whether the scenario text was found.
+  bool source_found() const { return source_found_; }
   // Label table and text pool of the image in the code buffer. 1, or 0 for an image whose layout
   // does not fit its bytes (nothing is changed then).
   int load_tables();
@@ -276,6 +281,8 @@ class Scenario {
   u32 message_counter_ = 0;
   bool failed_ = false;
   bool must_exit_ = false;
+  bool ended_after_compile_ = false;
+  bool source_found_ = false;
   bool label_missing_ = false;
   std::string keyword_;
   u32 last_progress_ms_ = 0;
