@@ -17,5 +17,6 @@ int main(int argc, char** argv) {
   // Every way out leaves full screen and lets the platform go, the early returns included.
   restore_display_mode();
   plat::shutdown_platform();
+  if (result == 0 && plat::headless_run_failed()) result = 1;
   return result;
 }

@@ -27,8 +27,12 @@ struct HeadlessOptions {
   std::string audio_wav_path;     // the mixed sound output, written as a WAV file (empty: none)
 };
 
-// Null (with a message on stderr) when the script cannot be read or has a bad line.
+// Null (with a message on stderr) when the script cannot be read or has a bad line (the message
+// says which line and why), or the trace or the screenshot folder cannot be made.
 Backend* make_headless_backend(const HeadlessOptions& options);
+// True when the headless run could not write one of its outputs (a screenshot, the sound file);
+// each was told on stderr when it happened. The process then ends with a nonzero code.
+bool headless_run_failed();
 
 // Adds a line to the trace of the headless backend, if one is kept ("t=<ms> " is put in front).
 void trace(std::string_view line);
