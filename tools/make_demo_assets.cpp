@@ -30,6 +30,7 @@
 #include "graphics/display_device.h"
 #include "graphics/image_codec.h"
 #include "graphics/surface.h"
+#include "platform/file.h"
 #include "wave_writer.h"
 
 namespace {
@@ -679,7 +680,22 @@ int generate(const std::string& game, const char* frames_path) {
   return 0;
 }
 
+// Why a file of the game folder could not be read, in words: missing, or what its reader said.
+std::string why_unreadable(const std::string& path, StatusCode st) {
+  if (!plat::file_exists(path)) return path + " is missing";
+  switch (st) {
+    case status::kEndOfData: return path + " is damaged (it ends early)";
+    case status::kNotBmp: return path + " is not a game picture";
+    case status::kPngFailed: return path + " is damaged (its picture data does not decode)";
+    case status::kIoFailed: return path + " cannot be read";
+    case status::kOpenFailed: return path + " cannot be opened";
+    case status::kNoDirectory: return path + " is damaged (no pack directory)";
+    default: return path + " cannot be read (status " + std::to_string(st) + ")";
+  }
+}
+
 int check(const std::string& game) {
+  if (!plat::directory_exists(game)) return fail("the game folder " + game + " does not exist");
   Device dev;
   if (!dev.start()) return fail("cannot start the display device");
   KzxCodec codec;
@@ -689,8 +705,14 @@ int check(const std::string& game) {
   for (const Sheet& s : sheets()) {
     const std::string path = game + "/cg/" + s.name + ".kzx";
     const StatusCode st = codec.load_file(surface, path.c_str());
-    if (st != status::kOk || surface->width() != s.width || surface->height() != s.height) {
-      std::fprintf(stderr, "make_demo_assets: picture %s: status %d, %dx%d\n", s.name.c_str(), st, surface->width(), surface->height());
+    if (st != status::kOk) {
+      std::fprintf(stderr, "make_demo_assets: picture %s: %s\n", s.name.c_str(), why_unreadable(path, st).c_str());
+      ++bad;
+      continue;
+    }
+    if (surface->width() != s.width || surface->height() != s.height) {
+      std::fprintf(stderr, "make_demo_assets: picture %s: %dx%d, expected %dx%d\n", s.name.c_str(),
+                   surface->width(), surface->height(), s.width, s.height);
       ++bad;
       continue;
     }
@@ -721,7 +743,7 @@ int check(const std::string& game) {
   PackArchive pack;
   const std::string pack_path = game + "/voice/rusk_wave.pck";
   if (const StatusCode st = pack.open(pack_path.c_str()); st != status::kOk) {
-    std::fprintf(stderr, "make_demo_assets: pack: status %d\n", st);
+    std::fprintf(stderr, "make_demo_assets: voice pack: %s\n", why_unreadable(pack_path, st).c_str());
     ++bad;
   } else {
     for (const Sound& s : sounds()) {
@@ -729,7 +751,7 @@ int check(const std::string& game) {
       MemoryFile m;
       if (pack.load_entry(name.c_str(), &m) != status::kOk || m.buffer_size() < demo_sound::kWaveHeaderBytes ||
           std::memcmp(m.data(), "RIFF", 4) != 0 || std::memcmp(m.data() + 8, "WAVEfmt ", 8) != 0) {
-        std::fprintf(stderr, "make_demo_assets: pack entry %s missing or not RIFF WAVE\n", name.c_str());
+        std::fprintf(stderr, "make_demo_assets: voice pack entry %s is missing or not RIFF WAVE\n", name.c_str());
         ++bad;
         continue;
       }
@@ -741,9 +763,14 @@ int check(const std::string& game) {
     const std::string path = game + "/bgm/" + t.name + ".eog";
     MemoryFile m;
     // An Ogg page with the Vorbis identification header: "OggS", and at 28 the packet "\1vorbis".
-    if (m.load_file(path.c_str(), 0) != status::kOk || m.buffer_size() < 35 || std::memcmp(m.data(), "OggS", 4) != 0 ||
-        std::memcmp(m.data() + 28, "\x01vorbis", 7) != 0) {
-      std::fprintf(stderr, "make_demo_assets: %s is not Ogg Vorbis\n", path.c_str());
+    const StatusCode st = m.load_file(path.c_str(), 0);
+    if (st != status::kOk) {
+      std::fprintf(stderr, "make_demo_assets: music: %s\n", why_unreadable(path, st).c_str());
+      ++bad;
+      continue;
+    }
+    if (m.buffer_size() < 35 || std::memcmp(m.data(), "OggS", 4) != 0 || std::memcmp(m.data() + 28, "\x01vorbis", 7) != 0) {
+      std::fprintf(stderr, "make_demo_assets: music: %s is not Ogg Vorbis\n", path.c_str());
       ++bad;
       continue;
     }
