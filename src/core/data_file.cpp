@@ -58,7 +58,7 @@ int keep_unreadable_file(const String& path, const char* unreadable, const char*
   if (moved) {
     message->append(kept_as);
     message->append("\r\n");
-    message->append(kept.c_str() ? kept.c_str() : "");
+    message->append(kept.c_str() ? plat::shown_path(kept.c_str()).c_str() : "");
   } else {
     message->append(not_kept);
   }

@@ -54,5 +54,9 @@ std::vector<std::string> list_directory(std::string_view folder, std::string_vie
 
 // The resolved Linux path (UTF-8) of an engine path, as file_open would use it.
 std::string native_path(std::string_view path);
+// The path as a person finds it on this system, for messages: the resolved Linux path ('/'
+// separators, no doubled ones), made absolute, in CP932 like every engine text. The engine path
+// itself when it does not resolve.
+std::string shown_path(std::string_view path);
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -284,6 +285,20 @@ bool copy_bytes(int in, int out) {
 }
 
 }  // namespace
+
+std::string shown_path(std::string_view path) {
+  std::string native = native_path(path);
+  if (native.empty()) return std::string(path);
+  if (native.rfind("./", 0) == 0) native.erase(0, 2);
+  if (native[0] != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd) {
+      native = std::string(cwd) + (native == "." ? "" : "/" + native);
+      std::free(cwd);
+    }
+  }
+  return utf8_to_cp932(native);
+}
 
 bool file_replace(std::string_view from, std::string_view to) {
   std::string a = native_path(from), b = native_path(to);

@@ -419,7 +419,9 @@ TEST_F(SettingsTest, UnreadableFilesLeaveTheDefaults) {
     EXPECT_EQ(byte_fixtures::read_file(folder_.file("rusk_system.dat.bad")), content);
     ASSERT_EQ(recorder_.boxes.size(), 1u);
     EXPECT_EQ(Bytes(recorder_.boxes[0].caption.begin(), recorder_.boxes[0].caption.end()), kTitleBytes);
-    EXPECT_NE(recorder_.boxes[0].text.find("rusk_system.dat.bad"), std::string::npos);
+    // The kept file is named as the user finds it: its Linux path, '/' separators, none doubled.
+    const std::string shown = fs::weakly_canonical(folder_.file("rusk_system.dat.bad")).string();
+    EXPECT_NE(recorder_.boxes[0].text.find(shown), std::string::npos) << recorder_.boxes[0].text;
 
     // The next save writes a new file and leaves the kept one alone.
     ASSERT_EQ(s->save(), 1);

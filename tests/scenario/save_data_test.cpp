@@ -533,7 +533,8 @@ TEST_F(SaveDataTest, UnreadableFilesGiveEmptySlotsAndAreKeptAside) {
     EXPECT_EQ(read_file(folder_.file("rusk_save.sav.bad")), c.bytes);
     ASSERT_EQ(host_.boxes.size(), 1u);
     EXPECT_EQ(host_.boxes[0].caption, kTitle);
-    EXPECT_NE(host_.boxes[0].text.find("rusk_save.sav.bad"), std::string::npos);
+    const std::string shown = fs::weakly_canonical(folder_.file("rusk_save.sav.bad")).string();
+    EXPECT_NE(host_.boxes[0].text.find(shown), std::string::npos) << host_.boxes[0].text;
 
     d->current.resume_position = 640;
     ASSERT_EQ(d->save_slot(0), 1);
