@@ -2,6 +2,7 @@
 
 #include "app/app_scenario_host.h"
 #include "app/application.h"
+#include "core/file.h"
 #include "core/input.h"
 #include "core/settings.h"
 #include "graphics/display_device.h"
@@ -9,6 +10,7 @@
 #include "graphics/particle_effects.h"
 #include "graphics/transition.h"
 #include "platform/desktop.h"
+#include "platform/file.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/system.h"
@@ -34,6 +36,39 @@ constexpr int kStartFailed = 1;
 void step_trace(const char* what) {
   std::string line = std::string("startup ") + what;
   plat::trace(line);
+}
+
+bool compiling_launch(int launch) { return launch == 2 || launch == 3 || launch == 4; }
+
+// A scenario writer on Linux reads the compiler's report in the terminal: each line of compile.log
+// (kept as the file holds it), then where the file is. A scenario text that is missing is said too.
+void report_compile(int launch) {
+  if (launch == 2 || launch == 3) {
+    if (!g_scenario.source_found()) {
+      std::string line = "velmora: no rusk_sce.txt in " + plat::shown_path(g_app.base_folder.c_str());
+      line += launch == 2 ? ": nothing was compiled" : ": the compiled rusk_sce.dat is played as it is";
+      plat::console_line(line);
+    }
+  }
+  MemoryFile log;
+  if (log.load_file("compile.log", 0) != status::kOk) return;
+  const char* text = reinterpret_cast<const char*>(log.data());
+  const u32 size = log.buffer_size();
+  u32 start = 0;
+  bool any = false;
+  for (u32 i = 0; i <= size; ++i) {
+    if (i < size && text[i] != '\n') continue;
+    u32 end = i;
+    if (end > start && text[end - 1] == '\r') --end;
+    const std::string_view line(text + start, end - start);
+    // The log's blank spacer lines carry nothing for the terminal.
+    if (!line.empty()) {
+      plat::console_line(line);
+      any = true;
+    }
+    start = i + 1;
+  }
+  if (any) plat::console_line("velmora: the compiler's report is in " + plat::shown_path("compile.log"));
 }
 
 }  // namespace
@@ -150,11 +185,15 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   step_trace("center");
   int launch = launch_number(g_app.command_line);
   step_trace("define");
-  if (g_define_data.load("rusk_define", launch) != 1)
+  if (g_define_data.load("rusk_define", launch) != 1) {
+    if (compiling_launch(launch)) report_compile(4);
     return g_define_data.ended_after_compile() ? 0 : kStartFailed;
+  }
   step_trace("scenario");
   g_scenario.set_host(&g_scenario_host);
-  if (g_scenario.load("rusk_sce", launch) != 1) {
+  const int loaded = g_scenario.load("rusk_sce", launch);
+  if (compiling_launch(launch)) report_compile(launch);
+  if (loaded != 1) {
     // The compiling launches end here by design (their reasons are in compile.log); a playing
     // launch that cannot read its compiled scenario says so instead of vanishing.
     if (launch != 2 && launch != 3 && launch != 4)

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -34,6 +35,8 @@ const std::string& command_line();         // argv[1..] joined with single blank
 const std::string& executable_folder();    // CP932, '\' separators, no trailing separator
 const std::string& executable_path();      // the program file itself, CP932, '\' separators; empty if unknown
 bool set_current_folder(const std::string& folder);
+// One line for the person at the terminal, on standard error: CP932 text, written as UTF-8.
+void console_line(std::string_view cp932);
 [[noreturn]] void exit_process(int code);
 
 }  // namespace plat

@@ -119,6 +119,11 @@ bool set_current_folder(const std::string& folder) {
   return !native.empty() && ::chdir(native.c_str()) == 0;
 }
 
+void console_line(std::string_view cp932) {
+  const std::string text = cp932_to_utf8(cp932);
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 void exit_process(int code) {
   // Deep exits happen mid-stack: leave full screen and release the window, then end without
   // running static destructors under objects still in use.

@@ -27,10 +27,21 @@ expect_exit 1 "launch 3, missing label" $'500 close\n' 3
 label=$(printf '飛び先ラベル「nowhere」が発見できませんでした。' | iconv -f UTF-8 -t CP932)
 grep -qF "$label" "$GAME/compile.log" || fail "compile.log lacks the missing label"
 grep -q "startup loop" "$GAME/trace.txt" && fail "the game ran after a failed compile"
+# The log's lines reach the terminal in UTF-8, then where the log is.
+grep -qxF "飛び先ラベル「nowhere」が発見できませんでした。" "$GAME/err.txt" ||
+  { cat "$GAME/err.txt" >&2; fail "the compile error did not reach stderr"; }
+[ "$(tail -1 "$GAME/err.txt")" = "velmora: the compiler's report is in $GAME/compile.log" ] ||
+  { cat "$GAME/err.txt" >&2; fail "stderr does not end naming compile.log"; }
 
 # Launch 2 with no scenario text compiles nothing: 1.
 rm "$GAME/rusk_sce.txt"
 expect_exit 1 "launch 2 without rusk_sce.txt" $'500 close\n' 2
+grep -qxF "velmora: no rusk_sce.txt in $GAME: nothing was compiled" "$GAME/err.txt" ||
+  { cat "$GAME/err.txt" >&2; fail "launch 2 did not say that rusk_sce.txt is missing"; }
+# Launch 3 without it plays the compiled file, and says so.
+expect_exit 0 "launch 3 without rusk_sce.txt" $'300 close\n' 3
+grep -qxF "velmora: no rusk_sce.txt in $GAME: the compiled rusk_sce.dat is played as it is" "$GAME/err.txt" ||
+  { cat "$GAME/err.txt" >&2; fail "launch 3 did not say that rusk_sce.txt is missing"; }
 
 # An unreadable compiled scenario in a normal launch: its box, then 1.
 head -c 64 /dev/urandom > "$GAME/rusk_sce.dat"
