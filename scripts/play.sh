@@ -10,6 +10,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${VELMORA_HEA
   exit 1
 fi
 bash scripts/setup.sh
-cmake --preset release
-cmake --build --preset release -j "$(nproc)"
+echo "play: building the engine and the demo game, about a minute the first time"
+cmake --preset release > /dev/null
+# Only what playing needs: the engine, the asset generator and the demo (not the tests and
+# benchmarks, which scripts/test.sh builds).
+cmake --build --preset release -j "$(nproc)" --target demo
+echo "play: starting the game; its window opens now (close it to end)"
 exec build/release/game/velmora "$@"
