@@ -16,13 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static DisplayDevice* device16 = fuzz_support::started_device(new DisplayDevice16, 16);
   if (size == 0 || size > 0xFFFFFF) return 0;
   MemoryFile stream;
-  if (stream.alloc(static_cast<u32>(size)) != 0) return 0;
+  if (stream.alloc(static_cast<u32>(size)) != status::kOk) return 0;
   std::memcpy(stream.data(), data, size);
   for (DisplayDevice* device : {device32, device16}) {
     Surface* surface = device->create_surface(surface_kind::kHeap);
     if (!surface) continue;
     BmpCodec codec;
-    codec.decode(surface, &stream);
+    (void)codec.decode(surface, &stream);
     device->destroy_surface(surface);
   }
   return 0;

@@ -33,7 +33,7 @@ void decode_everywhere(DisplayDevice* device32, DisplayDevice* device16, MemoryF
     Surface* surface = device->create_surface(surface_kind::kHeap);
     if (!surface) continue;
     KzxCodec codec;
-    codec.decode(surface, &stream);
+    (void)codec.decode(surface, &stream);
     device->destroy_surface(surface);
   }
 }
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static DisplayDevice* device16 = fuzz_support::started_device(new DisplayDevice16, 16);
   if (size == 0 || size > 0xFFFFFF) return 0;
   MemoryFile stream;
-  if (stream.alloc(static_cast<u32>(size)) != 0) return 0;
+  if (stream.alloc(static_cast<u32>(size)) != status::kOk) return 0;
   std::memcpy(stream.data(), data, size);
   decode_everywhere(device32, device16, stream);
   mend_ihdr_crc(stream.data(), size);

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (std::memcmp(buffer.data(), data + found->offset, found->size) != 0) __builtin_trap();
     }
     MemoryFile m;
-    pack.load_entry_by_id(rec->id, &m);
+    (void)pack.load_entry_by_id(rec->id, &m);
   }
   return 0;
 }

@@ -11,7 +11,7 @@ inline DisplayDevice* started_device(DisplayDevice* d, int depth) {
   desc.width = 8;
   desc.height = 8;
   desc.depth = depth;
-  d->init(&desc);
+  (void)d->init(&desc);
   return d;
 }
 

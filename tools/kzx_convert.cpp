@@ -41,7 +41,7 @@ const char* status_words(StatusCode st, bool reading_png) {
     case status::kPngFailed: return reading_png ? "damaged PNG file" : "damaged container (its picture data does not decode)";
     case status::kUnsupportedPixelType: return "a picture layout the engine does not read";
     case status::kBadArgument: return "the picture is too large";
-    default: return "failed";
+    default: return status_name(st);
   }
 }
 

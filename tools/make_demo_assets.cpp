@@ -641,7 +641,7 @@ int generate(const std::string& game, const char* frames_path) {
     surface->unlock();
     const std::string path = game + "/cg/" + s.name + ".kzx";
     if (const StatusCode st = codec.save_file(path.c_str(), surface); st != status::kOk)
-      return fail("cannot write " + path + ": status " + std::to_string(st));
+      return fail("cannot write " + path + ": " + std::string(status_name(st)));
     dev.device.destroy_surface(surface);
   }
 
@@ -661,7 +661,7 @@ int generate(const std::string& game, const char* frames_path) {
   }
   const std::string pack_path = game + "/voice/rusk_wave.pck";
   if (const StatusCode st = pack.write_all(pack_path.c_str()); st != status::kOk)
-    return fail("cannot write " + pack_path + ": status " + std::to_string(st));
+    return fail("cannot write " + pack_path + ": " + std::string(status_name(st)));
 
   for (const Track& t : tracks()) {
     std::vector<u8> ogg;
@@ -690,7 +690,7 @@ std::string why_unreadable(const std::string& path, StatusCode st) {
     case status::kIoFailed: return path + " cannot be read";
     case status::kOpenFailed: return path + " cannot be opened";
     case status::kNoDirectory: return path + " is damaged (no pack directory)";
-    default: return path + " cannot be read (status " + std::to_string(st) + ")";
+    default: return path + " cannot be read (" + status_name(st) + ")";
   }
 }
 

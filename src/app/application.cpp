@@ -149,13 +149,13 @@ int Application::init_display(int win, int width, int height) {
       screen_depth = 24;
       d.depth = 24;
       display = new (std::nothrow) DisplayDevice32;
-      if (display) display->init(&d);
+      if (display) (void)display->init(&d);  // a device that failed has no screen surface
       text_antialias = 1;
     } else {
       screen_depth = 16;
       d.depth = 16;
       display = new (std::nothrow) DisplayDevice16;
-      if (display) display->init(&d);
+      if (display) (void)display->init(&d);
       text_antialias = 0;
       plat::message_box(app_text::kNeedsFullColour, title.c_str(), plat::BoxIcon::Warning);
       plat::exit_process(1);
@@ -170,11 +170,11 @@ int Application::init_display(int win, int width, int height) {
   if (!work_surfaces[0]) {
     for (int i = 0; i < kWorkSurfaces; ++i) {
       RasterSurface* w = display->create_raster_surface(surface_kind::kHeap);
-      if (w) w->create(kScreenWidth, kScreenHeight);
+      if (w) (void)w->create(kScreenWidth, kScreenHeight);  // an unsized surface draws nothing
       work_surfaces[i] = w;
     }
     for (int i = 1; i < kWorkSurfaces; ++i)
-      if (work_surfaces[i]) work_surfaces[i]->fill_rect(0, nullptr);
+      if (work_surfaces[i]) (void)work_surfaces[i]->fill_rect(0, nullptr);
   }
   return 1;
 }
@@ -218,7 +218,7 @@ void Application::open_cg_pack() {
   }
   loose_images = 1;
   cg_folder.assign(local.c_str());
-  if (!path.empty()) cg_pack.open(path.c_str());  // its directory is read but never used
+  if (!path.empty()) (void)cg_pack.open(path.c_str());  // its directory is read but never used
 }
 
 void Application::center_window() { plat::window_center(); }
@@ -228,7 +228,7 @@ void Application::save_screen() {
   // theirs to take down before the copy.
   if (screen && work_surfaces[0]) {
     Rect whole{0, 0, kScreenWidth, kScreenHeight};
-    work_surfaces[0]->blit(0, 0, screen, &whole);
+    (void)work_surfaces[0]->blit(0, 0, screen, &whole);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/system.h"
 #include "scenario/define_data.h"
 #include "scenario/flag_window.h"
+#include "scenario/launch.h"
 #include "scenario/save_data.h"
 #include "scenario/scenario.h"
 #include "screens/select_menu.h"
@@ -196,7 +197,7 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   if (loaded != 1) {
     // The compiling launches end here by design (their reasons are in compile.log); a playing
     // launch that cannot read its compiled scenario says so instead of vanishing.
-    if (launch != 2 && launch != 3 && launch != 4)
+    if (!launch::compiles(launch))
       plat::message_box(app_text::kScenarioUnreadable, g_app.title.c_str(), plat::BoxIcon::Warning);
     return g_scenario.ended_after_compile() ? 0 : kStartFailed;
   }
@@ -209,7 +210,7 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   if (style >= 0 && style <= 4) g_message_window.style = style;
   g_message_window.set_default_font(g_settings.block.font_name());
   step_trace("font");
-  if (launch == 1 || launch == 6) {
+  if (launch::shows_flag_window(launch)) {
     g_flag_window.init();
     g_flag_window.refresh_all();
     step_trace("flag_window");

@@ -9,12 +9,12 @@
 
 // Scrambles n plain bytes and writes them to path through MemoryFile::save_file (a temporary file
 // renamed over the old one). The file it replaces is kept first as path + ".bak" (one generation:
-// an older ".bak" is replaced), so a damaged file can be restored by hand. 0, or the status of the
-// step that failed (the old file is then as it was).
-StatusCode save_scrambled_file(BufferScrambler& scrambler, const void* plain, u32 n, const char* path);
+// an older ".bak" is replaced), so a damaged file can be restored by hand. kOk, or the status of
+// the step that failed (the old file is then as it was).
+[[nodiscard]] StatusCode save_scrambled_file(BufferScrambler& scrambler, const void* plain, u32 n, const char* path);
 
 // The size of an existing file; the status of opening or sizing it when that fails.
-StatusCode probe_file_size(const char* path, u32* size);
+[[nodiscard]] StatusCode probe_file_size(const char* path, u32* size);
 
 // Renames `path` to the first free name of path + ".bad", ".bad2" ... ".bad99" and puts that name
 // in *kept. 1 when the file was moved; 0 when every name is taken or the rename failed.

@@ -94,7 +94,7 @@ StatusCode DiskFile::seek_end() {
 }
 
 u32 DiskFile::size() {
-  if (!handle_) return status::kNotOpen;
+  if (!handle_) return 0;
   u32 s = 0;
   if (!plat::file_size(handle_, &s)) return 0;
   return s;

@@ -1,4 +1,4 @@
-// Files and memory buffers. Every operation returns a StatusCode (status::*), 0 on success;
+// Files and memory buffers. Every operation returns a StatusCode (status::*), kOk on success;
 // nothing throws. Paths are CP932 engine paths (see platform/file.h).
 #pragma once
 #include "core/types.h"
@@ -13,28 +13,28 @@ class DiskFile {
   DiskFile& operator=(const DiskFile&) = delete;
   virtual ~DiskFile();
 
-  virtual StatusCode create_rw(const char* path);     // create or truncate, read and write
-  virtual StatusCode open_rw(const char* path);       // open or create, read and write
-  virtual StatusCode open_read(const char* path);     // existing file, read only
-  virtual StatusCode create_write(const char* path);  // create or truncate, write only
+  [[nodiscard]] virtual StatusCode create_rw(const char* path);     // create or truncate, read and write
+  [[nodiscard]] virtual StatusCode open_rw(const char* path);       // open or create, read and write
+  [[nodiscard]] virtual StatusCode open_read(const char* path);     // existing file, read only
+  [[nodiscard]] virtual StatusCode create_write(const char* path);  // create or truncate, write only
   virtual StatusCode close();
-  // A transfer of fewer bytes than asked is a failure (14); moving 0 bytes sets the end flag.
-  virtual StatusCode read(void* buffer, u32 n);
-  virtual StatusCode write(const void* buffer, u32 n);
+  // A transfer of fewer bytes than asked is a failure (kIoFailed); moving 0 bytes sets the end flag.
+  [[nodiscard]] virtual StatusCode read(void* buffer, u32 n);
+  [[nodiscard]] virtual StatusCode write(const void* buffer, u32 n);
   virtual int at_eof() const;
   virtual u32 position() const;
   virtual StatusCode seek(u32 offset);
-  virtual StatusCode seek_end();
-  // The open file's size; 12 when no file is open and 0 when the size cannot be read (use
-  // size_checked to tell those apart from real sizes).
+  [[nodiscard]] virtual StatusCode seek_end();
+  // The open file's size; 0 when no file is open or the size cannot be read (size_checked tells
+  // those apart from an empty file).
   virtual u32 size();
-  StatusCode size_checked(u32* out);
+  [[nodiscard]] StatusCode size_checked(u32* out);
   bool is_open() const { return handle_ != nullptr; }
   // Pushes the written bytes to the disk (used by atomic saves).
-  StatusCode flush();
+  [[nodiscard]] StatusCode flush();
 
  protected:
-  StatusCode open_mode(const char* path, int mode);
+  [[nodiscard]] StatusCode open_mode(const char* path, int mode);
 
   plat::NativeFile* handle_ = nullptr;
   u32 position_ = 0;
@@ -46,10 +46,10 @@ class NamedFile : public DiskFile {
  public:
   NamedFile() = default;
   ~NamedFile() override;
-  virtual StatusCode set_path(const char* path);
+  [[nodiscard]] virtual StatusCode set_path(const char* path);
   // Replaces the whole file: only the block remains, after a zero-filled gap up to offset.
-  virtual StatusCode write_at(const void* buffer, u32 offset, u32 n);
-  virtual StatusCode read_at(void* buffer, u32 offset, u32 n);
+  [[nodiscard]] virtual StatusCode write_at(const void* buffer, u32 offset, u32 n);
+  [[nodiscard]] virtual StatusCode read_at(void* buffer, u32 offset, u32 n);
   const char* path() const { return path_; }
 
  protected:
@@ -64,29 +64,29 @@ class MemoryFile : public DiskFile {
   MemoryFile() = default;
   ~MemoryFile() override;
 
-  StatusCode seek(u32 p) override;  // p >= size clamps to size and returns 16
-  StatusCode seek_end() override;   // the last byte (size - 1), not one past it
+  StatusCode seek(u32 p) override;  // p >= size clamps to size and returns kEndOfData
+  [[nodiscard]] StatusCode seek_end() override;   // the last byte (size - 1), not one past it
 
-  // A different size frees the old buffer and allocates an uninitialised one; 4 when that fails.
-  virtual StatusCode alloc(u32 n);
+  // A different size frees the old buffer and allocates an uninitialised one; kOutOfMemory when that fails.
+  [[nodiscard]] virtual StatusCode alloc(u32 n);
   virtual StatusCode free();
   virtual StatusCode fill(u8 byte);
   // Writes n bytes (0: the bytes up to the memory position) atomically: a temporary file in the same
   // folder, flushed and renamed over the old one; any failure leaves the old file as it was.
   // Nothing to write, or n beyond the buffer, reports 2 and leaves the old file untouched.
-  virtual StatusCode save_file(const char* path, u32 n);
+  [[nodiscard]] virtual StatusCode save_file(const char* path, u32 n);
   // save_file that first keeps the file it replaces under backup_path (replacing an older one),
   // once the new bytes are safely in the temporary file; a backup that cannot be made does not
   // stop the save. A failed save leaves both files as they were.
-  StatusCode save_file_with_backup(const char* path, u32 n, const char* backup_path);
+  [[nodiscard]] StatusCode save_file_with_backup(const char* path, u32 n, const char* backup_path);
   // Reads n bytes (0: the whole file) into a buffer of n bytes. A short read fails with 14 and
   // leaves zeros behind the bytes that arrived. The memory position is kept when the size is
   // unchanged (a new buffer starts at 0). A file that cannot be opened leaves the buffer as it was.
-  virtual StatusCode load_file(const char* path, u32 n);
+  [[nodiscard]] virtual StatusCode load_file(const char* path, u32 n);
   virtual u32 tell() const;
-  virtual StatusCode seek_relative(i32 d);
-  virtual StatusCode write_bytes(const void* src, u32 n, u32* out);
-  virtual StatusCode read_bytes(void* dst, u32 n, u32* out);
+  [[nodiscard]] virtual StatusCode seek_relative(i32 d);
+  [[nodiscard]] virtual StatusCode write_bytes(const void* src, u32 n, u32* out);
+  [[nodiscard]] virtual StatusCode read_bytes(void* dst, u32 n, u32* out);
   virtual u32 buffer_size() const;
   virtual u8* data() const;
 
@@ -132,7 +132,7 @@ class BinaryBuffer : public MemoryFile {
   // Past the end the n bytes of dst are set to 0.
   virtual void* get_raw(void* dst, u32 n);
 
-  StatusCode last_status() const { return last_status_; }
+  [[nodiscard]] StatusCode last_status() const { return last_status_; }
   void clear_status() { last_status_ = status::kOk; }
 
  private:

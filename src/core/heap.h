@@ -31,14 +31,14 @@ inline char* copy_text(const char* text) {
   return copy;
 }
 
-// Replaces an owned text with a copy of `text`: 3 for a null text, 4 when out of memory (the old
-// text is gone either way, *slot then null), else 0.
-inline int replace_text(char** slot, const char* text) {
+// Replaces an owned text with a copy of `text`: kMissingArgument for a null text, kOutOfMemory when out of memory (the old
+// text is gone either way, *slot then null), else kOk.
+[[nodiscard]] inline StatusCode replace_text(char** slot, const char* text) {
   release(*slot);
   *slot = nullptr;
-  if (!text) return 3;
+  if (!text) return status::kMissingArgument;
   *slot = copy_text(text);
-  return *slot ? 0 : 4;
+  return *slot ? status::kOk : status::kOutOfMemory;
 }
 
 // Test seam: the k-th allocation from now (k >= 1) fails; 0 turns the seam off.

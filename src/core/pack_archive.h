@@ -40,71 +40,71 @@ class PackArchive : public NamedFile {
 
   // --- tables ---
   virtual void free_tables();
-  // n fresh zeroed slots in each table (2 for n = 0, 4 when memory is short); mode := idle.
-  virtual StatusCode alloc_tables(u32 n);
-  // n more slots, the old ones kept (2 for n = 0, 5 without tables, 4 keeps the old tables).
-  virtual StatusCode grow_tables(u32 n);
+  // n fresh zeroed slots in each table (kBadArgument for n = 0, kOutOfMemory when memory is short); mode := idle.
+  [[nodiscard]] virtual StatusCode alloc_tables(u32 n);
+  // n more slots, the old ones kept (kBadArgument for n = 0, kNoTables without tables, kOutOfMemory keeps the old tables).
+  [[nodiscard]] virtual StatusCode grow_tables(u32 n);
 
   // --- reading ---
   // Reads the directory of the stored path. Refused, leaving an empty directory: N = 0 (2); a
   // count, record, name or entry data that does not fit in the file, or a name without a NUL
   // within 260 bytes (4); a failed open or read (its status).
-  virtual StatusCode read_directory();
+  [[nodiscard]] virtual StatusCode read_directory();
   // reset, set_path(path), read_directory.
-  virtual StatusCode open(const char* path);
+  [[nodiscard]] virtual StatusCode open(const char* path);
   // Lowest index whose name equals `name` without regard to case, or -1.
   virtual int find_by_name(const char* name) const;
   // Lowest index with that id, or -1.
   virtual int find_by_id(u32 id) const;
-  // Copy of the record: 9 without a directory, 3 for a null out, 13 for an unknown name or id.
-  virtual StatusCode entry_info(const char* name, PackEntry* out) const;
-  virtual StatusCode entry_info_by_id(u32 id, PackEntry* out) const;
-  // Reads a whole entry into a caller's buffer: 5 without a directory, 3 for a null buffer, 13 for
-  // an unknown name or id, and a capacity below the entry's size gives 1 (by name) or 6 (by id)
+  // Copy of the record: kNoDirectory without a directory, kMissingArgument for a null out, kOpenFailed for an unknown name or id.
+  [[nodiscard]] virtual StatusCode entry_info(const char* name, PackEntry* out) const;
+  [[nodiscard]] virtual StatusCode entry_info_by_id(u32 id, PackEntry* out) const;
+  // Reads a whole entry into a caller's buffer: kNoTables without a directory, kMissingArgument for a null buffer, kOpenFailed for
+  // an unknown name or id, and a capacity below the entry's size gives kSeekFailed (by name) or kBufferTooSmallById (by id)
   // without touching the buffer.
-  virtual StatusCode read_entry_into(const char* name, void* buffer, u32 capacity);
-  virtual StatusCode read_entry_by_id(u32 id, void* buffer, u32 capacity);
+  [[nodiscard]] virtual StatusCode read_entry_into(const char* name, void* buffer, u32 capacity);
+  [[nodiscard]] virtual StatusCode read_entry_by_id(u32 id, void* buffer, u32 capacity);
   // Reads a whole entry into `memory` (allocated to the entry's size; its position is left as
-  // MemoryFile::alloc leaves it): 5, 3 (null memory), 13 as above, or the allocation's failure.
-  virtual StatusCode load_entry(const char* name, MemoryFile* memory);
-  virtual StatusCode load_entry_by_id(u32 id, MemoryFile* memory);
+  // MemoryFile::alloc leaves it): kNoTables, kMissingArgument (null memory), kOpenFailed as above, or the allocation's failure.
+  [[nodiscard]] virtual StatusCode load_entry(const char* name, MemoryFile* memory);
+  [[nodiscard]] virtual StatusCode load_entry_by_id(u32 id, MemoryFile* memory);
   // Reads entry `index` (2 when there is no such entry) into a buffer of at least its size.
-  virtual StatusCode read_entry(int index, void* buffer);
+  [[nodiscard]] virtual StatusCode read_entry(int index, void* buffer);
 
   // --- building and writing ---
   // mode := idle and every table freed.
   virtual void reset();
   // Starts a new archive with room for n entries (more are added as needed); mode := building.
-  virtual StatusCode begin_build(u32 n);
-  // 17 unless building, 5 without tables; grows the tables by 100 slots when they are full.
-  virtual StatusCode ensure_room();
-  // Adds a directory record of `size` bytes behind the previous one. 3 for a null name, 2 for a
-  // name over 259 bytes or an archive over 4 GiB, 4 when the name cannot be copied.
-  virtual StatusCode add_entry(const char* name, u32 id, u32 size);
+  [[nodiscard]] virtual StatusCode begin_build(u32 n);
+  // kWrongPackMode unless building, kNoTables without tables; grows the tables by 100 slots when they are full.
+  [[nodiscard]] virtual StatusCode ensure_room();
+  // Adds a directory record of `size` bytes behind the previous one. kMissingArgument for a null name, kBadArgument for a
+  // name over 259 bytes or an archive over 4 GiB, kOutOfMemory when the name cannot be copied.
+  [[nodiscard]] virtual StatusCode add_entry(const char* name, u32 id, u32 size);
   // An entry whose data is a copy of source's buffer, taken now.
-  virtual StatusCode add_memory_entry(const char* name, MemoryFile* source, u32 id);
-  StatusCode add_memory_entry(const char* name, MemoryFile* source) {
+  [[nodiscard]] virtual StatusCode add_memory_entry(const char* name, MemoryFile* source, u32 id);
+  [[nodiscard]] StatusCode add_memory_entry(const char* name, MemoryFile* source) {
     return add_memory_entry(name, source, 0);
   }
   // An entry whose data is the file at `path` (read when it is written), named by the part of the
   // path after its last separator ('\' or '/'; a trail byte of a two-byte character is none).
-  virtual StatusCode add_file(const char* path, u32 id);
-  StatusCode add_file(const char* path) { return add_file(path, 0); }
+  [[nodiscard]] virtual StatusCode add_file(const char* path, u32 id);
+  [[nodiscard]] StatusCode add_file(const char* path) { return add_file(path, 0); }
   // Writes the directory into a new file (the work file while writing, else the stored path) and
   // turns the record offsets into offsets from the start of the file (once, however often it
-  // runs). 17 for an opened or finished archive.
-  virtual StatusCode write_directory();
-  // 17 unless building, 5 with no entries; stores the path, writes the directory; mode := writing.
+  // runs). kWrongPackMode for an opened or finished archive.
+  [[nodiscard]] virtual StatusCode write_directory();
+  // kWrongPackMode unless building, kNoTables with no entries; stores the path, writes the directory; mode := writing.
   // The archive is assembled in a work file beside `path` ("<path>.part") and replaces `path`
   // only when its last entry is written; a failure removes the work file and leaves `path` as it
   // was.
-  virtual StatusCode begin_write(const char* path);
-  // Appends the next entry's data: 17 unless writing, 18 when all are written. *number := entries
+  [[nodiscard]] virtual StatusCode begin_write(const char* path);
+  // Appends the next entry's data: kWrongPackMode unless writing, kAllEntriesWritten when all are written. *number := entries
   // written so far, *percent := that number * 100 / count (either pointer may be null). A source
   // file whose size changed since it was added fails with 14.
-  virtual StatusCode write_next_entry(int* number, int* percent);
+  [[nodiscard]] virtual StatusCode write_next_entry(int* number, int* percent);
   // begin_write, then write_next_entry until all entries are written; the first failure or 0.
-  virtual StatusCode write_all(const char* path);
+  [[nodiscard]] virtual StatusCode write_all(const char* path);
 
   int mode() const { return mode_; }
   int count() const { return count_; }
@@ -115,7 +115,7 @@ class PackArchive : public NamedFile {
 
  private:
   bool has_directory() const;
-  StatusCode read_directory_from_open_file();
+  [[nodiscard]] StatusCode read_directory_from_open_file();
   StatusCode fail_write(StatusCode st);
 
   int mode_ = kIdle;

@@ -39,13 +39,13 @@ class Scrambler {
   Scrambler& operator=(const Scrambler&) = delete;
   virtual ~Scrambler() = default;
 
-  // plain (n bytes) -> out: header + n scrambled bytes. 3 for a null pointer; *out_size := n + 20;
-  // 11 when out_capacity is smaller (or n + 20 does not fit in 32 bits); else 0.
-  virtual StatusCode scramble(const u8* plain, u32 n, u8* out, u32 out_capacity, u32* out_size);
-  // scrambled (n bytes, header included) -> out: n - 20 plain bytes. 3 for a null pointer;
-  // *out_size := n - 20 (wrapping below 20); 11 for n < 20 or a smaller out_capacity; 10 for a
+  // plain (n bytes) -> out: header + n scrambled bytes. kMissingArgument for a null pointer; *out_size := n + 20;
+  // kOutputTooSmall when out_capacity is smaller (or n + 20 does not fit in 32 bits); else kOk.
+  [[nodiscard]] virtual StatusCode scramble(const u8* plain, u32 n, u8* out, u32 out_capacity, u32* out_size);
+  // scrambled (n bytes, header included) -> out: n - 20 plain bytes. kMissingArgument for a null pointer;
+  // *out_size := n - 20 (wrapping below 20); kOutputTooSmall for n < 20 or a smaller out_capacity; kBadScrambleHeader for a
   // foreign tag word; else 0. With n == 20 only the tag is checked and nothing is written.
-  virtual StatusCode unscramble(const u8* scrambled, u32 n, u8* out, u32 out_capacity,
+  [[nodiscard]] virtual StatusCode unscramble(const u8* scrambled, u32 n, u8* out, u32 out_capacity,
                                 u32* out_size);
   virtual u32 scrambled_size(u32 n) const { return n + kScrambleHeaderSize; }
   virtual u32 plain_size(u32 n) const { return n - kScrambleHeaderSize; }  // wraps below 20
@@ -70,12 +70,12 @@ class BufferScrambler : public Scrambler {
 
   // The whole source buffer (none: 0 bytes) is scrambled into a destination of
   // scrambled_size(source size) bytes, whose position is then set to that size so that
-  // save_file(path, 0) writes exactly the scrambled file. 3 for a null argument, 2 when source
-  // and destination are the same object, 4 when the destination cannot be allocated.
-  virtual StatusCode scramble_buffer(MemoryFile* source, MemoryFile* destination);
+  // save_file(path, 0) writes exactly the scrambled file. kMissingArgument for a null argument, kBadArgument when source
+  // and destination are the same object, kOutOfMemory when the destination cannot be allocated.
+  [[nodiscard]] virtual StatusCode scramble_buffer(MemoryFile* source, MemoryFile* destination);
   // The whole source buffer (header included) is unscrambled into a destination of
   // plain_size(source size) bytes, whose position is then set to that size (seek to 0 before
   // parsing). A source under 20 bytes is refused with 11 before anything is allocated; a 20-byte
   // source yields an empty destination and 0. On any failure the destination holds no buffer.
-  virtual StatusCode unscramble_buffer(MemoryFile* source, MemoryFile* destination);
+  [[nodiscard]] virtual StatusCode unscramble_buffer(MemoryFile* source, MemoryFile* destination);
 };

@@ -42,7 +42,7 @@ inline constexpr int kText = 0;
 inline constexpr int kTextShadow = 1;
 inline constexpr int kAltText = 2;
 inline constexpr int kAltTextShadow = 3;
-inline constexpr int kFifth = 4;
+inline constexpr int kSpare = 4;  // stored and defaulted with the others; nothing draws with it
 inline constexpr int kWindow = 5;
 inline constexpr int kCount = 6;
 }  // namespace colour_index
@@ -246,7 +246,7 @@ class SystemSettings {
   void file_path(String* out) const;
 
   // Status of the last failed save, or 0; true once saves are refused for this run.
-  StatusCode last_save_status() const { return last_save_status_; }
+  [[nodiscard]] StatusCode last_save_status() const { return last_save_status_; }
   bool saves_refused() const { return saves_refused_; }
 
   SettingsBlock block;

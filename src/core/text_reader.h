@@ -44,27 +44,27 @@ class TextReader : public MemoryFile {
   // Moves past bytes among the first count bytes of set.
   virtual void skip_delimiters(const char* set, int count);
   // One token from the position, up to the next byte of set or the end of the text; at most max
-  // bytes then a NUL. At the end of the text the token is empty. 3 for a null destination.
-  StatusCode read_token_bounded(const char* set, int count, char* dst, u32 max);
-  // The same into a buffer of size bytes (size - 1 stored at most); 2 for a size of 0.
-  StatusCode read_token(const char* set, int count, char* dst, u32 size);
+  // bytes then a NUL. At the end of the text the token is empty. kMissingArgument for a null destination.
+  [[nodiscard]] StatusCode read_token_bounded(const char* set, int count, char* dst, u32 max);
+  // The same into a buffer of size bytes (size - 1 stored at most); kBadArgument for a size of 0.
+  [[nodiscard]] StatusCode read_token(const char* set, int count, char* dst, u32 size);
 
   // Loads the whole file; the line and the position start again at 0.
-  virtual StatusCode load(const char* path);
-  // Keeps a copy of text as the delimiter set (3 for null, 4 when the copy cannot be made; the
+  [[nodiscard]] virtual StatusCode load(const char* path);
+  // Keeps a copy of text as the delimiter set (kMissingArgument for null, kOutOfMemory when the copy cannot be made; the
   // old set stays in both cases).
-  virtual StatusCode set_delimiters(const char* text);
+  [[nodiscard]] virtual StatusCode set_delimiters(const char* text);
   virtual StatusCode set_default_delimiters();
 
-  // The next token with the reader's delimiters: 3 for a null destination; 5 with no text or no
-  // delimiter set; 16 at the end of the text or on a NUL, before or after the delimiters; else 0.
+  // The next token with the reader's delimiters: kMissingArgument for a null destination; kNoTables with no text or no
+  // delimiter set; kEndOfData at the end of the text or on a NUL, before or after the delimiters; else kOk.
   // max: bytes stored before the NUL (dst holds max + 1); a max of 0 could never move the position
   // and gives 2. On any failure dst holds an empty string.
-  virtual StatusCode next_token_bounded(char* dst, u32 max);
+  [[nodiscard]] virtual StatusCode next_token_bounded(char* dst, u32 max);
   // The same into a buffer of size bytes, NUL included (a size under 2 gives 2).
-  virtual StatusCode next_token(char* dst, u32 size);
+  [[nodiscard]] virtual StatusCode next_token(char* dst, u32 size);
   template <std::size_t N>
-  StatusCode next_token(char (&dst)[N]) {
+  [[nodiscard]] StatusCode next_token(char (&dst)[N]) {
     return next_token(dst, static_cast<u32>(N));
   }
 
@@ -74,7 +74,7 @@ class TextReader : public MemoryFile {
 
   // Takes n bytes of text from memory in place of a file (tests, fuzzing, built texts); the line
   // and the position start again at 0. n of 0 leaves no text (next_token gives 5).
-  StatusCode set_text(const void* text, u32 n);
+  [[nodiscard]] StatusCode set_text(const void* text, u32 n);
 
   const char* delimiters() const { return delimiters_; }
   int delimiter_count() const { return delimiter_count_; }
@@ -84,7 +84,7 @@ class TextReader : public MemoryFile {
   // text or a refusal ends it. ScriptTextReader adds comments and quoted strings here.
   virtual void scan_token(const char* set, int count, TokenSink& sink);
   // next_token's checks and skip, then one scan into sink.
-  StatusCode next_token_into(TokenSink& sink);
+  [[nodiscard]] StatusCode next_token_into(TokenSink& sink);
   static bool in_set(const char* set, int count, u8 b);
 
   int line_ = 0;
@@ -143,7 +143,7 @@ class ScriptTextReader : public TextReader {
   u32 parse_hex8();
 
   // The status of the token read by the last parse operation.
-  StatusCode last_status() const { return last_status_; }
+  [[nodiscard]] StatusCode last_status() const { return last_status_; }
 
  protected:
   void scan_token(const char* set, int count, TokenSink& sink) override;

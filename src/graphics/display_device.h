@@ -53,13 +53,13 @@ class DisplayDevice {
   // Deletes every surface still registered.
   virtual ~DisplayDevice();
 
-  // 3 for null, 20 when the size word is not 28 (nothing changes then). Otherwise copies the
+  // kMissingArgument for null, kBadState when the size word is not 28 (nothing changes then). Otherwise copies the
   // descriptor, takes the window, makes the screen surface (19 when none) and returns the status of
   // its Surface::create(width, height).
-  virtual StatusCode init(const DisplayDescriptor* descriptor) = 0;
+  [[nodiscard]] virtual StatusCode init(const DisplayDescriptor* descriptor) = 0;
   // Deletes the screen surface and every registered surface, lets go of the window and zeroes the
-  // descriptor copy. 0.
-  virtual StatusCode shutdown() = 0;
+  // descriptor copy. kOk.
+  [[nodiscard]] virtual StatusCode shutdown() = 0;
   virtual const DisplayDescriptor* descriptor() const { return &descriptor_; }
   // The device's PixelType (the picture decoders convert into it).
   virtual PixelType pixel_type() const { return pixel_type_; }
@@ -68,26 +68,26 @@ class DisplayDevice {
   // out of memory, or when registration fails.
   virtual Surface* create_surface(SurfaceKind kind) = 0;
   virtual RasterSurface* create_raster_surface(SurfaceKind kind) = 0;
-  // 25 without a registry, 4 for null, 25 when not registered here; else deletes the surface. 0.
+  // kNotFound without a registry, kOutOfMemory for null, kNotFound when not registered here; else deletes the surface. kOk.
   virtual StatusCode destroy_surface(Surface* surface);
-  // 25 without a registry; else releases and deletes every registered surface and frees the registry
-  // (a later registration starts a new one). 0.
+  // kNotFound without a registry; else releases and deletes every registered surface and frees the registry
+  // (a later registration starts a new one). kOk.
   virtual StatusCode destroy_all_surfaces();
   // Owned by the device; null before init and after the screen surface was destroyed.
   virtual RasterSurface* screen_surface() { return screen_; }
 
   // Shows `rect` of the screen surface (null: all of it) at the same place in the window. The
-  // rectangle is clamped to the screen; nothing left is no error. 23 when there is no window or
-  // nothing could be shown in it, or the screen surface has no drawing context; 0.
+  // rectangle is clamped to the screen; nothing left is no error. kNoDc when there is no window or
+  // nothing could be shown in it, or the screen surface has no drawing context; kOk.
   virtual StatusCode present(const Rect* rect) = 0;
-  virtual StatusCode present_all() { return present(nullptr); }
+  [[nodiscard]] virtual StatusCode present_all() { return present(nullptr); }
   // Repaints `paint_rect` (null: everything) of the window; the result of present.
   virtual StatusCode on_paint(const Rect* paint_rect) = 0;
 
-  // Stores the surface in the first free entry and stamps it with id(); 4 for null, 1 when no entry
+  // Stores the surface in the first free entry and stamps it with id(); kOutOfMemory for null, kSeekFailed when no entry
   // is free (the registry could not grow). Only the factories call it.
-  StatusCode register_surface(Surface* surface);
-  // The registry starts at 30 entries and grows by 10; 4 when out of memory (nothing changes then).
+  [[nodiscard]] StatusCode register_surface(Surface* surface);
+  // The registry starts at 30 entries and grows by 10; kOutOfMemory when out of memory (nothing changes then).
   StatusCode grow_registry();
 
   int id() const { return id_; }
@@ -103,10 +103,10 @@ class DisplayDevice {
  protected:
   DisplayDevice();
 
-  // Checks and copies the descriptor: 3 for null, 20 for a wrong size word.
-  StatusCode take_descriptor(const DisplayDescriptor* descriptor);
+  // Checks and copies the descriptor: kMissingArgument for null, kBadState for a wrong size word.
+  [[nodiscard]] StatusCode take_descriptor(const DisplayDescriptor* descriptor);
   // The screen surface from create_raster_surface(kDib), sized to the descriptor.
-  StatusCode make_screen();
+  [[nodiscard]] StatusCode make_screen();
   void shutdown_surfaces();
   // Registers a new object of a factory, or deletes it when that fails.
   template <class T>
@@ -137,8 +137,8 @@ class DisplayDevice {
 class DisplayDevice32 : public DisplayDevice {
  public:
   DisplayDevice32() = default;
-  StatusCode init(const DisplayDescriptor* descriptor) override;
-  StatusCode shutdown() override;
+  [[nodiscard]] StatusCode init(const DisplayDescriptor* descriptor) override;
+  [[nodiscard]] StatusCode shutdown() override;
   Surface* create_surface(SurfaceKind kind) override;
   RasterSurface* create_raster_surface(SurfaceKind kind) override;
   StatusCode present(const Rect* rect) override;
@@ -149,8 +149,8 @@ class DisplayDevice16 : public DisplayDevice {
  public:
   DisplayDevice16() = default;
   ~DisplayDevice16() override;
-  StatusCode init(const DisplayDescriptor* descriptor) override;
-  StatusCode shutdown() override;
+  [[nodiscard]] StatusCode init(const DisplayDescriptor* descriptor) override;
+  [[nodiscard]] StatusCode shutdown() override;
   Surface* create_surface(SurfaceKind kind) override;
   RasterSurface* create_raster_surface(SurfaceKind kind) override;
   StatusCode present(const Rect* rect) override;
@@ -162,9 +162,9 @@ class DisplayDevice16 : public DisplayDevice {
   // be made); a desktop of 8 bits or fewer leaves the mode as it was.
   void check_desktop_depth();
   // The 32-bit presentation buffer (descriptor size, rows descriptor width apart) and the RGB555 to
-  // 0x00RRGGBB table. 20 without a window, 24 when the buffer cannot be had, 4 without memory for the
-  // table; 0 (also when they exist already).
-  StatusCode create_present_dib();
+  // 0x00RRGGBB table. kBadState without a window, kDibFailed when the buffer cannot be had, kOutOfMemory without memory for the
+  // table; kOk (also when they exist already).
+  [[nodiscard]] StatusCode create_present_dib();
   StatusCode destroy_present_dib();
 
   bool has_present_dib() const { return present_pixels_ != nullptr; }

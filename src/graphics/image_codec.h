@@ -44,23 +44,23 @@ class ImageCodec {
   virtual ~ImageCodec();
 
   // Buffer forms: `pixels` holds `rows` rows of `row_length` pixels of `type` (1..6), packed.
-  virtual StatusCode decode_to_buffer(void* pixels, PixelType type, int row_length, int rows,
+  [[nodiscard]] virtual StatusCode decode_to_buffer(void* pixels, PixelType type, int row_length, int rows,
                                       MemoryFile* stream) = 0;
-  virtual StatusCode load_to_buffer(void* pixels, PixelType type, int row_length, int rows,
+  [[nodiscard]] virtual StatusCode load_to_buffer(void* pixels, PixelType type, int row_length, int rows,
                                     const char* path) = 0;
   // Decodes a whole file held in `stream` into `surface`, which is sized to the picture.
-  virtual StatusCode decode(Surface* surface, MemoryFile* stream) = 0;
-  virtual StatusCode load_file(Surface* surface, const char* path) = 0;
-  virtual StatusCode encode(MemoryFile* stream, Surface* surface) = 0;
-  virtual StatusCode save_file(const char* path, Surface* surface) = 0;
+  [[nodiscard]] virtual StatusCode decode(Surface* surface, MemoryFile* stream) = 0;
+  [[nodiscard]] virtual StatusCode load_file(Surface* surface, const char* path) = 0;
+  [[nodiscard]] virtual StatusCode encode(MemoryFile* stream, Surface* surface) = 0;
+  [[nodiscard]] virtual StatusCode save_file(const char* path, Surface* surface) = 0;
   // The picture's size from its headers; either output may be null.
-  virtual StatusCode read_size(int* width, int* height, MemoryFile* stream) = 0;
-  virtual StatusCode read_size_file(int* width, int* height, const char* path) = 0;
+  [[nodiscard]] virtual StatusCode read_size(int* width, int* height, MemoryFile* stream) = 0;
+  [[nodiscard]] virtual StatusCode read_size_file(int* width, int* height, const char* path) = 0;
 
   // width x height RGB555 words (bit 15 ignored) into 0x00RRGGBB words (the opaque form: 0xFFRRGGBB),
-  // both buffers packed row after row. 3 for null buffers, 2 for a negative size, 4 out of memory.
-  virtual StatusCode convert_555_to_32(u32* dst, const u16* src, int width, int height);
-  virtual StatusCode convert_555_to_32_opaque(u32* dst, const u16* src, int width, int height);
+  // both buffers packed row after row. kMissingArgument for null buffers, kBadArgument for a negative size, kOutOfMemory out of memory.
+  [[nodiscard]] virtual StatusCode convert_555_to_32(u32* dst, const u16* src, int width, int height);
+  [[nodiscard]] virtual StatusCode convert_555_to_32_opaque(u32* dst, const u16* src, int width, int height);
 
   // Table access for the converters and tests; each builds its table on first use and answers
   // false when it cannot (out of memory).
@@ -100,37 +100,37 @@ struct BmpLayout {
 // when both fit.
 class BmpCodec : public ImageCodec {
  public:
-  StatusCode decode_to_buffer(void* pixels, PixelType type, int row_length, int rows,
+  [[nodiscard]] StatusCode decode_to_buffer(void* pixels, PixelType type, int row_length, int rows,
                               MemoryFile* stream) override;
-  StatusCode load_to_buffer(void* pixels, PixelType type, int row_length, int rows,
+  [[nodiscard]] StatusCode load_to_buffer(void* pixels, PixelType type, int row_length, int rows,
                             const char* path) override;
   // Converts into the pixel type of the surface's display device, or into the surface's own
   // type when the device's pixels are of another size (a device that has not been started, or a
   // 16-bit device on a deeper desktop).
-  StatusCode decode(Surface* surface, MemoryFile* stream) override;
-  StatusCode load_file(Surface* surface, const char* path) override;
-  // The system writes no BMP files: 7.
-  StatusCode encode(MemoryFile* stream, Surface* surface) override;
-  StatusCode save_file(const char* path, Surface* surface) override;
-  StatusCode read_size(int* width, int* height, MemoryFile* stream) override;
-  StatusCode read_size_file(int* width, int* height, const char* path) override;
+  [[nodiscard]] StatusCode decode(Surface* surface, MemoryFile* stream) override;
+  [[nodiscard]] StatusCode load_file(Surface* surface, const char* path) override;
+  // The system writes no BMP files: kNotSupported.
+  [[nodiscard]] StatusCode encode(MemoryFile* stream, Surface* surface) override;
+  [[nodiscard]] StatusCode save_file(const char* path, Surface* surface) override;
+  [[nodiscard]] StatusCode read_size(int* width, int* height, MemoryFile* stream) override;
+  [[nodiscard]] StatusCode read_size_file(int* width, int* height, const char* path) override;
 
-  // Reads and checks the headers of the `size` bytes at `data`: 30 without "BM", 16 for headers
-  // shorter than 54 bytes or pixel rows that do not lie inside the data, 31 for another depth
-  // or compression, 2 for a width or height of 0 or beyond the caps.
-  static StatusCode parse(const u8* data, std::size_t size, BmpLayout* out);
+  // Reads and checks the headers of the `size` bytes at `data`: kNotBmp without "BM", kEndOfData for headers
+  // shorter than 54 bytes or pixel rows that do not lie inside the data, kBadBmpDepth for another depth
+  // or compression, kBadArgument for a width or height of 0 or beyond the caps.
+  [[nodiscard]] static StatusCode parse(const u8* data, std::size_t size, BmpLayout* out);
 
   // Converts the picture's rows (top row first, rows `step` bytes apart) into `dst_rows` rows of
-  // `dst_row_length` pixels of `type`: min(rows) rows of min(widths) pixels. 31 for a pair of depth
-  // and type without a converter, 4 when a table cannot be built.
-  StatusCode convert_rows(PixelType type, void* dst, int dst_row_length, int dst_rows,
+  // `dst_row_length` pixels of `type`: min(rows) rows of min(widths) pixels. kBadBmpDepth for a pair of depth
+  // and type without a converter, kOutOfMemory when a table cannot be built.
+  [[nodiscard]] StatusCode convert_rows(PixelType type, void* dst, int dst_row_length, int dst_rows,
                           const BmpLayout& src);
-  StatusCode rows_16_to_555(u16* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
-  StatusCode rows_16_to_565(u16* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
-  StatusCode rows_16_to_32(u32* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
-  StatusCode rows_24_to_555(u16* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
-  StatusCode rows_24_to_565(u16* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
-  StatusCode rows_24_to_32(u32* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
+  [[nodiscard]] StatusCode rows_16_to_555(u16* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
+  [[nodiscard]] StatusCode rows_16_to_565(u16* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
+  [[nodiscard]] StatusCode rows_16_to_32(u32* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
+  [[nodiscard]] StatusCode rows_24_to_555(u16* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
+  [[nodiscard]] StatusCode rows_24_to_565(u16* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
+  [[nodiscard]] StatusCode rows_24_to_32(u32* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
 };
 
 // The ".kzx" container: a PNG stream of 8-bit RGBA rows (n = the PNG's length - 27 bytes):
@@ -153,32 +153,32 @@ class KzxCodec : public BmpCodec {
   // last 11 bytes of IEND.
   static constexpr std::size_t kDroppedBytes = 27;
 
-  // 3 for null; loads the whole file (its status on failure) and decodes it.
-  StatusCode load_file(Surface* surface, const char* path) override;
+  // kMissingArgument for null; loads the whole file (its status on failure) and decodes it.
+  [[nodiscard]] StatusCode load_file(Surface* surface, const char* path) override;
   // A container, or a BMP when the data does not start with the magic. The IHDR must say 8-bit
   // RGBA without interlace and a size within the caps before the surface is touched (27, 2);
   // the data must be long enough to inflate to that size (16). By the surface's pixel type:
   // 5 and 6 read straight into the rows, 2 and 3 through the ordered dither, others 27.
-  StatusCode decode(Surface* surface, MemoryFile* stream) override;
+  [[nodiscard]] StatusCode decode(Surface* surface, MemoryFile* stream) override;
   // The surface as a complete PNG stream: afterwards the stream holds exactly its L bytes and
-  // its position is L. 3 null, 25 no pixels, 27 a pixel type other than 5 or 6.
-  StatusCode encode(MemoryFile* stream, Surface* surface) override;
+  // its position is L. kMissingArgument null, kNotFound no pixels, kUnsupportedPixelType a pixel type other than 5 or 6.
+  [[nodiscard]] StatusCode encode(MemoryFile* stream, Surface* surface) override;
   // Writes the surface as a container file, through a temporary file renamed over the old one.
   // ".kzx" is appended when the file name (the part after the last '\' or '/') has no '.'.
-  StatusCode save_file(const char* path, Surface* surface) override;
+  [[nodiscard]] StatusCode save_file(const char* path, Surface* surface) override;
 
   // The PNG stream a container stands for (`size` bytes at `data`, starting with the magic),
-  // rebuilt into `png` (m + 28 bytes for a container of m + 1 bytes). 16 when shorter than
-  // kMinContainerSize, 4 out of memory.
-  static StatusCode rebuild_png(const u8* data, std::size_t size, MemoryFile* png);
-  // The container of a PNG stream written by encode(): 32 when the stream is not laid out as
-  // IHDR, IDAT ... IEND, 4 out of memory.
-  static StatusCode make_container(const u8* png, std::size_t size, MemoryFile* container);
+  // rebuilt into `png` (m + 28 bytes for a container of m + 1 bytes). kEndOfData when shorter than
+  // kMinContainerSize, kOutOfMemory out of memory.
+  [[nodiscard]] static StatusCode rebuild_png(const u8* data, std::size_t size, MemoryFile* png);
+  // The container of a PNG stream written by encode(): kPngFailed when the stream is not laid out as
+  // IHDR, IDAT ... IEND, kOutOfMemory out of memory.
+  [[nodiscard]] static StatusCode make_container(const u8* png, std::size_t size, MemoryFile* container);
 
   // 32-bit rows (blue, green, red, fourth byte; `src_width` pixels each, packed) into RGB555 or
-  // RGB565 with the ordered dither; min(rows) rows of min(widths) pixels. 4 out of memory.
-  StatusCode rows_32_to_555(u16* dst, int dst_row_length, int dst_rows, const u32* src,
+  // RGB565 with the ordered dither; min(rows) rows of min(widths) pixels. kOutOfMemory out of memory.
+  [[nodiscard]] StatusCode rows_32_to_555(u16* dst, int dst_row_length, int dst_rows, const u32* src,
                             int src_width, int src_rows);
-  StatusCode rows_32_to_565(u16* dst, int dst_row_length, int dst_rows, const u32* src,
+  [[nodiscard]] StatusCode rows_32_to_565(u16* dst, int dst_row_length, int dst_rows, const u32* src,
                             int src_width, int src_rows);
 };

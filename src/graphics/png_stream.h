@@ -34,12 +34,12 @@ class ByteBuffer {
 // width x height pixels, bit depth 8, colour type 6, no interlace, default compression and
 // filtering. rows[i] holds the width x 4 samples of row i, top-down. `out` starts with room for
 // `expected_size` bytes and grows as needed, so data that does not compress is written whole.
-// 3 for null arguments, 2 for a size outside 1..0x7FFFFFFF, 4 when memory runs out, 32 when
+// kMissingArgument for null arguments, kBadArgument for a size outside 1..0x7FFFFFFF, kOutOfMemory when memory runs out, kPngFailed when
 // libpng cannot start or reports an error. On failure `out` holds no usable stream.
 // With drop_alpha the fourth sample of each pixel is left out and the stream is colour type 2
 // (RGB, opaque) instead.
-StatusCode encode_rgba8(const u8* const* rows, u32 width, u32 height, ByteBuffer* out,
-                        std::size_t expected_size, bool drop_alpha = false);
+[[nodiscard]] StatusCode encode_rgba8(const u8* const* rows, u32 width, u32 height, ByteBuffer* out,
+                                      std::size_t expected_size, bool drop_alpha = false);
 
 // What the IHDR chunk of a stream says.
 struct Header {
@@ -72,9 +72,9 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
   ~Reader();
 
-  StatusCode open(const u8* data, std::size_t size, Mode mode, u32 max_side);
+  [[nodiscard]] StatusCode open(const u8* data, std::size_t size, Mode mode, u32 max_side);
   const Header& header() const { return header_; }
-  StatusCode read_rows(u8* const* rows);
+  [[nodiscard]] StatusCode read_rows(u8* const* rows);
 
   // Internal: the memory the read callback takes its bytes from.
   struct Source {

@@ -406,7 +406,7 @@ StatusCode RasterSurface32::blit_pattern_range(int x, int y, Surface* source, co
   if (end < first) return status::kBadArgument;
   // Levels outside 0-15 would each be refused without drawing, so only the valid ones are run.
   for (int level = first < 0 ? 0 : first; level < end && level < 16; ++level)
-    blit_pattern(x, y, source, source_rect, level);
+    (void)blit_pattern(x, y, source, source_rect, level);
   return kOk;
 }
 StatusCode RasterSurface32::blit_pattern(int x, int y, Surface* source, const Rect* source_rect, int level) {
@@ -572,7 +572,7 @@ StatusCode RasterSurface16::blit_pattern_range(int x, int y, Surface* source, co
                                                int first, int end) {
   if (end < first) return status::kBadArgument;
   for (int level = first < 0 ? 0 : first; level < end && level < 16; ++level)
-    blit_pattern(x, y, source, source_rect, level);
+    (void)blit_pattern(x, y, source, source_rect, level);
   return kOk;
 }
 StatusCode RasterSurface16::blit_pattern(int x, int y, Surface* source, const Rect* source_rect, int level) {

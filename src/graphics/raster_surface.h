@@ -21,7 +21,7 @@
 //   (x, y), clipped against this surface and the source; masked blits also against the mask,
 //   whose pixel (mx, my) lies under (x, y); positions move together.
 //
-// Results (StatusCode): 0 on success, also when clipping leaves nothing to draw; 2 for a block
+// Results (StatusCode): kOk on success, also when clipping leaves nothing to draw; kBadArgument for a block
 // size, radius or sampling step below 1, a pattern level outside 0-15, a pattern range whose end
 // lies before its start, or an opacity outside 0.0-1.0 (checked before anything is locked); 3 for
 // a null source, mask or destination surface; 26 (or whatever the surface recorded) when a surface
@@ -42,72 +42,72 @@ class RasterSurface : public Surface {
 
   // --- the 35 raster operations, in their fixed order ---
   // Area operations.
-  virtual StatusCode fill_rect(u32 colour, const Rect* rect) = 0;
-  // One-pixel outline of the clamped rectangle; 28 when it has no rows or no columns.
-  virtual StatusCode frame_rect(u32 colour, const Rect* rect) = 0;
-  virtual StatusCode add_colour(u32 colour, const Rect* rect) = 0;     // min(d + c, 255)
-  virtual StatusCode sub_colour(u32 colour, const Rect* rect) = 0;     // max(d - c, 0)
-  virtual StatusCode screen_colour(u32 colour, const Rect* rect) = 0;  // d + ((255 - d) c >> 8)
-  virtual StatusCode mul_colour(u32 colour, const Rect* rect) = 0;     // d c >> 8
-  virtual StatusCode grey_average(const Rect* rect) = 0;
-  virtual StatusCode grey_weighted(const Rect* rect) = 0;
+  [[nodiscard]] virtual StatusCode fill_rect(u32 colour, const Rect* rect) = 0;
+  // One-pixel outline of the clamped rectangle; kEmptyRect when it has no rows or no columns.
+  [[nodiscard]] virtual StatusCode frame_rect(u32 colour, const Rect* rect) = 0;
+  [[nodiscard]] virtual StatusCode add_colour(u32 colour, const Rect* rect) = 0;     // min(d + c, 255)
+  [[nodiscard]] virtual StatusCode sub_colour(u32 colour, const Rect* rect) = 0;     // max(d - c, 0)
+  [[nodiscard]] virtual StatusCode screen_colour(u32 colour, const Rect* rect) = 0;  // d + ((255 - d) c >> 8)
+  [[nodiscard]] virtual StatusCode mul_colour(u32 colour, const Rect* rect) = 0;     // d c >> 8
+  [[nodiscard]] virtual StatusCode grey_average(const Rect* rect) = 0;
+  [[nodiscard]] virtual StatusCode grey_weighted(const Rect* rect) = 0;
   // Blocks of `block` pixels aligned on (origin_x, origin_y), each filled with the average of
   // samples every `step` pixels (the 32-bit form samples every block / 8 pixels when a block holds
   // 16 steps or more).
-  virtual StatusCode mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) = 0;
+  [[nodiscard]] virtual StatusCode mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) = 0;
   // This surface's rectangle := box average of the source over +-radius, sampled every `step`.
-  virtual StatusCode blur(int radius, Surface* source, const Rect* rect, int step) = 0;
-  virtual StatusCode sepia(const Rect* rect);
+  [[nodiscard]] virtual StatusCode blur(int radius, Surface* source, const Rect* rect, int step) = 0;
+  [[nodiscard]] virtual StatusCode sepia(const Rect* rect);
   // This surface turned by `angle` radians about its centre, written into `dest` (pixels whose
   // source falls outside this surface are left as they were).
-  virtual StatusCode rotate(Surface* dest, float angle, int unused);
+  [[nodiscard]] virtual StatusCode rotate(Surface* dest, float angle, int unused);
   // Blits.
-  virtual StatusCode blit(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  virtual StatusCode blit_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) = 0;
-  virtual StatusCode blit_key_checker(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] virtual StatusCode blit(int x, int y, Surface* source, const Rect* source_rect) = 0;
+  [[nodiscard]] virtual StatusCode blit_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) = 0;
+  [[nodiscard]] virtual StatusCode blit_key_checker(int x, int y, Surface* source, const Rect* source_rect,
                                       u32 key) = 0;
-  virtual StatusCode blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
+  [[nodiscard]] virtual StatusCode blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
                                     u32 alpha) = 0;
   // Copies every second pixel: in row i of the clipped area, the columns of the parity of i.
-  virtual StatusCode blit_checker(int x, int y, Surface* source, const Rect* source_rect) = 0;
+  [[nodiscard]] virtual StatusCode blit_checker(int x, int y, Surface* source, const Rect* source_rect) = 0;
   // blit_pattern for the levels first..end-1 (their results are not looked at).
-  virtual StatusCode blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] virtual StatusCode blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect,
                                         int first, int end) = 0;
   // Copies one pixel of each 4 x 4 cell of the clipped area; levels 0-15 together copy all.
-  virtual StatusCode blit_pattern(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] virtual StatusCode blit_pattern(int x, int y, Surface* source, const Rect* source_rect,
                                   int level) = 0;
-  virtual StatusCode blit_add(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  virtual StatusCode blit_sub(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  virtual StatusCode blit_mul(int x, int y, Surface* source, const Rect* source_rect) = 0;
+  [[nodiscard]] virtual StatusCode blit_add(int x, int y, Surface* source, const Rect* source_rect) = 0;
+  [[nodiscard]] virtual StatusCode blit_sub(int x, int y, Surface* source, const Rect* source_rect) = 0;
+  [[nodiscard]] virtual StatusCode blit_mul(int x, int y, Surface* source, const Rect* source_rect) = 0;
   // blit_alpha with the low byte of `alpha` in all three channels.
-  virtual StatusCode blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] virtual StatusCode blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect,
                                      u32 alpha) = 0;
   // (s a + d (255 - a)) >> 8 per channel: a = 255 gives s - 1, not s.
-  virtual StatusCode blit_alpha(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] virtual StatusCode blit_alpha(int x, int y, Surface* source, const Rect* source_rect,
                                 u32 alpha) = 0;
-  virtual StatusCode blit_half(int x, int y, Surface* source, const Rect* source_rect) = 0;
+  [[nodiscard]] virtual StatusCode blit_half(int x, int y, Surface* source, const Rect* source_rect) = 0;
   // Masked blits: the mask's channels weigh the source.
-  virtual StatusCode blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] virtual StatusCode blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect,
                                      Surface* mask, int mx, int my) = 0;
-  virtual StatusCode blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] virtual StatusCode blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
                                              Surface* mask, int mx, int my, float opacity) = 0;
-  virtual StatusCode blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] virtual StatusCode blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
                                          Surface* mask, int mx, int my) = 0;
-  virtual StatusCode blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] virtual StatusCode blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect,
                                    Surface* mask, int mx, int my) = 0;
   // Copies where the mask pixel's blue channel (16-bit: its low 5 bits) equals `level`.
-  virtual StatusCode blit_mask_level(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] virtual StatusCode blit_mask_level(int x, int y, Surface* source, const Rect* source_rect,
                                      Surface* mask, int mx, int my, int level) = 0;
   // Colour dodge: min(255, trunc((d + 1) / (256 - s) x 255)).
-  virtual StatusCode colour_dodge(int x, int y, Surface* source, const Rect* source_rect);
-  virtual StatusCode colour_dodge_key(int x, int y, Surface* source, const Rect* source_rect, u32 key);
+  [[nodiscard]] virtual StatusCode colour_dodge(int x, int y, Surface* source, const Rect* source_rect);
+  [[nodiscard]] virtual StatusCode colour_dodge_key(int x, int y, Surface* source, const Rect* source_rect, u32 key);
   // Dodge with one colour over an area of the rectangle's size placed at (x, y); the rectangle's
   // left and top are not used. Clipped to this surface like a blit.
-  virtual StatusCode colour_dodge_fill(int x, int y, u32 colour, const Rect* rect);
-  virtual StatusCode blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] virtual StatusCode colour_dodge_fill(int x, int y, u32 colour, const Rect* rect);
+  [[nodiscard]] virtual StatusCode blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
                                          Surface* mask, int mx, int my);
   // Overlay of the red channels, written as grey.
-  virtual StatusCode blit_overlay_mask(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] virtual StatusCode blit_overlay_mask(int x, int y, Surface* source, const Rect* source_rect,
                                        Surface* mask, int mx, int my);
 
   // --- clipping helpers shared by the operations ---
@@ -132,49 +132,49 @@ class RasterSurface : public Surface {
 
 class RasterSurface16 : public RasterSurface {
  public:
-  StatusCode fill_rect(u32 colour, const Rect* rect) override;
-  StatusCode frame_rect(u32 colour, const Rect* rect) override;
-  StatusCode add_colour(u32 colour, const Rect* rect) override;
-  StatusCode sub_colour(u32 colour, const Rect* rect) override;
-  StatusCode screen_colour(u32 colour, const Rect* rect) override;
-  StatusCode mul_colour(u32 colour, const Rect* rect) override;
-  StatusCode grey_average(const Rect* rect) override;
-  StatusCode grey_weighted(const Rect* rect) override;
-  StatusCode mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) override;
-  StatusCode blur(int radius, Surface* source, const Rect* rect, int step) override;
-  StatusCode sepia(const Rect* rect) override;
-  StatusCode rotate(Surface* dest, float angle, int unused) override;
-  StatusCode blit(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  StatusCode blit_key_checker(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  StatusCode blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
+  [[nodiscard]] StatusCode fill_rect(u32 colour, const Rect* rect) override;
+  [[nodiscard]] StatusCode frame_rect(u32 colour, const Rect* rect) override;
+  [[nodiscard]] StatusCode add_colour(u32 colour, const Rect* rect) override;
+  [[nodiscard]] StatusCode sub_colour(u32 colour, const Rect* rect) override;
+  [[nodiscard]] StatusCode screen_colour(u32 colour, const Rect* rect) override;
+  [[nodiscard]] StatusCode mul_colour(u32 colour, const Rect* rect) override;
+  [[nodiscard]] StatusCode grey_average(const Rect* rect) override;
+  [[nodiscard]] StatusCode grey_weighted(const Rect* rect) override;
+  [[nodiscard]] StatusCode mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) override;
+  [[nodiscard]] StatusCode blur(int radius, Surface* source, const Rect* rect, int step) override;
+  [[nodiscard]] StatusCode sepia(const Rect* rect) override;
+  [[nodiscard]] StatusCode rotate(Surface* dest, float angle, int unused) override;
+  [[nodiscard]] StatusCode blit(int x, int y, Surface* source, const Rect* source_rect) override;
+  [[nodiscard]] StatusCode blit_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
+  [[nodiscard]] StatusCode blit_key_checker(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
+  [[nodiscard]] StatusCode blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
                             u32 alpha) override;
-  StatusCode blit_checker(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect, int first,
+  [[nodiscard]] StatusCode blit_checker(int x, int y, Surface* source, const Rect* source_rect) override;
+  [[nodiscard]] StatusCode blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect, int first,
                                 int end) override;
-  StatusCode blit_pattern(int x, int y, Surface* source, const Rect* source_rect, int level) override;
-  StatusCode blit_add(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_sub(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_mul(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
-  StatusCode blit_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
-  StatusCode blit_half(int x, int y, Surface* source, const Rect* source_rect) override;
+  [[nodiscard]] StatusCode blit_pattern(int x, int y, Surface* source, const Rect* source_rect, int level) override;
+  [[nodiscard]] StatusCode blit_add(int x, int y, Surface* source, const Rect* source_rect) override;
+  [[nodiscard]] StatusCode blit_sub(int x, int y, Surface* source, const Rect* source_rect) override;
+  [[nodiscard]] StatusCode blit_mul(int x, int y, Surface* source, const Rect* source_rect) override;
+  [[nodiscard]] StatusCode blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
+  [[nodiscard]] StatusCode blit_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
+  [[nodiscard]] StatusCode blit_half(int x, int y, Surface* source, const Rect* source_rect) override;
   // Weighs every pixel, a mask word of 0 included.
-  StatusCode blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
+  [[nodiscard]] StatusCode blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
                              int mx, int my) override;
-  // Draws nothing in the 16-bit form; 0.
-  StatusCode blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
+  // Draws nothing in the 16-bit form; kOk.
+  [[nodiscard]] StatusCode blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
                                      Surface* mask, int mx, int my, float opacity) override;
-  // Draws nothing in the 16-bit form; 0.
-  StatusCode blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
+  // Draws nothing in the 16-bit form; kOk.
+  [[nodiscard]] StatusCode blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
                                  Surface* mask, int mx, int my) override;
-  StatusCode blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
+  [[nodiscard]] StatusCode blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
                            int mx, int my) override;
-  StatusCode blit_mask_level(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
+  [[nodiscard]] StatusCode blit_mask_level(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
                              int mx, int my, int level) override;
   // The three colour dodges and the overlay mask draw nothing in the 16-bit form; the
   // multiply-dodge mask runs blit_mask_alpha instead.
-  StatusCode blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] StatusCode blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
                                  Surface* mask, int mx, int my) override;
 
  protected:
@@ -184,52 +184,52 @@ class RasterSurface16 : public RasterSurface {
 
 class RasterSurface32 : public RasterSurface {
  public:
-  StatusCode fill_rect(u32 colour, const Rect* rect) override;
-  StatusCode frame_rect(u32 colour, const Rect* rect) override;
-  StatusCode add_colour(u32 colour, const Rect* rect) override;
-  StatusCode sub_colour(u32 colour, const Rect* rect) override;
-  StatusCode screen_colour(u32 colour, const Rect* rect) override;
-  StatusCode mul_colour(u32 colour, const Rect* rect) override;
-  StatusCode grey_average(const Rect* rect) override;
-  StatusCode grey_weighted(const Rect* rect) override;
-  StatusCode mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) override;
-  StatusCode blur(int radius, Surface* source, const Rect* rect, int step) override;
-  StatusCode sepia(const Rect* rect) override;
-  StatusCode rotate(Surface* dest, float angle, int unused) override;
-  StatusCode blit(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  StatusCode blit_key_checker(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  StatusCode blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
+  [[nodiscard]] StatusCode fill_rect(u32 colour, const Rect* rect) override;
+  [[nodiscard]] StatusCode frame_rect(u32 colour, const Rect* rect) override;
+  [[nodiscard]] StatusCode add_colour(u32 colour, const Rect* rect) override;
+  [[nodiscard]] StatusCode sub_colour(u32 colour, const Rect* rect) override;
+  [[nodiscard]] StatusCode screen_colour(u32 colour, const Rect* rect) override;
+  [[nodiscard]] StatusCode mul_colour(u32 colour, const Rect* rect) override;
+  [[nodiscard]] StatusCode grey_average(const Rect* rect) override;
+  [[nodiscard]] StatusCode grey_weighted(const Rect* rect) override;
+  [[nodiscard]] StatusCode mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) override;
+  [[nodiscard]] StatusCode blur(int radius, Surface* source, const Rect* rect, int step) override;
+  [[nodiscard]] StatusCode sepia(const Rect* rect) override;
+  [[nodiscard]] StatusCode rotate(Surface* dest, float angle, int unused) override;
+  [[nodiscard]] StatusCode blit(int x, int y, Surface* source, const Rect* source_rect) override;
+  [[nodiscard]] StatusCode blit_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
+  [[nodiscard]] StatusCode blit_key_checker(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
+  [[nodiscard]] StatusCode blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
                             u32 alpha) override;
-  StatusCode blit_checker(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect, int first,
+  [[nodiscard]] StatusCode blit_checker(int x, int y, Surface* source, const Rect* source_rect) override;
+  [[nodiscard]] StatusCode blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect, int first,
                                 int end) override;
-  StatusCode blit_pattern(int x, int y, Surface* source, const Rect* source_rect, int level) override;
-  StatusCode blit_add(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_sub(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_mul(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
-  StatusCode blit_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
-  StatusCode blit_half(int x, int y, Surface* source, const Rect* source_rect) override;
+  [[nodiscard]] StatusCode blit_pattern(int x, int y, Surface* source, const Rect* source_rect, int level) override;
+  [[nodiscard]] StatusCode blit_add(int x, int y, Surface* source, const Rect* source_rect) override;
+  [[nodiscard]] StatusCode blit_sub(int x, int y, Surface* source, const Rect* source_rect) override;
+  [[nodiscard]] StatusCode blit_mul(int x, int y, Surface* source, const Rect* source_rect) override;
+  [[nodiscard]] StatusCode blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
+  [[nodiscard]] StatusCode blit_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
+  [[nodiscard]] StatusCode blit_half(int x, int y, Surface* source, const Rect* source_rect) override;
   // Where the mask word is 0 the destination stays as it was.
-  StatusCode blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
+  [[nodiscard]] StatusCode blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
                              int mx, int my) override;
   // The weight of each channel is trunc(m x opacity).
-  StatusCode blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] StatusCode blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
                                      Surface* mask, int mx, int my, float opacity) override;
-  StatusCode blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] StatusCode blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
                                  Surface* mask, int mx, int my) override;
   // Divides by 255, unlike the other blends, which shift by 8.
-  StatusCode blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
+  [[nodiscard]] StatusCode blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
                            int mx, int my) override;
-  StatusCode blit_mask_level(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
+  [[nodiscard]] StatusCode blit_mask_level(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
                              int mx, int my, int level) override;
-  StatusCode colour_dodge(int x, int y, Surface* source, const Rect* source_rect) override;
-  StatusCode colour_dodge_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  StatusCode colour_dodge_fill(int x, int y, u32 colour, const Rect* rect) override;
-  StatusCode blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] StatusCode colour_dodge(int x, int y, Surface* source, const Rect* source_rect) override;
+  [[nodiscard]] StatusCode colour_dodge_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
+  [[nodiscard]] StatusCode colour_dodge_fill(int x, int y, u32 colour, const Rect* rect) override;
+  [[nodiscard]] StatusCode blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
                                  Surface* mask, int mx, int my) override;
-  StatusCode blit_overlay_mask(int x, int y, Surface* source, const Rect* source_rect,
+  [[nodiscard]] StatusCode blit_overlay_mask(int x, int y, Surface* source, const Rect* source_rect,
                                Surface* mask, int mx, int my) override;
 
  protected:

@@ -40,12 +40,12 @@ class Surface {
   virtual ~Surface();
 
   // Gives the surface width x height pixels of its class's type, replacing the old ones. Status:
-  // 20 when the surface is not registered with a device; 2 for a width or height below 1; 4 when
+  // kBadState when the surface is not registered with a device; kBadArgument for a width or height below 1; kOutOfMemory when
   // the block would exceed kMaxSurfaceBytes or the pixel type is invalid, or (heap) memory runs out;
-  // 24 (DIB) when the pixel block could not be had, 23 when its drawing context could not be made.
+  // kDibFailed (DIB) when the pixel block could not be had, kNoDc when its drawing context could not be made.
   // A failure changes nothing: the old pixels and size, if any, stay as they were.
-  virtual StatusCode create(int width, int height);
-  // Frees the pixels and the drawing context; zeroes pixel type, flags, sizes and status. 0.
+  [[nodiscard]] virtual StatusCode create(int width, int height);
+  // Frees the pixels and the drawing context; zeroes pixel type, flags, sizes and status. kOk.
   virtual StatusCode release();
   // The first pixel of the top row; null with last_status() := 26 when there are no pixels.
   // Every lock is paired with an unlock.
@@ -53,7 +53,7 @@ class Surface {
   virtual StatusCode unlock();
   // The drawing context over the pixels (DIB surfaces only; null otherwise). Owned by the surface.
   virtual plat::DeviceContext* get_dc();
-  virtual StatusCode release_dc();
+  [[nodiscard]] virtual StatusCode release_dc();
   // height x pitch x bytes per pixel of the class's type; 0 without pixels.
   virtual std::size_t byte_size() const;
   // 15 for the 16-bit classes, 24 for the 32-bit classes.
@@ -71,7 +71,7 @@ class Surface {
   int pitch() const { return pitch_; }
   int height() const { return height_; }
   // The status of the last failed lock(); the raster operations return it when they cannot lock.
-  StatusCode last_status() const { return last_status_; }
+  [[nodiscard]] StatusCode last_status() const { return last_status_; }
   PixelStorage storage() const { return storage_; }
   // The pixel type this class makes (whether or not pixels are present).
   PixelType class_pixel_type() const { return class_type_; }

@@ -1,6 +1,19 @@
 // The two implementations of the window/message/display services: the SDL backend and the
 // headless one used by tests. Exactly one is installed at a time (set_backend); the free functions
 // of platform/desktop.h and platform/messages.h forward to it.
+//
+// The platform's seams, each installed once at start-up by the program's entry (main.cpp) or by a
+// test, before the engine runs, and called only from inside src/platform/:
+//   Backend           (this file)              window, present, message boxes, native events.
+//                     Owned by the installer; GUI thread, except wake() from any thread.
+//   ClockHooks        (platform/system.h)      the millisecond clock and sleep; the headless
+//                     backend puts its virtual clock here. Plain function pointers, any thread.
+//   AudioOutputHooks  (platform/audio.h)       where the mixer's output goes (the SDL audio
+//                     device, or the headless backend's pull by the virtual clock). Called on the
+//                     mixer's thread.
+//   TextBackend       (platform/text_backend.h) fonts and glyphs: FreeType, or the fixed-metric
+//                     fake of the layout tests. Owned by the installer; GUI thread.
+// Engine code never sees these types: it calls the free functions of the platform headers.
 #pragma once
 #include <cstdint>
 

@@ -4,15 +4,14 @@
 #include <string>
 #include <unordered_map>
 
+#include "scenario/opcodes.h"
 #include "scenario/scenario.h"
 
 namespace {
 
-constexpr u8 kOpCgFull = 0x46;
-constexpr u8 kOpCgMidClear = 0x4C;
 constexpr int kCharacterSlotsCleared = 10;  // CgMidClearAll and CgFullMidClear clear slots 0 to 9
 
-int w_orsolo(Scenario& s, const CommandRow&) { return s.compile_orsolo_script(); }
+int w_enter_script_mode(Scenario& s, const CommandRow&) { return s.compile_orsolo_script(); }
 int w_compile_level(Scenario& s, const CommandRow&) { return s.compile_compile_level(); }
 int w_alias(Scenario& s, const CommandRow&) { return s.compile_alias(); }
 int w_label(Scenario& s, const CommandRow&) { return s.compile_label(); }
@@ -29,7 +28,7 @@ int w_movie(Scenario& s, const CommandRow&) { return s.compile_movie(); }
 
 void clear_character_slots(Scenario& s) {
   for (int slot = 0; slot < kCharacterSlotsCleared; ++slot) {
-    s.emit_opcode(kOpCgMidClear);
+    s.emit_opcode(byte_of(Op::kCgMidClear));
     s.put_u8(static_cast<u8>(slot));
   }
 }
@@ -42,7 +41,7 @@ int w_clear_all(Scenario& s, const CommandRow&) {
 // The slots are cleared first, then the background is read and set, as one command.
 int w_full_mid_clear(Scenario& s, const CommandRow&) {
   clear_character_slots(s);
-  s.emit_opcode(kOpCgFull);
+  s.emit_opcode(byte_of(Op::kCgFull));
   std::string name;
   if (!s.operand_token(&name)) return 0;
   return s.add_text(name, 1);
@@ -69,15 +68,15 @@ int w_color_mode(Scenario& s, const CommandRow& row) {
 // Table order is the matching order; no spelling appears twice, so it decides nothing among
 // these rows. A row of several spellings lists the long form first.
 const CommandRow kClassic[] = {
-    {{"OrsoloScript"}, -1, "", w_orsolo},
+    {{"OrsoloScript"}, -1, "", w_enter_script_mode},
     {{"CompileLevel"}, -1, "", w_compile_level},
     {{"Alias"}, -1, "", w_alias},
     {{"Label", "$"}, -1, "", w_label},
-    {{"Goto", "g"}, 0x0B, "L", nullptr},
-    {{"Gosub", "gs"}, 0x0C, "L", nullptr},
-    {{"Return"}, 0x0D, "", nullptr},
-    {{"SkipStop"}, 0x0E, "", nullptr},
-    {{"Program"}, 0xF0, "dd", nullptr},
+    {{"Goto", "g"}, code(Op::kGoto), "L", nullptr},
+    {{"Gosub", "gs"}, code(Op::kGosub), "L", nullptr},
+    {{"Return"}, code(Op::kReturn), "", nullptr},
+    {{"SkipStop"}, code(Op::kSkipStop), "", nullptr},
+    {{"Program"}, code(Op::kProgram), "dd", nullptr},
     {{"if"}, -1, "", w_if},
     {{"else"}, -1, "", w_else},
     {{"endif"}, -1, "", w_endif},
@@ -86,121 +85,121 @@ const CommandRow kClassic[] = {
     {{"break"}, -1, "", w_break},
     {{"continue"}, -1, "", w_continue},
     {{"endselect"}, -1, "", w_endselect},
-    {{"SelectPrint", "SP"}, 0xC8, "C", nullptr},
-    {{"SelectDefault", "SD"}, 0xC9, "b", nullptr},
-    {{"KeyWait"}, 0xB8, "", nullptr},
-    {{"KeyWaitMovie"}, 0xB7, "", nullptr},
-    {{"Sleep"}, 0x64, "w", nullptr},
-    {{"Trainer"}, 0xB5, "", nullptr},
-    {{"MacroEntry", "MEnt"}, 0xA0, "", nullptr},
-    {{"SaveStatus", "SS"}, 0x14, "tt", nullptr},
-    {{"AutoSave", "AS"}, 0x15, "w", nullptr},
-    {{"FlagAdd"}, 0x19, "fd", nullptr},
-    {{"FlagSub"}, 0x1A, "fd", nullptr},
-    {{"FlagMul"}, 0x1B, "fd", nullptr},
-    {{"FlagDiv"}, 0x1C, "fd", nullptr},
-    {{"FlagExc"}, 0x1D, "fd", nullptr},
-    {{"FlagSet"}, 0x1E, "fd", nullptr},
-    {{"FlagRand"}, 0x22, "fdd", nullptr},
-    {{"FlagCg"}, 0x23, "b", nullptr},
-    {{"FlagCheck"}, 0x24, "codL", nullptr},
-    {{"FlagCheckGosub", "FlagCheckG"}, 0x2A, "codL", nullptr},
+    {{"SelectPrint", "SP"}, code(Op::kSelectPrint), "C", nullptr},
+    {{"SelectDefault", "SD"}, code(Op::kCaseMarker), "b", nullptr},
+    {{"KeyWait"}, code(Op::kKeyWait), "", nullptr},
+    {{"KeyWaitMovie"}, code(Op::kKeyWaitMovie), "", nullptr},
+    {{"Sleep"}, code(Op::kSleep), "w", nullptr},
+    {{"Trainer"}, code(Op::kTrainer), "", nullptr},
+    {{"MacroEntry", "MEnt"}, code(Op::kMacroEntry), "", nullptr},
+    {{"SaveStatus", "SS"}, code(Op::kSaveStatus), "tt", nullptr},
+    {{"AutoSave", "AS"}, code(Op::kAutoSave), "w", nullptr},
+    {{"FlagAdd"}, code(Op::kFlagAdd), "fd", nullptr},
+    {{"FlagSub"}, code(Op::kFlagSub), "fd", nullptr},
+    {{"FlagMul"}, code(Op::kFlagMul), "fd", nullptr},
+    {{"FlagDiv"}, code(Op::kFlagDiv), "fd", nullptr},
+    {{"FlagExc"}, code(Op::kFlagExc), "fd", nullptr},
+    {{"FlagSet"}, code(Op::kFlagSet), "fd", nullptr},
+    {{"FlagRand"}, code(Op::kFlagRand), "fdd", nullptr},
+    {{"FlagCg"}, code(Op::kFlagCg), "b", nullptr},
+    {{"FlagCheck"}, code(Op::kFlagCheckEq), "codL", nullptr},
+    {{"FlagCheckGosub", "FlagCheckG"}, code(Op::kFlagCheckGosubEq), "codL", nullptr},
     // The flag-to-flag instructions read both operands as flags at run time.
-    {{"F2FAdd"}, 0x30, "ff", nullptr},
-    {{"F2FSub"}, 0x31, "ff", nullptr},
-    {{"F2FMul"}, 0x32, "ff", nullptr},
-    {{"F2FDiv"}, 0x33, "ff", nullptr},
-    {{"F2FExc"}, 0x34, "ff", nullptr},
-    {{"F2FSet"}, 0x35, "ff", nullptr},
-    {{"F2FRand"}, 0x36, "fdf", nullptr},
-    {{"F2FCheck"}, 0x37, "popL", nullptr},
-    {{"StringSet"}, 0x1F, "Vt", nullptr},
-    {{"S2SConnect", "S2SC"}, 0x20, "VV", nullptr},
-    {{"S2TextConnect", "S2TC"}, 0x21, "Vt", nullptr},
-    {{"TimeGet", "timeGetTime"}, 0x7B, "f", nullptr},
-    {{"SaveGetDate"}, 0x9B, "Vd", nullptr},
-    {{"SaveGetTitle"}, 0x9C, "Vd", nullptr},
-    {{"SaveGetMemo"}, 0x9D, "Vd", nullptr},
-    {{"SkipGet"}, 0x9E, "f", nullptr},
-    {{"CtrlGet"}, 0x9F, "f", nullptr},
-    {{"CgFull", "CF"}, 0x46, "i", nullptr},
+    {{"F2FAdd"}, code(Op::kF2FAdd), "ff", nullptr},
+    {{"F2FSub"}, code(Op::kF2FSub), "ff", nullptr},
+    {{"F2FMul"}, code(Op::kF2FMul), "ff", nullptr},
+    {{"F2FDiv"}, code(Op::kF2FDiv), "ff", nullptr},
+    {{"F2FExc"}, code(Op::kF2FExc), "ff", nullptr},
+    {{"F2FSet"}, code(Op::kF2FSet), "ff", nullptr},
+    {{"F2FRand"}, code(Op::kF2FRand), "fdf", nullptr},
+    {{"F2FCheck"}, code(Op::kF2FCheckEq), "popL", nullptr},
+    {{"StringSet"}, code(Op::kStringSet), "Vt", nullptr},
+    {{"S2SConnect", "S2SC"}, code(Op::kS2SConnect), "VV", nullptr},
+    {{"S2TextConnect", "S2TC"}, code(Op::kS2TextConnect), "Vt", nullptr},
+    {{"TimeGet", "timeGetTime"}, code(Op::kTimeGet), "f", nullptr},
+    {{"SaveGetDate"}, code(Op::kSaveGetDate), "Vd", nullptr},
+    {{"SaveGetTitle"}, code(Op::kSaveGetTitle), "Vd", nullptr},
+    {{"SaveGetMemo"}, code(Op::kSaveGetMemo), "Vd", nullptr},
+    {{"SkipGet"}, code(Op::kSkipGet), "f", nullptr},
+    {{"CtrlGet"}, code(Op::kCtrlGet), "f", nullptr},
+    {{"CgFull", "CF"}, code(Op::kCgFull), "i", nullptr},
     {{"CgFullMidClear", "CFMC"}, -1, "i", w_full_mid_clear},
-    {{"CgFullClear", "CFC"}, 0x47, "", nullptr},
-    {{"CgMid", "CM"}, 0x48, "bdi", nullptr},
-    {{"CgMidAuto", "CMA"}, 0x49, "bi", nullptr},
-    {{"CgMidMove", "CMM"}, 0x4A, "bd", nullptr},
-    {{"CgMidXY", "CMXY"}, 0x4B, "bdd", nullptr},
-    {{"CgMidClear", "CMC"}, 0x4C, "b", nullptr},
+    {{"CgFullClear", "CFC"}, code(Op::kCgFullClear), "", nullptr},
+    {{"CgMid", "CM"}, code(Op::kCgMid), "bdi", nullptr},
+    {{"CgMidAuto", "CMA"}, code(Op::kCgMidAuto), "bi", nullptr},
+    {{"CgMidMove", "CMM"}, code(Op::kCgMidMove), "bd", nullptr},
+    {{"CgMidXY", "CMXY"}, code(Op::kCgMidXY), "bdd", nullptr},
+    {{"CgMidClear", "CMC"}, code(Op::kCgMidClear), "b", nullptr},
     {{"CgMidClearAll", "CMCA"}, -1, "", w_clear_all},
-    {{"Effect", "EF"}, 0x4D, "b", w_effect},
-    {{"CModeFlash"}, 0x4E, "ddddddd", nullptr},
-    {{"EffectFlash", "EFF"}, 0x4F, "w", nullptr},
-    {{"EffectShake", "EFS"}, 0x50, "wwww", nullptr},
-    {{"EffectPattern", "EFP"}, 0x51, "i", nullptr},
-    {{"EffectScroll", "EFSCR"}, 0x52, "bi", nullptr},
-    {{"EffectEnv", "EFE"}, 0x53, "b", nullptr},
-    {{"EffectEnvStop", "EFES"}, 0x54, "", nullptr},
-    {{"EffectEnvStopNoCreate", "EFESNC"}, 0x55, "", nullptr},
-    {{"ColorFill", "CFill"}, 0x56, "bbbww", nullptr},
-    {{"ColorMode", "CMode"}, 0x57, "dbbb", nullptr},
-    {{"ColorModeLight", "CModeLight"}, 0x57, "dbbb", w_color_mode<2, true>},
-    {{"ColorModeDark", "CModeDark"}, 0x57, "dbbb", w_color_mode<1, true>},
-    {{"ColorModeSepia", "CModeSepia"}, 0x57, "dbbb", w_color_mode<3, false>},
-    {{"ColorModeMono", "CModeMono"}, 0x57, "dbbb", w_color_mode<4, false>},
-    {{"ColorModeNone", "CModeNone"}, 0x57, "dbbb", w_color_mode<0, false>},
-    {{"EffectEnvLoadAlpha", "EFELA"}, 0x58, "t", nullptr},
-    {{"MusicPlay", "MP"}, 0x5A, "b", nullptr},
-    {{"MusicStop", "MS", "MM"}, 0x5B, "", nullptr},
-    {{"MusicStopFade", "MSF"}, 0x5C, "w", nullptr},
-    {{"SoundEffectPlay", "SEP", "WavePlayDirect", "WPD"}, 0x5D, "s", nullptr},
-    {{"SoundEffectPlayLoop", "SEPL", "WavePlayLoop", "WPL"}, 0x5E, "s", nullptr},
-    {{"SoundEffectPlayLoopStop", "SEPLS", "WaveStop", "WS"}, 0x5F, "", nullptr},
-    {{"SoundEffectPlayLoopABCD", "SEPLAD"}, 0x60, "ws", nullptr},
-    {{"SoundEffectPlayLoopStopABCD", "SEPLSAD"}, 0x61, "w", nullptr},
-    {{"SoundEffectPlayLoopStopABCDALL", "SEPLSADALL"}, 0x7C, "", nullptr},
-    {{"SoundEffectPitch", "SEPITCH", "SETPITCH"}, 0x62, "d", nullptr},
-    {{"SoundEffectPitchDefault", "SEPITCHD", "SETPITCHD"}, 0x63, "d", nullptr},
-    {{"AnimeFullOn"}, 0x65, "", nullptr},
-    {{"AnimeFullOff"}, 0x66, "", nullptr},
-    {{"AnimeMepachiOn"}, 0x67, "", nullptr},
-    {{"AnimeMepachiOff"}, 0x68, "", nullptr},
-    {{"AnimeKutiOn"}, 0x69, "", nullptr},
-    {{"AnimeKutiOff"}, 0x6A, "", nullptr},
-    {{"FontSize"}, 0x6B, "b", nullptr},
-    {{"FontChange"}, 0x6C, "t", nullptr},
-    {{"FontSetName"}, 0x6D, "t", nullptr},
-    {{"FontReset"}, 0x6E, "", nullptr},
-    {{"PlayCutMovie"}, 0x6F, "wwwwwt", nullptr},
-    {{"PlayCutMovieLoop"}, 0x70, "wwwwwt", nullptr},
-    {{"PlayMovieRateSet"}, 0x71, "wd", nullptr},
-    {{"PlayMoviePause"}, 0x72, "w", nullptr},
-    {{"ReleaseMovie"}, 0x73, "", nullptr},
+    {{"Effect", "EF"}, code(Op::kEffect), "b", w_effect},
+    {{"CModeFlash"}, code(Op::kCModeFlash), "ddddddd", nullptr},
+    {{"EffectFlash", "EFF"}, code(Op::kEffectFlash), "w", nullptr},
+    {{"EffectShake", "EFS"}, code(Op::kEffectShake), "wwww", nullptr},
+    {{"EffectPattern", "EFP"}, code(Op::kEffectPattern), "i", nullptr},
+    {{"EffectScroll", "EFSCR"}, code(Op::kEffectScroll), "bi", nullptr},
+    {{"EffectEnv", "EFE"}, code(Op::kEffectEnv), "b", nullptr},
+    {{"EffectEnvStop", "EFES"}, code(Op::kEffectEnvStop), "", nullptr},
+    {{"EffectEnvStopNoCreate", "EFESNC"}, code(Op::kEffectEnvStopNoCreate), "", nullptr},
+    {{"ColorFill", "CFill"}, code(Op::kColorFill), "bbbww", nullptr},
+    {{"ColorMode", "CMode"}, code(Op::kColorMode), "dbbb", nullptr},
+    {{"ColorModeLight", "CModeLight"}, code(Op::kColorMode), "dbbb", w_color_mode<2, true>},
+    {{"ColorModeDark", "CModeDark"}, code(Op::kColorMode), "dbbb", w_color_mode<1, true>},
+    {{"ColorModeSepia", "CModeSepia"}, code(Op::kColorMode), "dbbb", w_color_mode<3, false>},
+    {{"ColorModeMono", "CModeMono"}, code(Op::kColorMode), "dbbb", w_color_mode<4, false>},
+    {{"ColorModeNone", "CModeNone"}, code(Op::kColorMode), "dbbb", w_color_mode<0, false>},
+    {{"EffectEnvLoadAlpha", "EFELA"}, code(Op::kEffectEnvLoadAlpha), "t", nullptr},
+    {{"MusicPlay", "MP"}, code(Op::kMusicPlay), "b", nullptr},
+    {{"MusicStop", "MS", "MM"}, code(Op::kMusicStop), "", nullptr},
+    {{"MusicStopFade", "MSF"}, code(Op::kMusicStopFade), "w", nullptr},
+    {{"SoundEffectPlay", "SEP", "WavePlayDirect", "WPD"}, code(Op::kSoundEffectPlay), "s", nullptr},
+    {{"SoundEffectPlayLoop", "SEPL", "WavePlayLoop", "WPL"}, code(Op::kSoundEffectPlayLoop), "s", nullptr},
+    {{"SoundEffectPlayLoopStop", "SEPLS", "WaveStop", "WS"}, code(Op::kSoundEffectPlayLoopStop), "", nullptr},
+    {{"SoundEffectPlayLoopABCD", "SEPLAD"}, code(Op::kSoundEffectPlayLoopABCD), "ws", nullptr},
+    {{"SoundEffectPlayLoopStopABCD", "SEPLSAD"}, code(Op::kSoundEffectPlayLoopStopABCD), "w", nullptr},
+    {{"SoundEffectPlayLoopStopABCDALL", "SEPLSADALL"}, code(Op::kSoundEffectPlayLoopStopABCDALL), "", nullptr},
+    {{"SoundEffectPitch", "SEPITCH", "SETPITCH"}, code(Op::kSoundEffectPitch), "d", nullptr},
+    {{"SoundEffectPitchDefault", "SEPITCHD", "SETPITCHD"}, code(Op::kSoundEffectPitchDefault), "d", nullptr},
+    {{"AnimeFullOn"}, code(Op::kAnimeFullOn), "", nullptr},
+    {{"AnimeFullOff"}, code(Op::kAnimeFullOff), "", nullptr},
+    {{"AnimeMepachiOn"}, code(Op::kAnimeMepachiOn), "", nullptr},
+    {{"AnimeMepachiOff"}, code(Op::kAnimeMepachiOff), "", nullptr},
+    {{"AnimeKutiOn"}, code(Op::kAnimeKutiOn), "", nullptr},
+    {{"AnimeKutiOff"}, code(Op::kAnimeKutiOff), "", nullptr},
+    {{"FontSize"}, code(Op::kFontSize), "b", nullptr},
+    {{"FontChange"}, code(Op::kFontChange), "t", nullptr},
+    {{"FontSetName"}, code(Op::kFontSetName), "t", nullptr},
+    {{"FontReset"}, code(Op::kFontReset), "", nullptr},
+    {{"PlayCutMovie"}, code(Op::kPlayCutMovie), "wwwwwt", nullptr},
+    {{"PlayCutMovieLoop"}, code(Op::kPlayCutMovieLoop), "wwwwwt", nullptr},
+    {{"PlayMovieRateSet"}, code(Op::kPlayMovieRateSet), "wd", nullptr},
+    {{"PlayMoviePause"}, code(Op::kPlayMoviePause), "w", nullptr},
+    {{"ReleaseMovie"}, code(Op::kReleaseMovie), "", nullptr},
     {{"Movie", "MV"}, -1, "t", w_movie},
-    {{"AntiAliasSet"}, 0x76, "b", nullptr},
-    {{"MessageWindowSet"}, 0x77, "b", nullptr},
-    {{"SetMepachiTime", "SMTIME"}, 0x78, "ddd", nullptr},
-    {{"EventInit"}, 0x79, "", nullptr},
-    {{"EventSet"}, 0x7A, "dddddd", nullptr},
-    {{"EventStart"}, 0xB6, "", nullptr},
-    {{"TextInit"}, 0x8C, "dd", nullptr},
-    {{"TextOutSet"}, 0x8D, "dddd", nullptr},
-    {{"TextOut"}, 0x8E, "ddddS", nullptr},
-    {{"TextOutDefault", "TOD"}, 0x8F, "t", nullptr},
-    {{"TextDraw"}, 0x90, "dddd", nullptr},
-    {{"TextDrawDefault", "TDD"}, 0x91, "", nullptr},
-    {{"TextDrawFlag"}, 0x92, "vvdd", nullptr},
-    {{"CgLoad"}, 0x93, "dt", nullptr},
-    {{"CgDrawInit"}, 0x94, "", nullptr},
-    {{"CgInitRect"}, 0x95, "vvvv", nullptr},
-    {{"CgDraw"}, 0x96, "b", nullptr},
-    {{"CgShow"}, 0x97, "vvvv", nullptr},
-    {{"CgDrawKey"}, 0x98, "dvvvvvv", nullptr},
-    {{"CgDrawColorDodge", "CgDrawCD"}, 0x99, "dvvvvvv", nullptr},
-    {{"CgDrawBlendPattern", "CgDrawBP"}, 0x9A, "ddddddddd", nullptr},
-    {{"VideoStart", "VS", "RecS"}, 0x02, "b", nullptr},
-    {{"VideoStartAnime", "VSA"}, 0x03, "b", nullptr},
-    {{"VideoEnd", "VE"}, 0x04, "", nullptr},
-    {{"RecE"}, 0x04, "x", nullptr},
+    {{"AntiAliasSet"}, code(Op::kAntiAliasSet), "b", nullptr},
+    {{"MessageWindowSet"}, code(Op::kMessageWindowSet), "b", nullptr},
+    {{"SetMepachiTime", "SMTIME"}, code(Op::kSetMepachiTime), "ddd", nullptr},
+    {{"EventInit"}, code(Op::kEventInit), "", nullptr},
+    {{"EventSet"}, code(Op::kEventSet), "dddddd", nullptr},
+    {{"EventStart"}, code(Op::kEventStart), "", nullptr},
+    {{"TextInit"}, code(Op::kTextInit), "dd", nullptr},
+    {{"TextOutSet"}, code(Op::kTextOutSet), "dddd", nullptr},
+    {{"TextOut"}, code(Op::kTextOut), "ddddS", nullptr},
+    {{"TextOutDefault", "TOD"}, code(Op::kTextOutDefault), "t", nullptr},
+    {{"TextDraw"}, code(Op::kTextDraw), "dddd", nullptr},
+    {{"TextDrawDefault", "TDD"}, code(Op::kTextDrawDefault), "", nullptr},
+    {{"TextDrawFlag"}, code(Op::kTextDrawFlag), "vvdd", nullptr},
+    {{"CgLoad"}, code(Op::kCgLoad), "dt", nullptr},
+    {{"CgDrawInit"}, code(Op::kCgDrawInit), "", nullptr},
+    {{"CgInitRect"}, code(Op::kCgInitRect), "vvvv", nullptr},
+    {{"CgDraw"}, code(Op::kCgDraw), "b", nullptr},
+    {{"CgShow"}, code(Op::kCgShow), "vvvv", nullptr},
+    {{"CgDrawKey"}, code(Op::kCgDrawKey), "dvvvvvv", nullptr},
+    {{"CgDrawColorDodge", "CgDrawCD"}, code(Op::kCgDrawColorDodge), "dvvvvvv", nullptr},
+    {{"CgDrawBlendPattern", "CgDrawBP"}, code(Op::kCgDrawBlendPattern), "ddddddddd", nullptr},
+    {{"VideoStart", "VS", "RecS"}, code(Op::kVideoStart), "b", nullptr},
+    {{"VideoStartAnime", "VSA"}, code(Op::kVideoStartAnime), "b", nullptr},
+    {{"VideoEnd", "VE"}, code(Op::kVideoEnd), "", nullptr},
+    {{"RecE"}, code(Op::kVideoEnd), "x", nullptr},
 };
 
 constexpr int kClassicCount = static_cast<int>(sizeof kClassic / sizeof kClassic[0]);
@@ -209,19 +208,19 @@ constexpr int kClassicCount = static_cast<int>(sizeof kClassic / sizeof kClassic
 // "any other token" row), instructions of the interpreter the compiler never writes (the
 // run-time alias, the choice twin) and the script-mode picture forms.
 struct ExtraInstruction {
-  u8 opcode;
+  Op opcode;
   const char* operands;
 };
 const ExtraInstruction kExtra[] = {
-    {0x01, ""},      // end of the code
-    {0xE6, "sttd"},  // voice, speaker, text, message number
-    {0xE7, "ttd"},   // speaker, text, message number
-    {0xE8, "std"},   // voice, text, message number
-    {0xE9, "td"},    // text, message number
-    {0x3F, "tt"},    // alias name, value
-    {0xB4, "C"},     // as 0xC8
-    {0x82, "bi"},    // slot, image
-    {0x83, "bddi"},  // slot, x, y, image
+    {Op::kEndMarker, ""},      // end of the code
+    {Op::kMessageVoiceName, "sttd"},  // voice, speaker, text, message number
+    {Op::kMessageName, "ttd"},   // speaker, text, message number
+    {Op::kMessageVoice, "std"},   // voice, text, message number
+    {Op::kMessage, "td"},    // text, message number
+    {Op::kRunTimeAlias, "tt"},    // alias name, value
+    {Op::kSelectTwin, "C"},     // as 0xC8
+    {Op::kScriptCgMidAuto, "bi"},    // slot, image
+    {Op::kScriptCgMid, "bddi"},  // slot, x, y, image
 };
 
 // Spellings are ASCII; a key folds ASCII letters. A token holding any other byte matches nothing.
@@ -270,7 +269,7 @@ const OpcodeShapes& opcode_shapes() {
       int span = by_operator ? 6 : 1;  // base + operator index 0..5
       for (int i = 0; i < span; ++i) add_shape(&t, row.opcode + i, row.operands);
     }
-    for (const ExtraInstruction& e : kExtra) add_shape(&t, e.opcode, e.operands);
+    for (const ExtraInstruction& e : kExtra) add_shape(&t, code(e.opcode), e.operands);
     return t;
   }();
   return table;

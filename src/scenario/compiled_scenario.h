@@ -56,10 +56,10 @@ struct ParsedImage {
 };
 
 // Checks the layout against the bytes really held and collects the label table and the text pool.
-// 0 on success; 8 for a size or offset that does not fit, 16 for a table or string that runs past
-// its region, 2 for more labels or texts than the tables take or an over-long string. The text
+// kOk on success; kBadRecordSize for a size or offset that does not fit, kEndOfData for a table or string that runs past
+// its region, kBadArgument for more labels or texts than the tables take or an over-long string. The text
 // pool is read up to the final NUL, so an empty text is kept as an entry.
-StatusCode parse_image(const u8* data, u32 size, ParsedImage* out);
+[[nodiscard]] StatusCode parse_image(const u8* data, u32 size, ParsedImage* out);
 
 // Records of a line map file; a trailing partial record is ignored.
 std::vector<LineMapRecord> parse_line_map(const u8* data, u32 size);

@@ -177,13 +177,13 @@ void Scenario::emit_opcode(u8 byte) {
 // ---------------------------------------------------------------------------------------------
 // Tokens
 
-int Scenario::next_token(std::string* token) {
+Scenario::TokenRead Scenario::next_token(std::string* token) {
   char buf[kTokenBound + 1];
   buf[0] = 0;
   StatusCode st = reader_.next_token_bounded(buf, kTokenBound);
   if (st != status::kOk) {
     token->clear();
-    return status::kEndOfData;
+    return TokenRead::kEnd;
   }
   size_t n = std::strlen(buf);
   if (n >= kTokenBound) {
@@ -199,16 +199,16 @@ int Scenario::next_token(std::string* token) {
     compile_log(quoted(sce_text::kOverflowHead, head, sce_text::kOverflowTail));
     must_exit_ = true;
     failed_ = true;
-    return -1;
+    return TokenRead::kOverflow;
   }
   token->assign(buf, n);
-  return status::kOk;
+  return TokenRead::kToken;
 }
 
 int Scenario::operand_token(std::string* token) {
-  int st = next_token(token);
-  if (st == status::kOk) return 1;
-  if (st == status::kEndOfData)
+  TokenRead st = next_token(token);
+  if (st == TokenRead::kToken) return 1;
+  if (st == TokenRead::kEnd)
     compile_log(with_line(quoted(sce_text::kOpenBracket, keyword_, sce_text::kMissingOperandTail)));
   failed_ = true;
   return 0;
@@ -566,13 +566,13 @@ int Scenario::compile_select() {
   int count = 0;
   for (;;) {
     std::string t;
-    int st = next_token(&t);
-    if (st < 0) return 0;
-    if (st == status::kOk && same_word(t, "endselect")) break;
-    if (st == status::kOk && same_word(t, "case")) {
+    TokenRead st = next_token(&t);
+    if (st == TokenRead::kOverflow) return 0;
+    if (st == TokenRead::kToken && same_word(t, "endselect")) break;
+    if (st == TokenRead::kToken && same_word(t, "case")) {
       st = next_token(&t);
-      if (st < 0) return 0;
-      if (st == status::kOk) {
+      if (st == TokenRead::kOverflow) return 0;
+      if (st == TokenRead::kToken) {
         if (count == 255) {  // the choice count is one byte: a 256th case would wrap it to 0
           compile_log(with_line(sce_text::kTooManyCases));
           failed_ = true;
@@ -583,7 +583,7 @@ int Scenario::compile_select() {
         continue;
       }
     }
-    if (st != status::kOk) {
+    if (st != TokenRead::kToken) {
       std::string line = sce_text::kNoEndselect;
       line += "(Line:" + std::to_string(resume_line + 1) + ")";
       compile_log(line);
@@ -652,23 +652,23 @@ int Scenario::compile_select_print() {
 // ---------------------------------------------------------------------------------------------
 // if blocks
 
-int Scenario::scan_for_block_end(bool* found_else) {
+Scenario::TokenRead Scenario::scan_for_block_end(bool* found_else) {
   int nest = 0;
   for (;;) {
     std::string t;
-    int st = next_token(&t);
-    if (st != status::kOk) return st;
+    TokenRead st = next_token(&t);
+    if (st != TokenRead::kToken) return st;
     if (same_word(t, "if")) {
       ++nest;
     } else if (same_word(t, "endif")) {
       if (nest == 0) {
         *found_else = false;
-        return status::kOk;
+        return TokenRead::kToken;
       }
       --nest;
     } else if (nest == 0 && same_word(t, "else")) {
       *found_else = true;
-      return status::kOk;
+      return TokenRead::kToken;
     }
   }
 }
@@ -699,9 +699,9 @@ int Scenario::compile_if() {
   u32 resume = reader_.tell();
   int resume_line = reader_.line();
   bool found_else = false;
-  int st = scan_for_block_end(&found_else);
-  if (st < 0) return 0;
-  if (st != status::kOk) {
+  TokenRead st = scan_for_block_end(&found_else);
+  if (st == TokenRead::kOverflow) return 0;
+  if (st != TokenRead::kToken) {
     std::string line = sce_text::kNoEndif;
     line += "(Line:" + std::to_string(if_line + 1) + ")";
     compile_log(line);
@@ -851,9 +851,9 @@ int Scenario::compile() {
   reset_compile_state();
   for (;;) {
     std::string token;
-    int st = next_token(&token);
-    if (st < 0) return 0;
-    if (st != status::kOk) break;  // nothing but delimiters or comments was left
+    TokenRead st = next_token(&token);
+    if (st == TokenRead::kOverflow) return 0;
+    if (st != TokenRead::kToken) break;  // nothing but delimiters or comments was left
     keyword_ = token;
     if (script_mode_ && compile_script_command(token)) continue;
     draw_progress();

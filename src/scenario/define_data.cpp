@@ -110,13 +110,14 @@ struct DefineData::Compiler {
 
   ScenarioHost& host() const { return d.scenario_ ? d.scenario_->host() : fallback_host(); }
 
-  // 0 and the token; 16 (empty token) at the end of the text; -1 when it overran the bound.
-  int token(std::string* t) {
+  enum class Token { kRead, kEnd, kOverflow };
+  // A token; the end of the text (empty token); or a token that overran the bound.
+  Token token(std::string* t) {
     t->clear();
-    if (overflow) return -1;
+    if (overflow) return Token::kOverflow;
     char buf[kTokenBound + 1];
     buf[0] = 0;
-    if (d.reader_.next_token_bounded(buf, kTokenBound) != status::kOk) return status::kEndOfData;
+    if (d.reader_.next_token_bounded(buf, kTokenBound) != status::kOk) return Token::kEnd;
     size_t n = std::strlen(buf);
     if (n >= kTokenBound) {
       std::string line = sce_text::kOverflowHead;
@@ -124,10 +125,10 @@ struct DefineData::Compiler {
       line += sce_text::kOverflowTail;
       if (d.scenario_) d.scenario_->compile_log(line);
       overflow = true;
-      return -1;
+      return Token::kOverflow;
     }
     t->assign(buf, n);
-    return status::kOk;
+    return Token::kRead;
   }
 
   std::string text_operand() {
@@ -406,9 +407,9 @@ struct DefineData::Compiler {
   int run(const char* path) {
     for (;;) {
       std::string t;
-      int st = token(&t);
-      if (st < 0) return 0;
-      if (st != status::kOk) break;
+      Token st = token(&t);
+      if (st == Token::kOverflow) return 0;
+      if (st != Token::kRead) break;
       keyword = t;
       command(t);
       if (overflow) return 0;
@@ -481,143 +482,165 @@ struct DefineData::Parser {
   }
 
   // One record after its type word: false when the data ends inside it; *ok false when refused.
-  bool one(u32 type, bool* ok) {
+  bool read_record(u32 type, bool* ok) {
     *ok = true;
     switch (type) {
-      case define_record::kCgName: {
-        u32 index;
-        const char* s;
-        size_t len;
-        if (!word(&index) || !text(&s, &len)) return false;
-        if (index >= static_cast<u32>(kCgNames) || len >= static_cast<size_t>(kNameSize))
-          return *ok = false, true;
-        d.cg_names_[index].assign(s);
-        if (d.cg_name_count_ < kCgNames) ++d.cg_name_count_;
-        return true;
-      }
-      case define_record::kMepachi: {
-        AnimePartRecord r;
-        if (!record(&r, ok)) return false;
-        if (!*ok || d.mepachi_count_ >= kRecords) return *ok = false, true;
-        d.mepachi_[d.mepachi_count_++] = r;
-        return true;
-      }
-      case define_record::kMepachiTime: {
-        u32 v[3];
-        for (u32& x : v)
-          if (!word(&x)) return false;
-        for (int i = 0; i < 3; ++i) d.mepachi_time_[i] = static_cast<i32>(v[i]);
-        return true;
-      }
+      case define_record::kCgName: return read_cg_name(ok);
+      case define_record::kMepachi: return read_mepachi(ok);
+      case define_record::kMepachiTime: return read_mepachi_time();
       case define_record::kDebugCgList:
         d.debug_cg_list_ = 1;
         return true;
-      case define_record::kKutiAnime: {
-        AnimePartRecord r;
-        if (!record(&r, ok)) return false;
-        const int g = d.current_kuti_group_;
-        if (!*ok || g < 0 || d.kuti_count_ >= kRecords || d.kuti_member_count_[g] >= kGroupMembers)
-          return *ok = false, true;
-        d.kuti_members_[g][d.kuti_member_count_[g]++] = static_cast<i16>(d.kuti_count_);
-        d.kuti_[d.kuti_count_++] = r;
-        return true;
-      }
+      case define_record::kKutiAnime: return read_kuti_anime(ok);
       case define_record::kKutiGroup:
         return group(kKutiGroups, kKutiGroupNameSize, &d.current_kuti_group_,
                      &d.kuti_group_names_[0][0], ok);
       case define_record::kFullGroup:
         return group(kFullGroups, kNameSize, &d.current_full_group_, &d.full_group_names_[0][0],
                      ok);
-      case define_record::kFullAnime: {
-        AnimePartRecord r;
-        if (!record(&r, ok)) return false;
-        const int g = d.current_full_group_;
-        if (!*ok || g < 0 || d.full_count_ >= kRecords || d.full_member_count_[g] >= kGroupMembers)
-          return *ok = false, true;
-        r.group_index = d.full_member_count_[g];
-        d.full_members_[g][d.full_member_count_[g]++] = static_cast<i16>(d.full_count_);
-        d.full_[d.full_count_++] = r;
-        return true;
-      }
-      case define_record::kLanguage: {
-        u32 v;
-        if (!word(&v)) return false;
-        d.language_ = static_cast<int>(v);
-        return true;
-      }
-      case define_record::kFlowPoint: {
-        u32 v[4];
-        for (u32& x : v)
-          if (!word(&x)) return false;
-        if (v[0] >= static_cast<u32>(kFlowEntries)) return *ok = false, true;
-        FlowPoint& f = d.flow_points_[v[0]];
-        if (f.set) {
-          std::string box = msg::kFlowDuplicateHead;
-          box += std::to_string(v[0]);
-          box += ")";
-          ScenarioHost& h = d.scenario_ ? d.scenario_->host() : fallback_host();
-          h.message_box(box.c_str(), "SYSTEM", plat::BoxIcon::None);
-          return true;
-        }
-        f.a = static_cast<i32>(v[1]);
-        f.b = static_cast<i32>(v[2]);
-        f.c = static_cast<i32>(v[3]);
-        f.kind = v[3] <= 2 ? 5 + static_cast<i32>(v[3]) : 0;
-        f.set = 1;
-        return true;
-      }
-      case define_record::kFlowText: {
-        u32 n;
-        const char* t[3];
-        size_t len[3];
-        if (!word(&n)) return false;
-        for (int i = 0; i < 3; ++i)
-          if (!text(&t[i], &len[i])) return false;
-        if (n >= static_cast<u32>(kFlowEntries) || len[0] >= sizeof(FlowText::t1) ||
-            len[1] >= sizeof(FlowText::t2) || len[2] >= sizeof(FlowText::t3))
-          return *ok = false, true;
-        FlowText& f = d.flow_texts_[n];
-        store_text(f.t1, sizeof f.t1, t[0], len[0]);
-        store_text(f.t2, sizeof f.t2, t[1], len[1]);
-        store_text(f.t3, sizeof f.t3, t[2], len[2]);
-        return true;
-      }
-      case define_record::kAlias: {
-        char rec[kAliasRecordSize];
-        if (!raw(rec, sizeof rec)) return false;
-        if (!std::memchr(rec, 0, kAliasNameSize) ||
-            !std::memchr(rec + kAliasNameSize, 0, kAliasValueSize))
-          return *ok = false, true;
-        if (d.scenario_) d.scenario_->add_alias(rec, rec + kAliasNameSize);
-        return true;
-      }
-      case define_record::kMemoryText: {
-        u32 n;
-        const char* t[2];
-        size_t len[2];
-        if (!word(&n) || !text(&t[0], &len[0]) || !text(&t[1], &len[1])) return false;
-        if (n >= static_cast<u32>(kMemoryTexts) || len[0] >= static_cast<size_t>(kMemoryTextSize) ||
-            len[1] >= static_cast<size_t>(kMemoryTextSize))
-          return *ok = false, true;
-        for (int i = 0; i < 2; ++i) store_text(d.memory_texts_[i][n], kMemoryTextSize, t[i], len[i]);
-        if (d.memory_text_count_ < kMemoryTexts) ++d.memory_text_count_;
-        return true;
-      }
-      case define_record::kSystemMessage: {
-        u32 n;
-        const char* s;
-        size_t len;
-        if (!word(&n) || !text(&s, &len)) return false;
-        if (n >= static_cast<u32>(kSystemMessages) || len >= static_cast<size_t>(kSystemMessageSize))
-          return *ok = false, true;
-        store_text(d.system_messages_[n], kSystemMessageSize, s, len);
-        expand_line_breaks(d.system_messages_[n]);
-        return true;
-      }
+      case define_record::kFullAnime: return read_full_anime(ok);
+      case define_record::kLanguage: return read_language();
+      case define_record::kFlowPoint: return read_flow_point(ok);
+      case define_record::kFlowText: return read_flow_text(ok);
+      case define_record::kAlias: return read_alias(ok);
+      case define_record::kMemoryText: return read_memory_text(ok);
+      case define_record::kSystemMessage: return read_system_message(ok);
       default:
         // Types this build does not know consume only their type word.
         return true;
     }
+  }
+
+  bool read_cg_name(bool* ok) {
+    u32 index;
+    const char* s;
+    size_t len;
+    if (!word(&index) || !text(&s, &len)) return false;
+    if (index >= static_cast<u32>(kCgNames) || len >= static_cast<size_t>(kNameSize))
+      return *ok = false, true;
+    d.cg_names_[index].assign(s);
+    if (d.cg_name_count_ < kCgNames) ++d.cg_name_count_;
+    return true;
+  }
+
+  bool read_mepachi(bool* ok) {
+    AnimePartRecord r;
+    if (!record(&r, ok)) return false;
+    if (!*ok || d.mepachi_count_ >= kRecords) return *ok = false, true;
+    d.mepachi_[d.mepachi_count_++] = r;
+    return true;
+  }
+
+  bool read_mepachi_time() {
+    u32 v[3];
+    for (u32& x : v)
+      if (!word(&x)) return false;
+    for (int i = 0; i < 3; ++i) d.mepachi_time_[i] = static_cast<i32>(v[i]);
+    return true;
+  }
+
+  bool read_kuti_anime(bool* ok) {
+    AnimePartRecord r;
+    if (!record(&r, ok)) return false;
+    const int g = d.current_kuti_group_;
+    if (!*ok || g < 0 || d.kuti_count_ >= kRecords || d.kuti_member_count_[g] >= kGroupMembers)
+      return *ok = false, true;
+    d.kuti_members_[g][d.kuti_member_count_[g]++] = static_cast<i16>(d.kuti_count_);
+    d.kuti_[d.kuti_count_++] = r;
+    return true;
+  }
+
+  bool read_full_anime(bool* ok) {
+    AnimePartRecord r;
+    if (!record(&r, ok)) return false;
+    const int g = d.current_full_group_;
+    if (!*ok || g < 0 || d.full_count_ >= kRecords || d.full_member_count_[g] >= kGroupMembers)
+      return *ok = false, true;
+    r.group_index = d.full_member_count_[g];
+    d.full_members_[g][d.full_member_count_[g]++] = static_cast<i16>(d.full_count_);
+    d.full_[d.full_count_++] = r;
+    return true;
+  }
+
+  bool read_language() {
+    u32 v;
+    if (!word(&v)) return false;
+    d.language_ = static_cast<int>(v);
+    return true;
+  }
+
+  bool read_flow_point(bool* ok) {
+    u32 v[4];
+    for (u32& x : v)
+      if (!word(&x)) return false;
+    if (v[0] >= static_cast<u32>(kFlowEntries)) return *ok = false, true;
+    FlowPoint& f = d.flow_points_[v[0]];
+    if (f.set) {
+      std::string box = msg::kFlowDuplicateHead;
+      box += std::to_string(v[0]);
+      box += ")";
+      ScenarioHost& h = d.scenario_ ? d.scenario_->host() : fallback_host();
+      h.message_box(box.c_str(), "SYSTEM", plat::BoxIcon::None);
+      return true;
+    }
+    f.a = static_cast<i32>(v[1]);
+    f.b = static_cast<i32>(v[2]);
+    f.c = static_cast<i32>(v[3]);
+    f.kind = v[3] <= 2 ? 5 + static_cast<i32>(v[3]) : 0;
+    f.set = 1;
+    return true;
+  }
+
+  bool read_flow_text(bool* ok) {
+    u32 n;
+    const char* t[3];
+    size_t len[3];
+    if (!word(&n)) return false;
+    for (int i = 0; i < 3; ++i)
+      if (!text(&t[i], &len[i])) return false;
+    if (n >= static_cast<u32>(kFlowEntries) || len[0] >= sizeof(FlowText::t1) ||
+        len[1] >= sizeof(FlowText::t2) || len[2] >= sizeof(FlowText::t3))
+      return *ok = false, true;
+    FlowText& f = d.flow_texts_[n];
+    store_text(f.t1, sizeof f.t1, t[0], len[0]);
+    store_text(f.t2, sizeof f.t2, t[1], len[1]);
+    store_text(f.t3, sizeof f.t3, t[2], len[2]);
+    return true;
+  }
+
+  bool read_alias(bool* ok) {
+    char rec[kAliasRecordSize];
+    if (!raw(rec, sizeof rec)) return false;
+    if (!std::memchr(rec, 0, kAliasNameSize) ||
+        !std::memchr(rec + kAliasNameSize, 0, kAliasValueSize))
+      return *ok = false, true;
+    if (d.scenario_) d.scenario_->add_alias(rec, rec + kAliasNameSize);
+    return true;
+  }
+
+  bool read_memory_text(bool* ok) {
+    u32 n;
+    const char* t[2];
+    size_t len[2];
+    if (!word(&n) || !text(&t[0], &len[0]) || !text(&t[1], &len[1])) return false;
+    if (n >= static_cast<u32>(kMemoryTexts) || len[0] >= static_cast<size_t>(kMemoryTextSize) ||
+        len[1] >= static_cast<size_t>(kMemoryTextSize))
+      return *ok = false, true;
+    for (int i = 0; i < 2; ++i) store_text(d.memory_texts_[i][n], kMemoryTextSize, t[i], len[i]);
+    if (d.memory_text_count_ < kMemoryTexts) ++d.memory_text_count_;
+    return true;
+  }
+
+  bool read_system_message(bool* ok) {
+    u32 n;
+    const char* s;
+    size_t len;
+    if (!word(&n) || !text(&s, &len)) return false;
+    if (n >= static_cast<u32>(kSystemMessages) || len >= static_cast<size_t>(kSystemMessageSize))
+      return *ok = false, true;
+    store_text(d.system_messages_[n], kSystemMessageSize, s, len);
+    expand_line_breaks(d.system_messages_[n]);
+    return true;
   }
 
   bool group(int limit, int name_size, int* current, char* names, bool* ok) {
@@ -639,7 +662,7 @@ struct DefineData::Parser {
     while (pos < size) {
       u32 type;
       bool ok = true;
-      if (!word(&type) || !one(type, &ok)) {
+      if (!word(&type) || !read_record(type, &ok)) {
         ++d.refused_records_;  // cut off by the end of the data: nothing more can follow
         return;
       }

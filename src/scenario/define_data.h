@@ -21,6 +21,7 @@
 #include "core/string.h"
 #include "core/text_reader.h"
 #include "core/types.h"
+#include "scenario/launch.h"
 
 class GameOverlay;
 class RasterSurface;
@@ -91,9 +92,9 @@ class DefineData {
   static constexpr int kSystemMessageSize = 270;
 
   // Launch numbers that compile the define text first; kLaunchCompileDefine ends after it.
-  static constexpr int kLaunchCompileOnly = 2;
-  static constexpr int kLaunchCompileAndPlay = 3;
-  static constexpr int kLaunchCompileDefine = 4;
+  static constexpr int kLaunchCompileOnly = launch::kCompileOnly;
+  static constexpr int kLaunchCompileAndPlay = launch::kCompileAndPlay;
+  static constexpr int kLaunchCompileDefine = launch::kCompileDefine;
 
   // Aliases go to g_scenario, boxes and the base folder through its host; animations are started
   // on g_overlay.

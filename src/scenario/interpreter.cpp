@@ -12,6 +12,7 @@
 #include "scenario/compile_texts.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter_host.h"
+#include "scenario/opcodes.h"
 #include "scenario/operand_shapes.h"
 #include "scenario/save_data.h"
 #include "scenario/scenario.h"
@@ -33,7 +34,6 @@ constexpr u32 kMessages = SettingsBlock::kMessageCount;
 constexpr int kProgramSeconds = 3;  // the music fades over 3 s when the game leaves for the title
 constexpr u32 kFlagMirrorFrom = 100;  // FlagSet of a flag from here up also sets the system flag
 constexpr int kCtrlCode = 17;
-constexpr int kSceneRecollection = 5;
 
 // The host before the program installs its own: nothing happens and every question answers 0.
 class QuietInterpreterHost : public InterpreterHost {
@@ -268,7 +268,7 @@ void Scenario::end_of_code(int mode) {
   interp_host_->reset_current_scene();
   interp_host_->consume_input();
   interp_host_->set_scene(scene_index::kTitle);
-  last_opcode_ = 0xF0;
+  last_opcode_ = byte_of(Op::kProgram);
   if (mode == 1) case_found_ = true;
 }
 
@@ -373,23 +373,23 @@ void Scenario::do_return() {
 // ---------------------------------------------------------------------------------------------
 // Flags and variables
 
-void Scenario::flag_arith(u8 opcode, const Operands& ops) {
+void Scenario::flag_arith(Op opcode, const Operands& ops) {
   const Operand& f = ops.op[0];
   u8 kind;
   if (!flag_operand(f, &kind) || !check_flag_number(f.value)) return;
   i32 old = flag_value(kind, f.value);
   i32 v = static_cast<i32>(ops.op[1].value);
   i32 result = old;
-  if (opcode == 0x22) {
+  if (opcode == Op::kFlagRand) {
     i64 lo = static_cast<i32>(ops.op[1].value);
     i64 span = static_cast<i64>(static_cast<i32>(ops.op[2].value)) - lo;
     if (span < 1) span = 1;
     result = static_cast<i32>(static_cast<u32>(lo + interp_host_->random() % (span + 1)));
-  } else if (!apply(opcode - 0x19, old, v, &result)) {
+  } else if (!apply(byte_of(opcode) - byte_of(Op::kFlagAdd), old, v, &result)) {
     return;
   }
   set_flag_value(kind, f.value, result);
-  if (opcode == 0x1E && f.value >= kFlagMirrorFrom) {
+  if (opcode == Op::kFlagSet && f.value >= kFlagMirrorFrom) {
     // A "global" flag: the system flag of the same number follows, and the number is logged once.
     g_settings_block.set_system_flag(static_cast<int>(f.value), result);
     GameState& gs = g_game_state;
@@ -407,21 +407,21 @@ void Scenario::flag_arith(u8 opcode, const Operands& ops) {
   if (kind == kSystemKind) interp_host_->save_settings();
 }
 
-void Scenario::flag_to_flag(u8 opcode, const Operands& ops) {
+void Scenario::flag_to_flag(Op opcode, const Operands& ops) {
   const Operand& a = ops.op[0];
-  const Operand& b = ops.op[opcode == 0x36 ? 2 : 1];
+  const Operand& b = ops.op[opcode == Op::kF2FRand ? 2 : 1];
   u8 ka, kb;
   if (!flag_operand(a, &ka) || !check_flag_number(a.value)) return;
   bool b_flag = flag_operand(b, &kb);
   if (b_flag && !check_flag_number(b.value)) return;
   i32 bv = b_flag ? flag_value(kb, b.value) : static_cast<i32>(b.value);
   i32 result = flag_value(ka, a.value);
-  if (opcode == 0x36) {
+  if (opcode == Op::kF2FRand) {
     i64 lo = static_cast<i32>(ops.op[1].value);
     i64 span = static_cast<i64>(bv) - lo;
     if (span < 1) span = 1;
     result = static_cast<i32>(static_cast<u32>(lo + interp_host_->random() % span));
-  } else if (!apply(opcode - 0x30, result, bv, &result)) {
+  } else if (!apply(byte_of(opcode) - byte_of(Op::kF2FAdd), result, bv, &result)) {
     return;
   }
   set_flag_value(ka, a.value, result);
@@ -445,13 +445,13 @@ const char* Scenario::resolve_string_arg(const char* text) const {
   return g_game_state.string_vars[n];
 }
 
-void Scenario::string_op(u8 opcode, const Operands& ops) {
+void Scenario::string_op(Op opcode, const Operands& ops) {
   u32 n = ops.op[0].value;
   if (n >= static_cast<u32>(GameState::kStringVarCount)) return;
   char* var = g_game_state.string_vars[n];
-  if (opcode == 0x1F) {
+  if (opcode == Op::kStringSet) {
     copy_into_var(var, 0, text_at(ops.op[1].value));
-  } else if (opcode == 0x21) {
+  } else if (opcode == Op::kS2TextConnect) {
     copy_into_var(var, var_length(var), text_at(ops.op[1].value));
   } else {
     u32 m = ops.op[1].value;
@@ -463,13 +463,13 @@ void Scenario::string_op(u8 opcode, const Operands& ops) {
   }
 }
 
-void Scenario::save_caption(u8 opcode, const Operands& ops) {
+void Scenario::save_caption(Op opcode, const Operands& ops) {
   u32 n = ops.op[0].value, s = ops.op[1].value;
   if (n >= static_cast<u32>(GameState::kStringVarCount) || s >= static_cast<u32>(SaveData::kSlotCount))
     return;
   const GameState& slot = g_save_data.slots[s];
   char* var = g_game_state.string_vars[n];
-  if (opcode == 0x9B) {
+  if (opcode == Op::kSaveGetDate) {
     std::string d;
     int y = slot.save_year;
     d.push_back(static_cast<char>('0' + (y / 1000) % 10));
@@ -486,8 +486,8 @@ void Scenario::save_caption(u8 opcode, const Operands& ops) {
     copy_into_var(var, 0, d.c_str());
   } else {
     char field[GameState::kTitleSize];
-    const char* src = opcode == 0x9C ? slot.save_title : slot.save_memo;
-    u32 size = opcode == 0x9C ? GameState::kTitleSize : GameState::kMemoSize;
+    const char* src = opcode == Op::kSaveGetTitle ? slot.save_title : slot.save_memo;
+    u32 size = opcode == Op::kSaveGetTitle ? GameState::kTitleSize : GameState::kMemoSize;
     u32 i = 0;
     for (; i + 1 < size && src[i]; ++i) field[i] = src[i];
     field[i] = '\0';
@@ -495,7 +495,7 @@ void Scenario::save_caption(u8 opcode, const Operands& ops) {
   }
 }
 
-void Scenario::record_scene(u8 opcode, const Operands& ops, u32 behind) {
+void Scenario::record_scene(Op opcode, const Operands& ops, u32 behind) {
   u32 e = ops.op[0].value;
   if (e < kRecollectionFlags && g_settings_block.scene_reached(static_cast<int>(e)) == 0) {
     int scene = static_cast<int>(e);
@@ -510,7 +510,7 @@ void Scenario::record_scene(u8 opcode, const Operands& ops, u32 behind) {
     g_settings_block.set_scene_background(scene, name);
     interp_host_->save_settings();
   }
-  if (opcode == 0x03 && replay_mode_ == 0 && g_game_state.call_depth > 0) do_return();
+  if (opcode == Op::kVideoStartAnime && replay_mode_ == 0 && g_game_state.call_depth > 0) do_return();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -531,17 +531,11 @@ u8 Scenario::step(int mode) {
   interp_host_->forget_wait_cursor();
 
   const u32 end = code_end();
-  if (at < compiled::kCodeStart || at >= end) {
-    end_of_code(mode);
-    return scan ? kCaseFound : 0xF0;
-  }
+  if (at < compiled::kCodeStart || at >= end) return end_of_code_result(mode);
   const u8 op = code_.data()[at];
   code_.seek(at + 1);
   if (debug_mode_ == 1) debug_refresh();
-  if (op == compiled::kEndMarker) {
-    end_of_code(mode);
-    return scan ? kCaseFound : 0xF0;
-  }
+  if (op == byte_of(Op::kEndMarker)) return end_of_code_result(mode);
 
   const char* shape = shapes::shape_of(op);
   if (!shape) {
@@ -550,198 +544,263 @@ u8 Scenario::step(int mode) {
   }
   overrun_ = false;
   Operands ops;
-  if (!decode(shape, &ops)) {
-    end_of_code(mode);
-    return scan ? kCaseFound : 0xF0;
-  }
-  const u32 behind = code_.tell();
+  if (!decode(shape, &ops)) return end_of_code_result(mode);
 
-  switch (op) {
-    case 0x02:
-    case 0x03:
-      if (!scan) record_scene(op, ops, behind);
+  const Step step{static_cast<Op>(op), ops, at, code_.tell(), mode, scan};
+  const int result = dispatch(step);
+  if (result != kGoOn) return static_cast<u8>(result);
+  last_opcode_ = op;
+  return op;
+}
+
+u8 Scenario::end_of_code_result(int mode) {
+  end_of_code(mode);
+  return mode == 1 ? kCaseFound : byte_of(Op::kProgram);
+}
+
+// One handler per family of instructions; each answers kGoOn or the byte that ends the step at
+// once.
+int Scenario::dispatch(const Step& s) {
+  switch (s.op) {
+    case Op::kVideoStart: case Op::kVideoStartAnime: case Op::kVideoEnd:
+      return run_video(s);
+    case Op::kGoto: case Op::kGosub: case Op::kReturn: case Op::kSkipStop: case Op::kProgram:
+      return run_flow(s);
+    case Op::kFlagAdd: case Op::kFlagSub: case Op::kFlagMul: case Op::kFlagDiv: case Op::kFlagExc:
+    case Op::kFlagSet: case Op::kFlagRand: case Op::kStringSet: case Op::kS2SConnect:
+    case Op::kS2TextConnect: case Op::kFlagCg: case Op::kRunTimeAlias:
+    case Op::kF2FAdd: case Op::kF2FSub: case Op::kF2FMul: case Op::kF2FDiv: case Op::kF2FExc:
+    case Op::kF2FSet: case Op::kF2FRand: case Op::kTimeGet: case Op::kSkipGet: case Op::kCtrlGet:
+    case Op::kSaveGetDate: case Op::kSaveGetTitle: case Op::kSaveGetMemo:
+      return run_flags(s);
+    case Op::kFlagCheckEq: case Op::kFlagCheckNe: case Op::kFlagCheckLt: case Op::kFlagCheckGt:
+    case Op::kFlagCheckLe: case Op::kFlagCheckGe: case Op::kFlagCheckGosubEq:
+    case Op::kFlagCheckGosubNe: case Op::kFlagCheckGosubLt: case Op::kFlagCheckGosubGt:
+    case Op::kFlagCheckGosubLe: case Op::kFlagCheckGosubGe: case Op::kF2FCheckEq:
+    case Op::kF2FCheckNe: case Op::kF2FCheckLt: case Op::kF2FCheckGt: case Op::kF2FCheckLe:
+    case Op::kF2FCheckGe:
+      return run_condition(s);
+    case Op::kSleep: case Op::kTrainer: case Op::kEventStart: case Op::kKeyWaitMovie:
+    case Op::kKeyWait: case Op::kSelectTwin: case Op::kSelectPrint: case Op::kCaseMarker:
+    case Op::kMessageVoiceName: case Op::kMessageName: case Op::kMessageVoice: case Op::kMessage:
+      return run_wait(s);
+    case Op::kEffectScroll:  // no effect of its own
+      return kGoOn;
+    case Op::kFontChange: case Op::kFontSetName: case Op::kFontReset:
+      interp_host_->command(byte_of(s.op), s.ops, s.mode);  // in scan mode too
+      return kGoOn;
+    case Op::kPlayCutMovie: case Op::kScriptCgMidAuto: case Op::kScriptCgMid:
+      return run_host_forms(s);
+    default:
+      if (!s.scan) interp_host_->command(byte_of(s.op), s.ops, 0);
+      return kGoOn;
+  }
+}
+
+int Scenario::run_video(const Step& s) {
+  if (s.scan) return kGoOn;
+  if (s.op != Op::kVideoEnd) {
+    record_scene(s.op, s.ops, s.behind);
+  } else if (replay_mode_ == 1) {
+    interp_host_->set_scene(scene_index::kMemory);
+    return kYieldLimit;
+  }
+  return kGoOn;
+}
+
+int Scenario::run_flow(const Step& s) {
+  if (s.op == Op::kSkipStop) {
+    interp_host_->set_scene_mode(game_mode::kNormal);  // in scan mode too
+    return kGoOn;
+  }
+  if (s.scan) return kGoOn;
+  switch (s.op) {
+    case Op::kGoto: jump(s.ops.op[0].value); break;
+    case Op::kGosub: do_gosub(s.ops.op[0].value); break;
+    case Op::kReturn: do_return(); break;
+    default: run_program(s.ops.op[0].value); break;
+  }
+  return kGoOn;
+}
+
+void Scenario::run_program(u32 kind) {
+  switch (kind) {
+    case 0:
+      interp_host_->fade_out_bgm(kProgramSeconds);
+      interp_host_->reset_current_scene();
+      interp_host_->consume_input();
+      interp_host_->set_scene(scene_index::kTitle);
       break;
-    case 0x04:
-      if (!scan && replay_mode_ == 1) {
-        interp_host_->set_scene(kSceneRecollection);
-        return kYieldLimit;
-      }
+    case 1:
+      restart();
+      restart_pending_ = true;
       break;
-    case 0x0B:
-      if (!scan) jump(ops.op[0].value);
+    case 2: interp_host_->set_scene(scene_index::kQuit); break;
+    case 3:
+    case 4:
+      interp_host_->set_scene(scene_index::kEnding);
+      interp_host_->set_ending_mode(kind == 3 ? 0 : 1);
       break;
-    case 0x0C:
-      if (!scan) do_gosub(ops.op[0].value);
+    default: break;
+  }
+}
+
+int Scenario::run_flags(const Step& s) {
+  if (s.scan) return kGoOn;
+  switch (s.op) {
+    case Op::kStringSet: case Op::kS2SConnect: case Op::kS2TextConnect:
+      string_op(s.op, s.ops);
       break;
-    case 0x0D:
-      if (!scan) do_return();
-      break;
-    case 0x0E:
-      interp_host_->set_scene_mode(game_mode::kNormal);
-      break;
-    case 0x19: case 0x1A: case 0x1B: case 0x1C: case 0x1D: case 0x1E: case 0x22:
-      if (!scan) flag_arith(op, ops);
-      break;
-    case 0x1F: case 0x20: case 0x21:
-      if (!scan) string_op(op, ops);
-      break;
-    case 0x23:
-      if (!scan && replay_mode_ == 0 && ops.op[0].value < kCgFlags) {
-        g_settings_block.set_cg_seen(static_cast<int>(ops.op[0].value), 1);
+    case Op::kFlagCg:
+      if (replay_mode_ == 0 && s.ops.op[0].value < kCgFlags) {
+        g_settings_block.set_cg_seen(static_cast<int>(s.ops.op[0].value), 1);
         interp_host_->save_settings();
       }
       break;
-    case 0x24: case 0x25: case 0x26: case 0x27: case 0x28: case 0x29:
-    case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x2E: case 0x2F: {
-      if (scan) break;
-      const Operand& f = ops.op[0];
-      u8 kind = f.kind;
-      if (kind != kSystemKind && kind != kLocalKind && kind != kCgKind) kind = kRecollectionKind;
-      if (!check_flag_number_of(kind, f.value)) break;
-      int cond = (op - 0x24) % 6;
-      if (!holds(cond, flag_value(kind, f.value), static_cast<i32>(ops.op[1].value))) break;
-      if (op < 0x2A)
-        jump(ops.op[2].value);
-      else
-        do_gosub(ops.op[2].value);
+    case Op::kRunTimeAlias:
+      add_alias(text_at(s.ops.op[0].value), text_at(s.ops.op[1].value));
       break;
-    }
-    case 0x30: case 0x31: case 0x32: case 0x33: case 0x34: case 0x35: case 0x36:
-      if (!scan) flag_to_flag(op, ops);
+    case Op::kF2FAdd: case Op::kF2FSub: case Op::kF2FMul: case Op::kF2FDiv: case Op::kF2FExc:
+    case Op::kF2FSet: case Op::kF2FRand:
+      flag_to_flag(s.op, s.ops);
       break;
-    case 0x37: case 0x38: case 0x39: case 0x3A: case 0x3B: case 0x3C: {
-      if (scan) break;
-      const Operand& a = ops.op[0];
-      const Operand& b = ops.op[1];
-      u8 ka = a.kind == kSystemKind ? kSystemKind : kLocalKind;
-      u8 kb = b.kind == kSystemKind ? kSystemKind : kLocalKind;
-      if (!check_flag_number(a.value) || !check_flag_number(b.value)) break;
-      if (holds(op - 0x37, flag_value(ka, a.value), flag_value(kb, b.value))) jump(ops.op[2].value);
+    case Op::kTimeGet: case Op::kSkipGet: case Op::kCtrlGet:
+      store_reading(s.op, s.ops.op[0]);
       break;
-    }
-    case 0x3F:
-      if (!scan) add_alias(text_at(ops.op[0].value), text_at(ops.op[1].value));
+    case Op::kSaveGetDate: case Op::kSaveGetTitle: case Op::kSaveGetMemo:
+      save_caption(s.op, s.ops);
       break;
-    case 0x52:  // EffectScroll: no effect of its own
+    default:
+      flag_arith(s.op, s.ops);
       break;
-    case 0x64:
-      if (!scan) interp_host_->start_wait(interp_host_->now_ms() + ops.op[0].value);
-      break;
-    case 0x6C: case 0x6D: case 0x6E:
-      interp_host_->command(op, ops, mode);
-      break;
-    case 0x6F:
-      if (!scan) {
-        interp_host_->command(op, ops, 0);
-        interp_host_->set_scene_mode(game_mode::kCutMovie);
-      }
-      break;
-    case 0x7B: case 0x9E: case 0x9F: {
-      if (scan) break;
-      const Operand& f = ops.op[0];
-      u8 kind;
-      if (!flag_operand(f, &kind) || !check_flag_number(f.value)) break;
-      i32 v;
-      if (op == 0x7B)
-        v = static_cast<i32>(interp_host_->now_ms());
-      else if (op == 0x9E)
-        v = interp_host_->current_scene_mode() == game_mode::kSkip ? 1 : 0;
-      else
-        v = interp_host_->input_code() == kCtrlCode ? 1 : 0;
-      set_flag_value(kind, f.value, v);
-      if (debug_mode_ == 1) interp_host_->flag_changed(kind, static_cast<int>(f.value));
-      if (kind == kSystemKind) interp_host_->save_settings();
-      break;
-    }
-    case 0x82:
-      if (!scan) interp_host_->command(0x49, ops, 0);
-      break;
-    case 0x83:
-      if (!scan) {
-        // The classic CgMid: slot, x, image (the script form's second number has no place there).
-        Operands classic;
-        classic.count = 3;
-        classic.op[0] = ops.op[0];
-        classic.op[1] = ops.op[1];
-        classic.op[2] = ops.op[3];
-        interp_host_->command(0x48, classic, 0);
-      }
-      break;
-    case 0x9B: case 0x9C: case 0x9D:
-      if (!scan) save_caption(op, ops);
-      break;
-    case 0xB4: case 0xC8:
-      if (!scan) {
-        gs.resume_position = at;
-        gs.op_position = 0;
-        int count = static_cast<int>(ops.op[0].value);
-        const char* texts[Operands::kMaxChoices];
-        for (int i = 0; i < count; ++i) texts[i] = resolve_string_arg(text_at(ops.choices[i]));
-        interp_host_->open_select(count, texts);
-      }
-      break;
-    case 0xB5:
+  }
+  return kGoOn;
+}
+
+// TimeGet, SkipGet and CtrlGet: the clock, the skip mode or the Ctrl key into a flag.
+void Scenario::store_reading(Op op, const Operand& f) {
+  u8 kind;
+  if (!flag_operand(f, &kind) || !check_flag_number(f.value)) return;
+  i32 v;
+  if (op == Op::kTimeGet)
+    v = static_cast<i32>(interp_host_->now_ms());
+  else if (op == Op::kSkipGet)
+    v = interp_host_->current_scene_mode() == game_mode::kSkip ? 1 : 0;
+  else
+    v = interp_host_->input_code() == kCtrlCode ? 1 : 0;
+  set_flag_value(kind, f.value, v);
+  if (debug_mode_ == 1) interp_host_->flag_changed(kind, static_cast<int>(f.value));
+  if (kind == kSystemKind) interp_host_->save_settings();
+}
+
+// The comparison families: one opcode per operator (= != < > <= >=) from each family's first.
+int Scenario::run_condition(const Step& s) {
+  if (s.scan) return kGoOn;
+  const u8 op = byte_of(s.op);
+  if (op >= byte_of(Op::kF2FCheckEq)) {
+    const Operand& a = s.ops.op[0];
+    const Operand& b = s.ops.op[1];
+    const u8 ka = a.kind == kSystemKind ? kSystemKind : kLocalKind;
+    const u8 kb = b.kind == kSystemKind ? kSystemKind : kLocalKind;
+    if (!check_flag_number(a.value) || !check_flag_number(b.value)) return kGoOn;
+    const int cond = op - byte_of(Op::kF2FCheckEq);
+    if (holds(cond, flag_value(ka, a.value), flag_value(kb, b.value))) jump(s.ops.op[2].value);
+    return kGoOn;
+  }
+  const Operand& f = s.ops.op[0];
+  u8 kind = f.kind;
+  if (kind != kSystemKind && kind != kLocalKind && kind != kCgKind) kind = kRecollectionKind;
+  if (!check_flag_number_of(kind, f.value)) return kGoOn;
+  const int cond = (op - byte_of(Op::kFlagCheckEq)) % 6;
+  if (!holds(cond, flag_value(kind, f.value), static_cast<i32>(s.ops.op[1].value))) return kGoOn;
+  if (op < byte_of(Op::kFlagCheckGosubEq))
+    jump(s.ops.op[2].value);
+  else
+    do_gosub(s.ops.op[2].value);
+  return kGoOn;
+}
+
+// The instructions that leave the game screen something to wait for.
+int Scenario::run_wait(const Step& s) {
+  GameState& gs = g_game_state;
+  switch (s.op) {
+    case Op::kSleep:
+      if (!s.scan) interp_host_->start_wait(interp_host_->now_ms() + s.ops.op[0].value);
+      return kGoOn;
+    case Op::kTrainer:
       // While scanning, Trainer would hand the game to a scene that holds no screen: it only
       // consumes its byte there.
-      if (!scan) {
+      if (!s.scan) {
         gs.trainer_pending = 1;
         interp_host_->set_scene_mode(game_mode::kTrainer);
       }
       return kYieldLimit;
-    case 0xB6:
-      if (!scan) {
+    case Op::kEventStart:
+      if (!s.scan) {
         gs.local_flags[0] = -1;
         interp_host_->set_scene_mode(game_mode::kEventWait);
       }
-      break;
-    case 0xB7:
+      return kGoOn;
+    case Op::kKeyWaitMovie:
       interp_host_->set_scene_mode(game_mode::kKeyWaitMovie);
-      break;
-    case 0xB8:
+      return kGoOn;
+    case Op::kKeyWait:
       interp_host_->set_scene_mode(game_mode::kKeyWait);
-      break;
-    case 0xC9:
-      if (scan && ops.op[0].value == case_id_) {
+      return kGoOn;
+    case Op::kCaseMarker:
+      if (s.scan && s.ops.op[0].value == case_id_) {
         case_found_ = true;
         return kCaseFound;
       }
-      break;
-    case 0xE6: case 0xE7: case 0xE8: case 0xE9: {
-      gs.resume_position = at;
-      int i = 0;
-      const char* voice = (op == 0xE6 || op == 0xE8) ? text_at(ops.op[i++].value) : nullptr;
-      const char* name = (op == 0xE6 || op == 0xE7) ? text_at(ops.op[i++].value) : nullptr;
-      const char* text = text_at(ops.op[i++].value);
-      mark_message_read(ops.op[i].value);
-      if (!scan) interp_host_->message_line(op, voice, name, text);
-      break;
-    }
-    case 0xF0:
-      if (scan) break;
-      switch (ops.op[0].value) {
-        case 0:
-          interp_host_->fade_out_bgm(kProgramSeconds);
-          interp_host_->reset_current_scene();
-          interp_host_->consume_input();
-          interp_host_->set_scene(scene_index::kTitle);
-          break;
-        case 1:
-          restart();
-          restart_pending_ = true;
-          break;
-        case 2: interp_host_->set_scene(scene_index::kQuit); break;
-        case 3:
-        case 4:
-          interp_host_->set_scene(scene_index::kEnding);
-          interp_host_->set_ending_mode(ops.op[0].value == 3 ? 0 : 1);
-          break;
-        default: break;
-      }
-      break;
+      return kGoOn;
+    case Op::kSelectTwin: case Op::kSelectPrint:
+      if (!s.scan) open_choices(s);
+      return kGoOn;
     default:
-      if (!scan) interp_host_->command(op, ops, 0);
-      break;
+      run_message(s);
+      return kGoOn;
   }
-  last_opcode_ = op;
-  return op;
+}
+
+void Scenario::open_choices(const Step& s) {
+  GameState& gs = g_game_state;
+  gs.resume_position = s.at;
+  gs.op_position = 0;
+  const int count = static_cast<int>(s.ops.op[0].value);
+  const char* texts[Operands::kMaxChoices];
+  for (int i = 0; i < count; ++i) texts[i] = resolve_string_arg(text_at(s.ops.choices[i]));
+  interp_host_->open_select(count, texts);
+}
+
+// A message line: voice and speaker where the opcode has them, then the text and its number.
+void Scenario::run_message(const Step& s) {
+  g_game_state.resume_position = s.at;
+  const bool voiced = s.op == Op::kMessageVoiceName || s.op == Op::kMessageVoice;
+  const bool named = s.op == Op::kMessageVoiceName || s.op == Op::kMessageName;
+  int i = 0;
+  const char* voice = voiced ? text_at(s.ops.op[i++].value) : nullptr;
+  const char* name = named ? text_at(s.ops.op[i++].value) : nullptr;
+  const char* text = text_at(s.ops.op[i++].value);
+  mark_message_read(s.ops.op[i].value);
+  if (!s.scan) interp_host_->message_line(byte_of(s.op), voice, name, text);
+}
+
+// Instructions the host carries out in another shape, or with a mode change behind them.
+int Scenario::run_host_forms(const Step& s) {
+  if (s.scan) return kGoOn;
+  if (s.op == Op::kPlayCutMovie) {
+    interp_host_->command(byte_of(s.op), s.ops, 0);
+    interp_host_->set_scene_mode(game_mode::kCutMovie);
+  } else if (s.op == Op::kScriptCgMidAuto) {
+    interp_host_->command(byte_of(Op::kCgMidAuto), s.ops, 0);
+  } else {
+    // The classic CgMid: slot, x, image (the script form's second number has no place there).
+    Operands classic;
+    classic.count = 3;
+    classic.op[0] = s.ops.op[0];
+    classic.op[1] = s.ops.op[1];
+    classic.op[2] = s.ops.op[3];
+    interp_host_->command(byte_of(Op::kCgMid), classic, 0);
+  }
+  return kGoOn;
 }

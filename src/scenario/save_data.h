@@ -118,7 +118,7 @@ class SaveData {
 
   // base folder + file name.
   void file_path(String* out) const;
-  StatusCode last_write_status() const { return last_write_status_; }
+  [[nodiscard]] StatusCode last_write_status() const { return last_write_status_; }
   bool writes_refused() const { return writes_refused_; }
 
   GameState current;

@@ -1,4 +1,5 @@
 #include "scenario/scenario.h"
+#include "scenario/launch.h"
 
 #include <cstring>
 
@@ -196,7 +197,7 @@ int Scenario::load(const char* base_name, int launch) {
   if (!host_->create_layers()) return 0;
   if (!host_->setup_text_writer()) return 0;
 
-  debug_mode_ = (launch == 1 || launch == 5 || launch == 6) ? 1 : 0;
+  debug_mode_ = launch::is_debug(launch) ? 1 : 0;
   if (debug_mode_) load_debug_data(source_path);
   return 1;
 }

@@ -17,12 +17,15 @@
 #include "core/types.h"
 #include "scenario/alias_table.h"
 #include "scenario/compiled_scenario.h"
+#include "scenario/launch.h"
+#include "scenario/opcodes.h"
 
 class RasterSurface;
 class ScenarioHost;
 class InterpreterHost;
 struct CommandRow;
 struct Operands;
+struct Operand;
 
 // One of the 20 character layers of the scene: the top-left corner of its picture on the 800x600
 // scene and the name of the picture it shows (empty: the slot is unused).
@@ -35,8 +38,8 @@ struct CharacterSlot {
 class Scenario {
  public:
   // Launch numbers (the decimal value of the command line) that change what load does.
-  static constexpr int kLaunchCompileOnly = 2;  // compile, write the files, end
-  static constexpr int kLaunchCompileAndPlay = 3;
+  static constexpr int kLaunchCompileOnly = launch::kCompileOnly;
+  static constexpr int kLaunchCompileAndPlay = launch::kCompileAndPlay;
 
   static constexpr int kMaxLabels = 1000;      // the 1,000th label fails the compile
   static constexpr int kMaxJumpRefs = 2000;    // the 2,000th reference fails the compile
@@ -164,9 +167,10 @@ class Scenario {
   std::string with_line(std::string message) const;
 
   // Operand machinery shared by the command rows (the compile runs token by token).
-  // A token read: 0, 16 at the end of the source, or -1 when it overran the bound (the program
-  // must end; the log line is written).
-  int next_token(std::string* token);
+  // What reading a token found: a token, the end of the source, or a token that overran the bound
+  // (the program must end; the log line is written).
+  enum class TokenRead { kToken, kEnd, kOverflow };
+  TokenRead next_token(std::string* token);
   // Like next_token, but the end of the source is a missing operand of the current command:
   // logged, and the compile fails. 1 when a token was read.
   int operand_token(std::string* token);
@@ -238,7 +242,7 @@ class Scenario {
   void code_seek(u32 p);
   void ensure_code(u32 n);
   // Scans forward from the reader position; restores nothing.
-  int scan_for_block_end(bool* found_else);
+  TokenRead scan_for_block_end(bool* found_else);
   int refuse_without_select();
   int refuse_not_a_flag(const std::string& token);
 
@@ -294,12 +298,36 @@ class Scenario {
   void end_of_code(int mode);
   void do_gosub(u32 target);
   void do_return();
-  void flag_arith(u8 opcode, const Operands& ops);
-  void flag_to_flag(u8 opcode, const Operands& ops);
-  void string_op(u8 opcode, const Operands& ops);
-  void save_caption(u8 opcode, const Operands& ops);
-  void record_scene(u8 opcode, const Operands& ops, u32 behind);
+  void flag_arith(Op opcode, const Operands& ops);
+  void flag_to_flag(Op opcode, const Operands& ops);
+  void string_op(Op opcode, const Operands& ops);
+  void save_caption(Op opcode, const Operands& ops);
+  void record_scene(Op opcode, const Operands& ops, u32 behind);
   void debug_refresh();
+
+  // One decoded instruction on its way through the step: its opcode and operands, where it
+  // starts and where the one behind it starts, and the mode (1 scan).
+  struct Step {
+    Op op;
+    const Operands& ops;
+    u32 at;
+    u32 behind;
+    int mode;
+    bool scan;
+  };
+  static constexpr int kGoOn = -1;  // a handler's answer: the step ends as usual
+  u8 end_of_code_result(int mode);
+  int dispatch(const Step& s);
+  int run_video(const Step& s);
+  int run_flow(const Step& s);
+  void run_program(u32 kind);
+  int run_flags(const Step& s);
+  void store_reading(Op op, const Operand& f);
+  int run_condition(const Step& s);
+  int run_wait(const Step& s);
+  void open_choices(const Step& s);
+  void run_message(const Step& s);
+  int run_host_forms(const Step& s);
 
   InterpreterHost* interp_host_;
   u32 case_id_ = 0;

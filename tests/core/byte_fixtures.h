@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/types.h"
+
 namespace byte_fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -39,7 +41,7 @@ inline Bytes from_hex(const std::string& text) {
 // One line of a fixture table: "<name> <status> <hex bytes...>"; '#' starts a comment line.
 struct HexCase {
   std::string name;
-  int status = 0;
+  StatusCode status = status::kOk;
   Bytes bytes;
 };
 
@@ -52,7 +54,9 @@ inline std::vector<HexCase> load_hex_cases(const std::string& path) {
     std::istringstream fields(line);
     HexCase c;
     if (!(fields >> c.name) || c.name[0] == '#') continue;
-    fields >> c.status;
+    int number = 0;
+    fields >> number;
+    c.status = static_cast<StatusCode>(number);
     std::string rest((std::istreambuf_iterator<char>(fields)), std::istreambuf_iterator<char>());
     c.bytes = from_hex(rest);
     cases.push_back(c);

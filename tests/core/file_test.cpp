@@ -65,7 +65,7 @@ class FileTest : public ::testing::Test {
 TEST_F(FileTest, DiskFileWithoutAnOpenFile) {
   DiskFile f;
   u8 b[4] = {};
-  EXPECT_EQ(f.size(), 12u);
+  EXPECT_EQ(f.size(), 0u);
   u32 size = 99;
   EXPECT_EQ(f.size_checked(&size), status::kNotOpen);
   EXPECT_EQ(f.read(b, 4), status::kNotOpen);

@@ -44,7 +44,7 @@ void append_u32(Bytes& b, u32 v) {
 // each of whose data must lie inside the file; then each name read one byte at a time into a
 // 260-byte field (no NUL within 260 bytes, or the end of the file, fails).
 struct Reference {
-  int status = 0;
+  StatusCode status = status::kOk;
   std::vector<std::string> names;
   std::vector<PackEntry> entries;
 };
@@ -55,17 +55,17 @@ Reference reference_read(const Bytes& f) {
     return static_cast<u32>(f[p]) | static_cast<u32>(f[p + 1]) << 8 |
            static_cast<u32>(f[p + 2]) << 16 | static_cast<u32>(f[p + 3]) << 24;
   };
-  if (f.size() < 4) return r.status = 4, r;
+  if (f.size() < 4) return r.status = status::kOutOfMemory, r;
   const u32 n = u32_at(0);
-  if (n == 0) return r.status = 2, r;
-  if (n > (f.size() - 4) / 13) return r.status = 4, r;
+  if (n == 0) return r.status = status::kBadArgument, r;
+  if (n > (f.size() - 4) / 13) return r.status = status::kOutOfMemory, r;
   std::size_t pos = 4;
   for (u32 i = 0; i < n; ++i, pos += 12) {
     PackEntry e{u32_at(pos), u32_at(pos + 4), u32_at(pos + 8)};
-    if (static_cast<u64>(e.offset) + e.size > f.size()) r.status = 4;
+    if (static_cast<u64>(e.offset) + e.size > f.size()) r.status = status::kOutOfMemory;
     r.entries.push_back(e);
   }
-  if (r.status != 0) return r;
+  if (r.status != status::kOk) return r;
   for (u32 i = 0; i < n; ++i) {
     std::string name;
     bool ended = false;
@@ -78,7 +78,7 @@ Reference reference_read(const Bytes& f) {
       }
       name.push_back(c);
     }
-    if (!ended) return r.status = 4, r;
+    if (!ended) return r.status = status::kOutOfMemory, r;
     r.names.push_back(name);
   }
   return r;

@@ -120,7 +120,7 @@ TEST(BmpCodec, ImageMagickFilesDecodeToTheirPicture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Surface* s = device->create_surface(0);
-    ASSERT_EQ(decode_into(s, c.file), 0);
+    ASSERT_EQ(decode_into(s, c.file), status::kOk);
     ASSERT_EQ(s->width(), 5);
     ASSERT_EQ(s->height(), 3);
     EXPECT_EQ(codec_test::words32(*s), c.picture);
@@ -130,7 +130,7 @@ TEST(BmpCodec, ImageMagickFilesDecodeToTheirPicture) {
 TEST(BmpCodec, BitFieldMasksOtherThanRgb555AreRefusedBeforeTheSurface) {
   auto device = started_device(false);
   Surface* s = device->create_surface(0);
-  EXPECT_EQ(decode_into(s, bytes(k_p565v5)), 31);
+  EXPECT_EQ(decode_into(s, bytes(k_p565v5)), status::kBadBmpDepth);
   EXPECT_EQ(s->width(), 0);
 }
 
@@ -163,12 +163,12 @@ TEST(BmpCodec, RowLayoutsDecodeTopDownWithoutPaddingBytes) {
             spec.pad_last_row = layout == 0;
             Surface* s = device->create_surface(0);
             if (top_down) {
-              EXPECT_EQ(decode_into(s, make_bmp(spec, words)), 2);
+              EXPECT_EQ(decode_into(s, make_bmp(spec, words)), status::kBadArgument);
               EXPECT_EQ(s->width(), 0);
               device->destroy_surface(s);
               continue;
             }
-            ASSERT_EQ(decode_into(s, make_bmp(spec, words)), 0);
+            ASSERT_EQ(decode_into(s, make_bmp(spec, words)), status::kOk);
             EXPECT_EQ(s->width(), width);
             EXPECT_EQ(s->height(), rows);
             EXPECT_EQ(codec_test::words32(*s), expect);
@@ -186,7 +186,7 @@ TEST(BmpCodec, PackedRowsFromTheSpecExampleThreeByTwo) {
   ASSERT_EQ(f.size(), 54u + 18u);
   auto device = started_device(false);
   Surface* s = device->create_surface(1);  // a drawing-context surface: pitch 8
-  ASSERT_EQ(decode_into(s, f), 0);
+  ASSERT_EQ(decode_into(s, f), status::kOk);
   EXPECT_EQ(s->pitch(), 8);
   EXPECT_EQ(codec_test::words32(*s), (std::vector<u32>{1, 2, 3, 4, 5, 6}));
 }
@@ -197,11 +197,11 @@ TEST(BmpCodec, SixteenBitDeviceCopiesWordsAndDithersTrueColour) {
   ASSERT_EQ(device->pixel_type(), 2);
   Surface* s = device->create_surface(0);
   // 16-bit words are copied; bit 15 is not an RGB555 bit.
-  ASSERT_EQ(decode_into(s, make_bmp({16, 3, 1, false, true, true, 0, 40}, {0x7FFF, 0x8421, 0x0000})), 0);
+  ASSERT_EQ(decode_into(s, make_bmp({16, 3, 1, false, true, true, 0, 40}, {0x7FFF, 0x8421, 0x0000})), status::kOk);
   EXPECT_EQ(codec_test::words16(*s), (std::vector<u16>{0x7FFF, 0x0421, 0x0000}));
-  ASSERT_EQ(decode_into(s, bytes(k_p24)), 0);
+  ASSERT_EQ(decode_into(s, bytes(k_p24)), status::kOk);
   EXPECT_EQ(codec_test::words16(*s), kPicture555);
-  ASSERT_EQ(decode_into(s, bytes(k_p16)), 0);
+  ASSERT_EQ(decode_into(s, bytes(k_p16)), status::kOk);
   EXPECT_EQ(codec_test::words16(*s), kPicture555);
 }
 
@@ -212,10 +212,10 @@ TEST(BmpCodec, SixteenBitDeviceOnADeepDesktopStillFillsItsRgb555Surfaces) {
   ASSERT_NE(device, nullptr);
   ASSERT_EQ(device->pixel_type(), 6);
   Surface* s = device->create_surface(0);
-  ASSERT_EQ(decode_into(s, bytes(k_p24)), 0);
+  ASSERT_EQ(decode_into(s, bytes(k_p24)), status::kOk);
   EXPECT_EQ(s->pixel_type(), 2);
   EXPECT_EQ(codec_test::words16(*s), kPicture555);
-  ASSERT_EQ(decode_into(s, bytes(k_p16)), 0);
+  ASSERT_EQ(decode_into(s, bytes(k_p16)), status::kOk);
   EXPECT_EQ(codec_test::words16(*s), kPicture555);
 }
 
@@ -235,33 +235,33 @@ TEST(BmpCodec, MalformedFilesAreRefusedBeforeTheSurfaceIsSized) {
     StatusCode expect;
   };
   const Case cases[] = {
-      {"empty", {}, 30},
-      {"one byte", {'B'}, 30},
-      {"BA", with(0, 'B' | 'A' << 8, 2), 30},
-      {"magic only", cut(2), 16},
-      {"truncated at 10", cut(10), 16},
-      {"truncated at 53", cut(53), 16},
-      {"headers without pixels", cut(54), 16},
-      {"one pixel byte short", cut(good.size() - 4 - 1), 16},
-      {"8 bits", with(28, 8, 2), 31},
-      {"32 bits", with(28, 32, 2), 31},
-      {"run-length compression", with(30, 1, 4), 31},
-      {"core header size word", with(14, 12, 4), 31},
-      {"zero width", with(18, 0, 4), 2},
-      {"negative width", with(18, static_cast<u32>(-4), 4), 2},
-      {"width 0x7FFFFFFF", with(18, 0x7FFFFFFF, 4), 2},
-      {"zero height", with(22, 0, 4), 2},
-      {"height INT_MIN", with(22, 0x80000000u, 4), 2},
-      {"height 100000", with(22, 100000, 4), 2},
+      {"empty", {}, status::kNotBmp},
+      {"one byte", {'B'}, status::kNotBmp},
+      {"BA", with(0, 'B' | 'A' << 8, 2), status::kNotBmp},
+      {"magic only", cut(2), status::kEndOfData},
+      {"truncated at 10", cut(10), status::kEndOfData},
+      {"truncated at 53", cut(53), status::kEndOfData},
+      {"headers without pixels", cut(54), status::kEndOfData},
+      {"one pixel byte short", cut(good.size() - 4 - 1), status::kEndOfData},
+      {"8 bits", with(28, 8, 2), status::kBadBmpDepth},
+      {"32 bits", with(28, 32, 2), status::kBadBmpDepth},
+      {"run-length compression", with(30, 1, 4), status::kBadBmpDepth},
+      {"core header size word", with(14, 12, 4), status::kBadBmpDepth},
+      {"zero width", with(18, 0, 4), status::kBadArgument},
+      {"negative width", with(18, static_cast<u32>(-4), 4), status::kBadArgument},
+      {"width 0x7FFFFFFF", with(18, 0x7FFFFFFF, 4), status::kBadArgument},
+      {"zero height", with(22, 0, 4), status::kBadArgument},
+      {"height INT_MIN", with(22, 0x80000000u, 4), status::kBadArgument},
+      {"height 100000", with(22, 100000, 4), status::kBadArgument},
       {"16384 x 16384", [&] {
          std::vector<u8> f = with(22, 16384, 4);
          codec_test::put_le(f, 18, 16384, 4);
          return f;
-       }(), 2},
-      {"offset past the end", with(10, static_cast<u32>(good.size() + 1), 4), 16},
-      {"offset 0xFFFFFFFF", with(10, 0xFFFFFFFFu, 4), 16},
-      {"offset leaves too few rows", with(10, 60, 4), 16},
-      {"height more rows than present", with(22, 3, 4), 16},
+       }(), status::kBadArgument},
+      {"offset past the end", with(10, static_cast<u32>(good.size() + 1), 4), status::kEndOfData},
+      {"offset 0xFFFFFFFF", with(10, 0xFFFFFFFFu, 4), status::kEndOfData},
+      {"offset leaves too few rows", with(10, 60, 4), status::kEndOfData},
+      {"height more rows than present", with(22, 3, 4), status::kEndOfData},
   };
   auto device = started_device(false);
   for (const Case& c : cases) {
@@ -276,7 +276,7 @@ TEST(BmpCodec, MalformedFilesAreRefusedBeforeTheSurfaceIsSized) {
   codec_test::put_le(masks, 28, 16, 2);
   codec_test::put_le(masks, 10, 66, 4);
   Surface* s = device->create_surface(0);
-  EXPECT_EQ(decode_into(s, std::vector<u8>(masks.begin(), masks.begin() + 60)), 16);
+  EXPECT_EQ(decode_into(s, std::vector<u8>(masks.begin(), masks.begin() + 60)), status::kEndOfData);
 }
 
 TEST(BmpCodec, NullArgumentsAndSurfacesWithoutDevice) {
@@ -284,15 +284,15 @@ TEST(BmpCodec, NullArgumentsAndSurfacesWithoutDevice) {
   MemoryFile f;
   load_stream(f, bytes(k_p24));
   auto device = started_device(false);
-  EXPECT_EQ(codec.decode(nullptr, &f), 3);
-  EXPECT_EQ(codec.decode(device->create_surface(0), nullptr), 3);
+  EXPECT_EQ(codec.decode(nullptr, &f), status::kMissingArgument);
+  EXPECT_EQ(codec.decode(device->create_surface(0), nullptr), status::kMissingArgument);
   MemorySurface32 orphan(nullptr);
-  EXPECT_EQ(codec.decode(&orphan, &f), 3);
-  EXPECT_EQ(codec.load_file(nullptr, "x.bmp"), 3);
-  EXPECT_EQ(codec.load_file(device->create_surface(0), nullptr), 3);
-  EXPECT_EQ(codec.load_file(device->create_surface(0), "/nonexistent-folder/none.bmp"), 13);
-  EXPECT_EQ(codec.encode(&f, device->create_surface(0)), 7);
-  EXPECT_EQ(codec.save_file("x.bmp", device->create_surface(0)), 7);
+  EXPECT_EQ(codec.decode(&orphan, &f), status::kMissingArgument);
+  EXPECT_EQ(codec.load_file(nullptr, "x.bmp"), status::kMissingArgument);
+  EXPECT_EQ(codec.load_file(device->create_surface(0), nullptr), status::kMissingArgument);
+  EXPECT_EQ(codec.load_file(device->create_surface(0), "/nonexistent-folder/none.bmp"), status::kOpenFailed);
+  EXPECT_EQ(codec.encode(&f, device->create_surface(0)), status::kNotSupported);
+  EXPECT_EQ(codec.save_file("x.bmp", device->create_surface(0)), status::kNotSupported);
 }
 
 TEST(BmpCodec, ConvertRowsPicksItsConverterByDepthAndType) {
@@ -300,28 +300,28 @@ TEST(BmpCodec, ConvertRowsPicksItsConverterByDepthAndType) {
   const std::vector<u8> f16 = make_bmp({16, 2, 1, false, true, true, 0, 40}, {0x7FFF, 0x0421});
   const std::vector<u8> f24 = make_bmp({24, 2, 1, false, true, true, 0, 40}, {0xFFFFFF, 0x000000});
   BmpLayout l16, l24;
-  ASSERT_EQ(BmpCodec::parse(f16.data(), f16.size(), &l16), 0);
-  ASSERT_EQ(BmpCodec::parse(f24.data(), f24.size(), &l24), 0);
+  ASSERT_EQ(BmpCodec::parse(f16.data(), f16.size(), &l16), status::kOk);
+  ASSERT_EQ(BmpCodec::parse(f24.data(), f24.size(), &l24), status::kOk);
   u32 out32[2] = {};
   u16 out16[2] = {};
-  EXPECT_EQ(codec.convert_rows(5, out32, 2, 1, l16), 0);
+  EXPECT_EQ(codec.convert_rows(5, out32, 2, 1, l16), status::kOk);
   EXPECT_EQ(out32[0], 0x00FFFFFFu);
   EXPECT_EQ(out32[1], 0x00080808u);
-  EXPECT_EQ(codec.convert_rows(6, out32, 2, 1, l24), 0);
+  EXPECT_EQ(codec.convert_rows(6, out32, 2, 1, l24), status::kOk);
   EXPECT_EQ(out32[0], 0x00FFFFFFu);
-  EXPECT_EQ(codec.convert_rows(3, out16, 2, 1, l16), 0);
+  EXPECT_EQ(codec.convert_rows(3, out16, 2, 1, l16), status::kOk);
   EXPECT_EQ(out16[0], 0xFFFF);
   EXPECT_EQ(out16[1], 0x0841);  // red and blue 1, green 2: the low green bit repeats the high one
-  EXPECT_EQ(codec.convert_rows(3, out16, 2, 1, l24), 0);
+  EXPECT_EQ(codec.convert_rows(3, out16, 2, 1, l24), status::kOk);
   EXPECT_EQ(out16[0], 0xFFFF);
   EXPECT_EQ(out16[1], 0x0000);
   for (PixelType t : {0, 1, 4, 7}) {
-    EXPECT_EQ(codec.convert_rows(t, out32, 2, 1, l24), 31) << t;
-    EXPECT_EQ(codec.convert_rows(t, out32, 2, 1, l16), 31) << t;
+    EXPECT_EQ(codec.convert_rows(t, out32, 2, 1, l24), status::kBadBmpDepth) << t;
+    EXPECT_EQ(codec.convert_rows(t, out32, 2, 1, l16), status::kBadBmpDepth) << t;
   }
   // Only min(rows) x min(widths) pixels are written.
   u32 narrow[3] = {0xAAAAAAAAu, 0xAAAAAAAAu, 0xAAAAAAAAu};
-  EXPECT_EQ(codec.convert_rows(5, narrow, 1, 3, l16), 0);
+  EXPECT_EQ(codec.convert_rows(5, narrow, 1, 3, l16), status::kOk);
   EXPECT_EQ(narrow[0], 0x00FFFFFFu);
   EXPECT_EQ(narrow[1], 0xAAAAAAAAu);
 }
@@ -331,21 +331,21 @@ TEST(BmpCodec, BufferAndSizeForms) {
   MemoryFile f;
   load_stream(f, bytes(k_p24));
   std::vector<u32> buffer(5 * 3);
-  EXPECT_EQ(codec.decode_to_buffer(buffer.data(), 5, 5, 3, &f), 0);
+  EXPECT_EQ(codec.decode_to_buffer(buffer.data(), 5, 5, 3, &f), status::kOk);
   EXPECT_EQ(buffer, kPicture24);
-  EXPECT_EQ(codec.decode_to_buffer(buffer.data(), 0, 5, 3, &f), 2);
-  EXPECT_EQ(codec.decode_to_buffer(buffer.data(), 7, 5, 3, &f), 2);
-  EXPECT_EQ(codec.decode_to_buffer(nullptr, 5, 5, 3, &f), 3);
-  EXPECT_EQ(codec.decode_to_buffer(buffer.data(), 4, 5, 3, &f), 31);
+  EXPECT_EQ(codec.decode_to_buffer(buffer.data(), 0, 5, 3, &f), status::kBadArgument);
+  EXPECT_EQ(codec.decode_to_buffer(buffer.data(), 7, 5, 3, &f), status::kBadArgument);
+  EXPECT_EQ(codec.decode_to_buffer(nullptr, 5, 5, 3, &f), status::kMissingArgument);
+  EXPECT_EQ(codec.decode_to_buffer(buffer.data(), 4, 5, 3, &f), status::kBadBmpDepth);
   int w = 0, h = 0;
-  EXPECT_EQ(codec.read_size(&w, &h, &f), 0);
+  EXPECT_EQ(codec.read_size(&w, &h, &f), status::kOk);
   EXPECT_EQ(w, 5);
   EXPECT_EQ(h, 3);
-  EXPECT_EQ(codec.read_size(nullptr, nullptr, &f), 0);
+  EXPECT_EQ(codec.read_size(nullptr, nullptr, &f), status::kOk);
   MemoryFile other;
   load_stream(other, {'B', 'A', 0});
-  EXPECT_EQ(codec.read_size(&w, &h, &other), 30);
-  EXPECT_EQ(codec.read_size_file(&w, &h, nullptr), 3);
+  EXPECT_EQ(codec.read_size(&w, &h, &other), status::kNotBmp);
+  EXPECT_EQ(codec.read_size_file(&w, &h, nullptr), status::kMissingArgument);
 }
 
 TEST(ImageCodec, Rgb555TablesWidenEachChannel) {
@@ -365,12 +365,12 @@ TEST(ImageCodec, Rgb555TablesWidenEachChannel) {
   }
   const u16 src[3] = {0x7FFF, 0xFC00, 0x0421};  // bit 15 is ignored
   u32 dst[3] = {};
-  EXPECT_EQ(codec->convert_555_to_32(dst, src, 3, 1), 0);
+  EXPECT_EQ(codec->convert_555_to_32(dst, src, 3, 1), status::kOk);
   EXPECT_EQ(dst[1], 0xFF0000u);
-  EXPECT_EQ(codec->convert_555_to_32_opaque(dst, src, 1, 3), 0);
+  EXPECT_EQ(codec->convert_555_to_32_opaque(dst, src, 1, 3), status::kOk);
   EXPECT_EQ(dst[2], 0xFF080808u);
-  EXPECT_EQ(codec->convert_555_to_32(nullptr, src, 1, 1), 3);
-  EXPECT_EQ(codec->convert_555_to_32(dst, src, -1, 1), 2);
+  EXPECT_EQ(codec->convert_555_to_32(nullptr, src, 1, 1), status::kMissingArgument);
+  EXPECT_EQ(codec->convert_555_to_32(dst, src, -1, 1), status::kBadArgument);
   delete codec;
 }
 

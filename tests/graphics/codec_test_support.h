@@ -19,7 +19,7 @@ inline std::unique_ptr<DisplayDevice> started_device(bool sixteen_bit, int depth
   if (sixteen_bit) d = std::make_unique<DisplayDevice16>();
   else d = std::make_unique<DisplayDevice32>();
   const DisplayDescriptor desc = surface_test::descriptor(16, 16, depth ? depth : (sixteen_bit ? 16 : 24), 0);
-  if (d->init(&desc) != 0) return nullptr;
+  if (d->init(&desc) != status::kOk) return nullptr;
   return d;
 }
 
@@ -56,7 +56,7 @@ inline std::vector<u16> words16(Surface& s) {
 
 // Sizes the surface and stores `words` (width x height, row by row) at its pitch.
 inline bool fill32(Surface& s, int width, int height, const std::vector<u32>& words) {
-  if (s.create(width, height) != 0) return false;
+  if (s.create(width, height) != status::kOk) return false;
   auto* p = static_cast<u32*>(s.lock());
   if (!p) return false;
   for (int y = 0; y < height; ++y) {

@@ -28,11 +28,11 @@ TEST(DisplayDevice, InitRefusesNullAndWrongSizeWordAndChangesNothing) {
     std::unique_ptr<DisplayDevice> device;
     if (sixteen) device = std::make_unique<DisplayDevice16>();
     else device = std::make_unique<DisplayDevice32>();
-    EXPECT_EQ(device->init(nullptr), 3);
+    EXPECT_EQ(device->init(nullptr), status::kMissingArgument);
     for (u32 size : {0u, 27u, 29u, 32u}) {
       DisplayDescriptor d = descriptor(800, 600, 24);
       d.size = size;
-      EXPECT_EQ(device->init(&d), 20) << size;
+      EXPECT_EQ(device->init(&d), status::kBadState) << size;
     }
     const DisplayDescriptor* kept = device->descriptor();
     EXPECT_EQ(kept->size, 0u);
@@ -62,7 +62,7 @@ TEST(DisplayDevice32, InitMakesTheScreenSurface) {
   DisplayDescriptor d = descriptor(800, 600, 24, 7);
   d.reserved0 = 11;
   d.reserved1 = 12;
-  ASSERT_EQ(device.init(&d), 0);
+  ASSERT_EQ(device.init(&d), status::kOk);
   EXPECT_EQ(std::memcmp(device.descriptor(), &d, sizeof d), 0);
   EXPECT_EQ(device.pixel_type(), 5);
   EXPECT_EQ(device.present_mode(), 32);
@@ -82,10 +82,10 @@ TEST(DisplayDevice32, InitPassesOnTheScreenCreateStatus) {
   RecordingPresenter presenter;
   device.set_presenter(&presenter);
   DisplayDescriptor d = descriptor(0, 600, 24);
-  EXPECT_EQ(device.init(&d), 2);
+  EXPECT_EQ(device.init(&d), status::kBadArgument);
   ASSERT_NE(device.screen_surface(), nullptr);
   EXPECT_EQ(device.screen_surface()->lock(), nullptr);
-  EXPECT_EQ(device.present(nullptr), 23);  // a screen without pixels has no context to copy from
+  EXPECT_EQ(device.present(nullptr), status::kNoDc);  // a screen without pixels has no context to copy from
   EXPECT_TRUE(presenter.calls.empty());
 }
 
@@ -99,7 +99,7 @@ TEST(DisplayDevice16, InitPixelTypeFollowsTheDescriptorDepth) {
     DisplayDevice16 device;
     device.set_desktop_depth_source([] { return 16; });
     DisplayDescriptor d = descriptor(64, 48, c.depth);
-    ASSERT_EQ(device.init(&d), 0);
+    ASSERT_EQ(device.init(&d), status::kOk);
     EXPECT_EQ(device.pixel_type(), c.type) << c.depth;
     EXPECT_NE(dynamic_cast<DibRasterSurface16*>(device.screen_surface()), nullptr);
     EXPECT_EQ(device.screen_surface()->pixel_type(), 2);  // the surfaces are RGB555 either way
@@ -112,20 +112,20 @@ TEST(DisplayDevice, ShutdownDeletesEverySurfaceAndForgetsTheWindow) {
   RecordingPresenter presenter;
   device.set_presenter(&presenter);
   DisplayDescriptor d = descriptor(32, 32, 24);
-  ASSERT_EQ(device.init(&d), 0);
+  ASSERT_EQ(device.init(&d), status::kOk);
   for (int i = 0; i < 5; ++i) device.create_raster_surface(0)->create(8, 8);
-  EXPECT_EQ(device.shutdown(), 0);
+  EXPECT_EQ(device.shutdown(), status::kOk);
   EXPECT_EQ(device.screen_surface(), nullptr);
   EXPECT_EQ(device.registry_count(), 0);
   EXPECT_EQ(device.registry_capacity(), 0);
   EXPECT_EQ(device.descriptor()->size, 0u);
   EXPECT_EQ(device.descriptor()->window, 0u);
-  EXPECT_EQ(device.present(nullptr), 23);
+  EXPECT_EQ(device.present(nullptr), status::kNoDc);
   EXPECT_TRUE(presenter.calls.empty());
-  EXPECT_EQ(device.shutdown(), 0);  // twice is harmless
+  EXPECT_EQ(device.shutdown(), status::kOk);  // twice is harmless
   // The device can be brought up again.
-  ASSERT_EQ(device.init(&d), 0);
-  EXPECT_EQ(device.present(nullptr), 0);
+  ASSERT_EQ(device.init(&d), status::kOk);
+  EXPECT_EQ(device.present(nullptr), status::kOk);
 }
 
 // --- factories and registry ------------------------------------------------------------------
@@ -190,8 +190,8 @@ TEST(DisplayDevice, RegistryGrowsByTenAndReusesTheLowestFreeEntry) {
   EXPECT_EQ(device.registry_entry(-1), nullptr);
   EXPECT_EQ(device.registry_entry(40), nullptr);
 
-  EXPECT_EQ(device.destroy_surface(made[5]), 0);
-  EXPECT_EQ(device.destroy_surface(made[9]), 0);
+  EXPECT_EQ(device.destroy_surface(made[5]), status::kOk);
+  EXPECT_EQ(device.destroy_surface(made[9]), status::kOk);
   EXPECT_EQ(device.registry_count(), 29);
   Surface* again = device.create_raster_surface(0);
   EXPECT_EQ(device.registry_entry(5), again);
@@ -204,31 +204,31 @@ TEST(DisplayDevice, DestroySurfaceRefusesWhatItDoesNotHold) {
   DisplayDevice32 device;
   DisplayDevice32 other;
   Surface* stray = nullptr;
-  EXPECT_EQ(device.destroy_surface(stray), 25);  // no registry yet
+  EXPECT_EQ(device.destroy_surface(stray), status::kNotFound);  // no registry yet
   Surface* mine = device.create_surface(0);
   Surface* theirs = other.create_surface(0);
-  EXPECT_EQ(device.destroy_surface(nullptr), 4);
-  EXPECT_EQ(device.destroy_surface(theirs), 25);
-  EXPECT_EQ(device.destroy_surface(mine), 0);
-  EXPECT_EQ(device.destroy_surface(mine), 25);  // already gone: refused, not freed twice
+  EXPECT_EQ(device.destroy_surface(nullptr), status::kOutOfMemory);
+  EXPECT_EQ(device.destroy_surface(theirs), status::kNotFound);
+  EXPECT_EQ(device.destroy_surface(mine), status::kOk);
+  EXPECT_EQ(device.destroy_surface(mine), status::kNotFound);  // already gone: refused, not freed twice
   EXPECT_EQ(other.registry_count(), 1);
 }
 
 TEST(DisplayDevice, DestroyAllFreesTheRegistryUntilTheNextRegistration) {
   DisplayDevice32 device;
-  EXPECT_EQ(device.destroy_all_surfaces(), 25);
+  EXPECT_EQ(device.destroy_all_surfaces(), status::kNotFound);
   Surface* a = device.create_surface(1);
-  ASSERT_EQ(a->create(50, 50), 0);
+  ASSERT_EQ(a->create(50, 50), status::kOk);
   device.create_raster_surface(0)->create(10, 10);
-  EXPECT_EQ(device.destroy_all_surfaces(), 0);
+  EXPECT_EQ(device.destroy_all_surfaces(), status::kOk);
   EXPECT_EQ(device.registry_count(), 0);
   EXPECT_EQ(device.registry_capacity(), 0);
-  EXPECT_EQ(device.destroy_surface(nullptr), 25);
-  EXPECT_EQ(device.destroy_all_surfaces(), 25);
+  EXPECT_EQ(device.destroy_surface(nullptr), status::kNotFound);
+  EXPECT_EQ(device.destroy_all_surfaces(), status::kNotFound);
   Surface* b = device.create_surface(0);
   EXPECT_EQ(device.registry_capacity(), 30);
   EXPECT_EQ(device.registry_entry(0), b);
-  EXPECT_EQ(device.destroy_surface(b), 0);
+  EXPECT_EQ(device.destroy_surface(b), status::kOk);
 }
 
 TEST(DisplayDevice, DestroyingTheScreenSurfaceLeavesNoDanglingScreen) {
@@ -237,14 +237,14 @@ TEST(DisplayDevice, DestroyingTheScreenSurfaceLeavesNoDanglingScreen) {
     DisplayDevice32 device;
     device.set_presenter(&presenter);
     DisplayDescriptor d = descriptor(16, 16, 24);
-    ASSERT_EQ(device.init(&d), 0);
+    ASSERT_EQ(device.init(&d), status::kOk);
     if (via_all) {
-      EXPECT_EQ(device.destroy_all_surfaces(), 0);
+      EXPECT_EQ(device.destroy_all_surfaces(), status::kOk);
     } else {
-      EXPECT_EQ(device.destroy_surface(device.screen_surface()), 0);
+      EXPECT_EQ(device.destroy_surface(device.screen_surface()), status::kOk);
     }
     EXPECT_EQ(device.screen_surface(), nullptr);
-    EXPECT_EQ(device.present(nullptr), 23);
+    EXPECT_EQ(device.present(nullptr), status::kNoDc);
   }
   EXPECT_TRUE(presenter.calls.empty());
 }
@@ -262,14 +262,14 @@ TEST(DisplayDevice, FailedRegistryGrowthMakesNoSurface) {
   {
     MemoryFailure memory;
     memory.fail_all = true;
-    EXPECT_EQ(device.grow_registry(), 4);
+    EXPECT_EQ(device.grow_registry(), status::kOutOfMemory);
     EXPECT_EQ(device.create_surface(0), nullptr);  // the new object is deleted, not leaked
     EXPECT_EQ(device.create_raster_surface(1), nullptr);
   }
   EXPECT_EQ(device.registry_capacity(), 30);
   EXPECT_EQ(device.registry_count(), 30);
   for (int i = 0; i < 30; ++i) EXPECT_EQ(device.registry_entry(i), made[i]);
-  EXPECT_EQ(device.register_surface(nullptr), 4);
+  EXPECT_EQ(device.register_surface(nullptr), status::kOutOfMemory);
 }
 
 TEST(DisplayDevice, RegisterSurfaceReportsAFullRegistryAndStampsOnSuccess) {
@@ -278,13 +278,13 @@ TEST(DisplayDevice, RegisterSurfaceReportsAFullRegistryAndStampsOnSuccess) {
   {
     MemoryFailure memory;
     memory.fail_all = true;
-    EXPECT_EQ(device.register_surface(surface), 1);
+    EXPECT_EQ(device.register_surface(surface), status::kSeekFailed);
   }
   EXPECT_EQ(surface->id(), -1);
-  EXPECT_EQ(surface->create(4, 4), 20);
-  EXPECT_EQ(device.register_surface(surface), 0);  // the device owns it from here on
+  EXPECT_EQ(surface->create(4, 4), status::kBadState);
+  EXPECT_EQ(device.register_surface(surface), status::kOk);  // the device owns it from here on
   EXPECT_EQ(surface->id(), device.id());
-  EXPECT_EQ(surface->create(4, 4), 0);
+  EXPECT_EQ(surface->create(4, 4), status::kOk);
 }
 
 TEST(DisplayDevice, InitReports19WhenNoScreenSurfaceCanBeMade) {
@@ -292,9 +292,9 @@ TEST(DisplayDevice, InitReports19WhenNoScreenSurfaceCanBeMade) {
   DisplayDescriptor d = descriptor(8, 8, 24);
   MemoryFailure memory;
   memory.fail_all = true;
-  EXPECT_EQ(device.init(&d), 19);
+  EXPECT_EQ(device.init(&d), status::kNoSurface);
   EXPECT_EQ(device.screen_surface(), nullptr);
-  EXPECT_EQ(device.present(nullptr), 23);
+  EXPECT_EQ(device.present(nullptr), status::kNoDc);
 }
 
 // --- presenting ------------------------------------------------------------------------------
@@ -323,12 +323,12 @@ TEST(DisplayDevice32, PresentClampsTheRectangleToTheScreen) {
   RecordingPresenter presenter;
   device.set_presenter(&presenter);
   DisplayDescriptor d = descriptor(800, 600, 24);
-  ASSERT_EQ(device.init(&d), 0);
+  ASSERT_EQ(device.init(&d), status::kOk);
   const void* pixels = device.screen_surface()->lock();
   for (const ClampCase& c : kClampCases) {
     SCOPED_TRACE(c.name);
     presenter.calls.clear();
-    EXPECT_EQ(device.present(&c.given), 0);
+    EXPECT_EQ(device.present(&c.given), status::kOk);
     ASSERT_EQ(presenter.calls.size(), c.shown ? 1u : 0u);
     if (!c.shown) continue;
     const auto& call = presenter.calls[0];
@@ -340,11 +340,11 @@ TEST(DisplayDevice32, PresentClampsTheRectangleToTheScreen) {
     EXPECT_EQ(call.bits_per_pixel, 32);
   }
   presenter.calls.clear();
-  EXPECT_EQ(device.present_all(), 0);
+  EXPECT_EQ(device.present_all(), status::kOk);
   ASSERT_EQ(presenter.calls.size(), 1u);
   EXPECT_EQ(presenter.calls[0].rect, (Rect{0, 0, 800, 600}));
   presenter.calls.clear();
-  EXPECT_EQ(device.on_paint(&kClampCases[1].given), 0);
+  EXPECT_EQ(device.on_paint(&kClampCases[1].given), status::kOk);
   ASSERT_EQ(presenter.calls.size(), 1u);
   EXPECT_EQ(presenter.calls[0].rect, (Rect{0, 0, 100, 100}));
 }
@@ -354,13 +354,13 @@ TEST(DisplayDevice32, PresentHandsOverPaddedRowsAndTheirPixels) {
   RecordingPresenter presenter;
   device.set_presenter(&presenter);
   DisplayDescriptor d = descriptor(801, 3, 24);
-  ASSERT_EQ(device.init(&d), 0);
+  ASSERT_EQ(device.init(&d), status::kOk);
   RasterSurface* screen = device.screen_surface();
   auto* px = static_cast<u32*>(screen->lock());
   px[1 * 808 + 800] = 0x00123456;  // last pixel of the middle row
   screen->unlock();
   const Rect r{799, 1, 900, 2};
-  EXPECT_EQ(device.present(&r), 0);
+  EXPECT_EQ(device.present(&r), status::kOk);
   ASSERT_EQ(presenter.calls.size(), 1u);
   EXPECT_EQ(presenter.calls[0].pitch_bytes, 808 * 4);
   EXPECT_EQ(presenter.calls[0].width, 801);
@@ -384,11 +384,11 @@ TEST(DisplayDevice, PresentStaysInsideAScreenSmallerThanTheDescriptor) {
     RecordingPresenter presenter;
     device->set_presenter(&presenter);
     DisplayDescriptor d = descriptor(800, 600, form == 0 ? 24 : 16);
-    ASSERT_EQ(device->init(&d), 0);
-    ASSERT_EQ(device->screen_surface()->create(10, 7), 0);
-    EXPECT_EQ(device->present(nullptr), 0);
+    ASSERT_EQ(device->init(&d), status::kOk);
+    ASSERT_EQ(device->screen_surface()->create(10, 7), status::kOk);
+    EXPECT_EQ(device->present(nullptr), status::kOk);
     const Rect r{5, 5, 700, 500};
-    EXPECT_EQ(device->present(&r), 0);
+    EXPECT_EQ(device->present(&r), status::kOk);
     ASSERT_EQ(presenter.calls.size(), 2u);
     EXPECT_EQ(presenter.calls[0].rect, (Rect{0, 0, 10, 7}));
     EXPECT_EQ(presenter.calls[1].rect, (Rect{5, 5, 10, 7}));
@@ -401,21 +401,21 @@ TEST(DisplayDevice, PresentWithoutAWindowOrWhenNothingIsShownReports23) {
     DisplayDevice32 device;
     device.set_presenter(&presenter);
     DisplayDescriptor d = descriptor(40, 30, 24, 0);  // names no window
-    ASSERT_EQ(device.init(&d), 0);
-    EXPECT_EQ(device.present(nullptr), 23);
+    ASSERT_EQ(device.init(&d), status::kOk);
+    EXPECT_EQ(device.present(nullptr), status::kNoDc);
     EXPECT_TRUE(presenter.calls.empty());
   }
   {
     DisplayDevice32 device;  // never initialised
-    EXPECT_EQ(device.present(nullptr), 23);
+    EXPECT_EQ(device.present(nullptr), status::kNoDc);
   }
   {
     DisplayDevice32 device;
     device.set_presenter(&presenter);
     DisplayDescriptor d = descriptor(40, 30, 24);
-    ASSERT_EQ(device.init(&d), 0);
+    ASSERT_EQ(device.init(&d), status::kOk);
     presenter.answer = false;  // the window could not show it
-    EXPECT_EQ(device.present(nullptr), 23);
+    EXPECT_EQ(device.present(nullptr), status::kNoDc);
     EXPECT_EQ(presenter.calls.size(), 1u);
   }
 }
@@ -423,8 +423,8 @@ TEST(DisplayDevice, PresentWithoutAWindowOrWhenNothingIsShownReports23) {
 TEST(DisplayDevice, WithNoWindowOpenThePlatformShowsNothing) {
   DisplayDevice32 device;  // the game window's presenter
   DisplayDescriptor d = descriptor(40, 30, 24);
-  ASSERT_EQ(device.init(&d), 0);
-  EXPECT_EQ(device.present(nullptr), 23);
+  ASSERT_EQ(device.init(&d), status::kOk);
+  EXPECT_EQ(device.present(nullptr), status::kNoDc);
 }
 
 // --- the 16-bit device -----------------------------------------------------------------------
@@ -456,45 +456,45 @@ TEST_F(Device16, ModeFollowsTheDesktopDepth) {
     g_desktop_depth = c.depth;
     d.set_desktop_depth_source(&desktop_depth);
     DisplayDescriptor desc = descriptor(20, 10, 16);
-    ASSERT_EQ(d.init(&desc), 0);
+    ASSERT_EQ(d.init(&desc), status::kOk);
     EXPECT_EQ(d.present_mode(), c.mode) << c.depth;
     EXPECT_EQ(d.has_present_dib(), c.buffer) << c.depth;
   }
 }
 
 TEST_F(Device16, OnPaintFollowsADesktopChangeAndBuildsTheBufferOnce) {
-  ASSERT_EQ(init(20, 10), 0);
+  ASSERT_EQ(init(20, 10), status::kOk);
   EXPECT_EQ(device.present_mode(), 16);
-  EXPECT_EQ(device.on_paint(nullptr), 0);
+  EXPECT_EQ(device.on_paint(nullptr), status::kOk);
   EXPECT_EQ(device.present_mode(), 16);
   EXPECT_EQ(presenter.calls.back().bits_per_pixel, 16);
 
   g_desktop_depth = 32;
-  EXPECT_EQ(device.on_paint(nullptr), 0);
+  EXPECT_EQ(device.on_paint(nullptr), status::kOk);
   EXPECT_EQ(device.present_mode(), 32);
   ASSERT_TRUE(device.has_present_dib());
   const void* buffer = presenter.calls.back().pixels;
   EXPECT_EQ(presenter.calls.back().bits_per_pixel, 32);
-  EXPECT_EQ(device.on_paint(nullptr), 0);
+  EXPECT_EQ(device.on_paint(nullptr), status::kOk);
   EXPECT_EQ(presenter.calls.back().pixels, buffer);
 
   g_desktop_depth = 8;  // leaves the mode as it was
-  EXPECT_EQ(device.on_paint(nullptr), 0);
+  EXPECT_EQ(device.on_paint(nullptr), status::kOk);
   EXPECT_EQ(device.present_mode(), 32);
 
   g_desktop_depth = 16;  // back to direct presentation; the buffer stays until the device goes
-  EXPECT_EQ(device.on_paint(nullptr), 0);
+  EXPECT_EQ(device.on_paint(nullptr), status::kOk);
   EXPECT_EQ(device.present_mode(), 16);
   EXPECT_TRUE(device.has_present_dib());
   g_desktop_depth = 32;
-  EXPECT_EQ(device.on_paint(nullptr), 0);
+  EXPECT_EQ(device.on_paint(nullptr), status::kOk);
   EXPECT_EQ(presenter.calls.back().pixels, buffer);
 }
 
 TEST_F(Device16, DirectModePresentsTheRgb555Screen) {
-  ASSERT_EQ(init(801, 4), 0);
+  ASSERT_EQ(init(801, 4), status::kOk);
   const Rect r{-3, 2, 2000, 9};
-  EXPECT_EQ(device.present(&r), 0);
+  EXPECT_EQ(device.present(&r), status::kOk);
   ASSERT_EQ(presenter.calls.size(), 1u);
   const auto& call = presenter.calls[0];
   EXPECT_EQ(call.pixels, device.screen_surface()->lock());
@@ -507,7 +507,7 @@ TEST_F(Device16, DirectModePresentsTheRgb555Screen) {
 
 TEST_F(Device16, ConvertingModeExpandsOnlyThePresentedRectangle) {
   g_desktop_depth = 24;
-  ASSERT_EQ(init(9, 3), 0);
+  ASSERT_EQ(init(9, 3), status::kOk);
   ASSERT_EQ(device.present_mode(), 32);
   RasterSurface* screen = device.screen_surface();
   ASSERT_EQ(screen->pitch(), 16);
@@ -519,7 +519,7 @@ TEST_F(Device16, ConvertingModeExpandsOnlyThePresentedRectangle) {
   screen->unlock();
 
   const Rect r{-1, 1, 20, 2};
-  EXPECT_EQ(device.present(&r), 0);
+  EXPECT_EQ(device.present(&r), status::kOk);
   ASSERT_EQ(presenter.calls.size(), 1u);
   const auto& call = presenter.calls[0];
   EXPECT_EQ(call.bits_per_pixel, 32);
@@ -536,15 +536,15 @@ TEST_F(Device16, ConvertingModeExpandsOnlyThePresentedRectangle) {
   presenter.calls.clear();
   const Rect top{0, 0, 1, 1};
   const Rect nothing{0, 0, 0, 0};
-  EXPECT_EQ(device.present(&nothing), 0);
+  EXPECT_EQ(device.present(&nothing), status::kOk);
   EXPECT_TRUE(presenter.calls.empty());
-  EXPECT_EQ(device.present(&top), 0);
+  EXPECT_EQ(device.present(&top), status::kOk);
   EXPECT_EQ(presenter.calls[0].rect_pixels32, (std::vector<u32>{0x00FFFFFF}));
 }
 
 TEST_F(Device16, TableCoversEveryRgb555Word) {
   g_desktop_depth = 32;
-  ASSERT_EQ(init(4, 4), 0);
+  ASSERT_EQ(init(4, 4), status::kOk);
   for (u32 word = 0; word < 0x10000; ++word) {
     const u32 r = (word >> 10) & 31, g = (word >> 5) & 31, b = word & 31;
     const u32 expected = (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
@@ -557,40 +557,40 @@ TEST_F(Device16, WithoutTheBufferThePresentationStaysDirect) {
   {
     MemoryFailure memory;
     memory.fail_bytes = 32768 * 4;  // the conversion table
-    ASSERT_EQ(init(10, 10), 0);
+    ASSERT_EQ(init(10, 10), status::kOk);
   }
   EXPECT_EQ(device.present_mode(), 16);
   EXPECT_FALSE(device.has_present_dib());
-  EXPECT_EQ(device.present(nullptr), 0);
+  EXPECT_EQ(device.present(nullptr), status::kOk);
   EXPECT_EQ(presenter.calls.back().bits_per_pixel, 16);
   {
     MemoryFailure memory;
     memory.fail_all = true;
-    EXPECT_EQ(device.create_present_dib(), 24);
-    EXPECT_EQ(device.on_paint(nullptr), 0);
+    EXPECT_EQ(device.create_present_dib(), status::kDibFailed);
+    EXPECT_EQ(device.on_paint(nullptr), status::kOk);
     EXPECT_EQ(device.present_mode(), 16);
   }
-  EXPECT_EQ(device.on_paint(nullptr), 0);  // memory is back: the next paint switches
+  EXPECT_EQ(device.on_paint(nullptr), status::kOk);  // memory is back: the next paint switches
   EXPECT_EQ(device.present_mode(), 32);
   EXPECT_EQ(presenter.calls.back().bits_per_pixel, 32);
 }
 
 TEST_F(Device16, PresentationBufferNeedsAWindow) {
   g_desktop_depth = 32;
-  ASSERT_EQ(init(10, 10, 0), 0);
-  EXPECT_EQ(device.create_present_dib(), 20);
+  ASSERT_EQ(init(10, 10, 0), status::kOk);
+  EXPECT_EQ(device.create_present_dib(), status::kBadState);
   EXPECT_EQ(device.present_mode(), 16);
-  EXPECT_EQ(device.present(nullptr), 23);
+  EXPECT_EQ(device.present(nullptr), status::kNoDc);
 }
 
 TEST_F(Device16, ShutdownDropsTheBuffer) {
   g_desktop_depth = 32;
-  ASSERT_EQ(init(10, 10), 0);
+  ASSERT_EQ(init(10, 10), status::kOk);
   ASSERT_TRUE(device.has_present_dib());
-  EXPECT_EQ(device.shutdown(), 0);
+  EXPECT_EQ(device.shutdown(), status::kOk);
   EXPECT_FALSE(device.has_present_dib());
   EXPECT_EQ(device.screen_surface(), nullptr);
-  EXPECT_EQ(device.present(nullptr), 23);
+  EXPECT_EQ(device.present(nullptr), status::kNoDc);
 }
 
 // --- the desktop depth comes from the platform ---------------------------------------------------
@@ -600,7 +600,7 @@ TEST(DesktopDepth, ALinuxDesktopIsTrueColourSoThe16BitDeviceConverts) {
   EXPECT_TRUE(depth == 24 || depth == 32) << depth;
   DisplayDevice16 device;  // reads the platform's depth
   DisplayDescriptor d = descriptor(8, 8, 16);
-  ASSERT_EQ(device.init(&d), 0);
+  ASSERT_EQ(device.init(&d), status::kOk);
   EXPECT_EQ(device.present_mode(), 32);
   EXPECT_TRUE(device.has_present_dib());
 }
@@ -638,9 +638,9 @@ class WindowService : public testing::Test {
 TEST_F(WindowService, TheScreenReachesTheWindow) {
   DisplayDevice32 device;
   DisplayDescriptor d = descriptor(801, 600, 24);
-  ASSERT_EQ(device.init(&d), 0);
+  ASSERT_EQ(device.init(&d), status::kOk);
   const Rect r{-10, 0, 100, 100};
-  EXPECT_EQ(device.present(&r), 0);
+  EXPECT_EQ(device.present(&r), status::kOk);
   ASSERT_EQ(backend.sources.size(), 1u);
   const plat::PixelTarget& source = backend.sources[0];
   EXPECT_EQ(source.pixels, device.screen_surface()->lock());
@@ -657,13 +657,13 @@ TEST_F(WindowService, TheDesktopDepthDecidesThe16BitMode) {
     int mode;
     StatusCode presented;  // the window shows only 32-bit pictures
   };
-  constexpr Case kCases[] = {{24, 32, 0}, {32, 32, 0}, {16, 16, 23}};
+  constexpr Case kCases[] = {{24, 32, status::kOk}, {32, 32, status::kOk}, {16, 16, status::kNoDc}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.desktop);
     backend.desktop_depth = c.desktop;
     DisplayDevice16 device;
     DisplayDescriptor d = descriptor(20, 10, 16);
-    ASSERT_EQ(device.init(&d), 0);
+    ASSERT_EQ(device.init(&d), status::kOk);
     EXPECT_EQ(device.present_mode(), c.mode);
     EXPECT_EQ(device.present(nullptr), c.presented);
     EXPECT_EQ(backend.sources.back().bits_per_pixel, c.mode);

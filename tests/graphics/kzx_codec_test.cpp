@@ -95,7 +95,7 @@ class KzxCodecTest : public ::testing::Test {
 
 TEST_F(KzxCodecTest, HandMadeContainerDecodesToItsSamplesInMemoryOrder) {
   Surface* s = device_->create_surface(0);
-  ASSERT_EQ(decode(s, kHandMade), 0);
+  ASSERT_EQ(decode(s, kHandMade), status::kOk);
   EXPECT_EQ(s->width(), 3);
   EXPECT_EQ(s->height(), 2);
   EXPECT_EQ(codec_test::words32(*s), kHandMadeWords);
@@ -103,7 +103,7 @@ TEST_F(KzxCodecTest, HandMadeContainerDecodesToItsSamplesInMemoryOrder) {
 
 TEST_F(KzxCodecTest, HandMadeContainerRebuildsIntoAPngAndBackByteForByte) {
   MemoryFile png;
-  ASSERT_EQ(KzxCodec::rebuild_png(kHandMade.data(), kHandMade.size(), &png), 0);
+  ASSERT_EQ(KzxCodec::rebuild_png(kHandMade.data(), kHandMade.size(), &png), status::kOk);
   ASSERT_EQ(png.buffer_size(), kHandMade.size() + 27);
   const u8 signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   EXPECT_EQ(std::memcmp(png.data(), signature, 8), 0);
@@ -111,15 +111,15 @@ TEST_F(KzxCodecTest, HandMadeContainerRebuildsIntoAPngAndBackByteForByte) {
   EXPECT_EQ(std::memcmp(png.data() + 37, "IDAT", 4), 0);
   EXPECT_EQ(std::memcmp(png.data() + png.buffer_size() - 8, "IEND\xAE\x42\x60\x82", 8), 0);
   MemoryFile back;
-  ASSERT_EQ(KzxCodec::make_container(png.data(), png.buffer_size(), &back), 0);
+  ASSERT_EQ(KzxCodec::make_container(png.data(), png.buffer_size(), &back), status::kOk);
   EXPECT_EQ(std::vector<u8>(back.data(), back.data() + back.buffer_size()), kHandMade);
   // And the rebuilt stream is a PNG that libpng reads on its own.
   png_stream::Reader reader;
-  ASSERT_EQ(reader.open(png.data(), png.buffer_size(), png_stream::Reader::Mode::exact, 100), 0);
+  ASSERT_EQ(reader.open(png.data(), png.buffer_size(), png_stream::Reader::Mode::exact, 100), status::kOk);
   EXPECT_EQ(reader.header().width, 3u);
   std::vector<u8> rows(24);
   u8* ptrs[2] = {rows.data(), rows.data() + 12};
-  ASSERT_EQ(reader.read_rows(ptrs), 0);
+  ASSERT_EQ(reader.read_rows(ptrs), status::kOk);
   EXPECT_EQ(rows[0], 0x10);
   EXPECT_EQ(rows[23], 0x7F);
 }
@@ -138,9 +138,9 @@ TEST_F(KzxCodecTest, SavedSurfaceLoadsBackIdenticallyFourthByteIncluded) {
     ASSERT_TRUE(codec_test::fill32(*src, c.width, c.height, words));
     KzxCodec codec;
     const std::string path = root_ + "/pic.kzx";
-    ASSERT_EQ(codec.save_file(path.c_str(), src), 0);
+    ASSERT_EQ(codec.save_file(path.c_str(), src), status::kOk);
     Surface* dst = device_->create_surface(c.kind);
-    ASSERT_EQ(codec.load_file(dst, path.c_str()), 0);
+    ASSERT_EQ(codec.load_file(dst, path.c_str()), status::kOk);
     EXPECT_EQ(dst->width(), c.width);
     EXPECT_EQ(dst->height(), c.height);
     EXPECT_TRUE(codec_test::words32(*dst) == words);
@@ -153,14 +153,14 @@ TEST_F(KzxCodecTest, ContainerIsThePngStreamLessItsFramingAndRebuildsExactly) {
   ASSERT_TRUE(codec_test::fill32(*src, w, h, random_words(w * h, 7)));
   KzxCodec codec;
   MemoryFile png;
-  ASSERT_EQ(codec.encode(&png, src), 0);
+  ASSERT_EQ(codec.encode(&png, src), status::kOk);
   const u32 L = png.buffer_size();
   EXPECT_EQ(png.tell(), L);
   EXPECT_GT(L, static_cast<u32>(w * h * 4 + 54));  // would have been cut short by a fixed buffer
   EXPECT_EQ(std::memcmp(png.data() + 37, "IDAT", 4), 0);  // nothing between IHDR and IDAT
 
   const std::string path = root_ + "/thumb";
-  ASSERT_EQ(codec.save_file(path.c_str(), src), 0);
+  ASSERT_EQ(codec.save_file(path.c_str(), src), status::kOk);
   const std::vector<u8> c = file_bytes(root_ + "/thumb.kzx");
   ASSERT_EQ(c.size(), L - 27u);
   EXPECT_EQ(std::memcmp(c.data(), "KZHX", 4), 0);
@@ -169,7 +169,7 @@ TEST_F(KzxCodecTest, ContainerIsThePngStreamLessItsFramingAndRebuildsExactly) {
   EXPECT_EQ(std::memcmp(c.data() + 4, png.data() + 16, 21), 0);
   EXPECT_EQ(c.back(), 0);
   MemoryFile rebuilt;
-  ASSERT_EQ(KzxCodec::rebuild_png(c.data(), c.size(), &rebuilt), 0);
+  ASSERT_EQ(KzxCodec::rebuild_png(c.data(), c.size(), &rebuilt), status::kOk);
   ASSERT_EQ(rebuilt.buffer_size(), L);
   EXPECT_EQ(std::memcmp(rebuilt.data(), png.data(), L), 0);
 }
@@ -194,7 +194,7 @@ TEST_F(KzxCodecTest, SaveNamesGetTheExtensionOnlyWhenTheFileNameHasNoDot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
     const std::string path = root_ + "/" + c.given;
-    ASSERT_EQ(codec.save_file(path.c_str(), src), 0);
+    ASSERT_EQ(codec.save_file(path.c_str(), src), status::kOk);
     EXPECT_TRUE(fs::exists(root_ + "/" + c.written));
   }
   // A path far longer than 256 bytes is no overflow.
@@ -204,31 +204,31 @@ TEST_F(KzxCodecTest, SaveNamesGetTheExtensionOnlyWhenTheFileNameHasNoDot) {
     fs::create_directory(deep);
   }
   ASSERT_GT(deep.size(), 300u);
-  ASSERT_EQ(codec.save_file((deep + "/p_SaveThumb07").c_str(), src), 0);
+  ASSERT_EQ(codec.save_file((deep + "/p_SaveThumb07").c_str(), src), status::kOk);
   EXPECT_TRUE(fs::exists(deep + "/p_SaveThumb07.kzx"));
 }
 
 TEST_F(KzxCodecTest, DataWithoutTheMagicIsReadAsBmp) {
   Surface* s = device_->create_surface(0);
   const std::vector<u8> bmp = codec_test::make_bmp({24, 1, 1, false, true, true, 0, 40}, {0x123456});
-  ASSERT_EQ(decode(s, bmp), 0);
+  ASSERT_EQ(decode(s, bmp), status::kOk);
   EXPECT_EQ(codec_test::words32(*s), (std::vector<u32>{0x123456}));
   // A ".kzx" file that holds a BMP loads through load_file as well.
   const std::string path = root_ + "/bmp.kzx";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
   KzxCodec codec;
   Surface* t = device_->create_surface(0);
-  EXPECT_EQ(codec.load_file(t, path.c_str()), 0);
+  EXPECT_EQ(codec.load_file(t, path.c_str()), status::kOk);
   EXPECT_EQ(t->width(), 1);
   for (const std::vector<u8>& other : {std::vector<u8>{'a', 'b', 'c'}, std::vector<u8>{'K', 'Z', 'H'},
                                       std::vector<u8>{}}) {
     Surface* u = device_->create_surface(0);
-    EXPECT_EQ(decode(u, other), 30);
+    EXPECT_EQ(decode(u, other), status::kNotBmp);
   }
   // An empty file on disk too.
   std::ofstream(root_ + "/empty.kzx").close();
-  EXPECT_NE(codec.load_file(device_->create_surface(0), (root_ + "/empty.kzx").c_str()), 0);
-  EXPECT_EQ(codec.load_file(device_->create_surface(0), (root_ + "/missing.kzx").c_str()), 13);
+  EXPECT_NE(codec.load_file(device_->create_surface(0), (root_ + "/empty.kzx").c_str()), status::kOk);
+  EXPECT_EQ(codec.load_file(device_->create_surface(0), (root_ + "/missing.kzx").c_str()), status::kOpenFailed);
 }
 
 // Damaged containers: a status, the surface unsized where the header is to blame, no read or
@@ -285,7 +285,7 @@ TEST_F(KzxCodecTest, MalformedContainersAreRefusedCleanly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Surface* s = device_->create_surface(0);
-    EXPECT_NE(decode(s, c.bytes), 0);
+    EXPECT_NE(decode(s, c.bytes), status::kOk);
     if (c.unsized) {
       EXPECT_EQ(s->width(), 0);
     }
@@ -295,24 +295,24 @@ TEST_F(KzxCodecTest, MalformedContainersAreRefusedCleanly) {
   auto device16 = started_device(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_NE(decode(device16->create_surface(0), c.bytes), 0);
+    EXPECT_NE(decode(device16->create_surface(0), c.bytes), status::kOk);
   }
 }
 
 TEST_F(KzxCodecTest, SpecificStatusesOfTheHeaderChecks) {
   Surface* s = device_->create_surface(0);
-  EXPECT_EQ(decode(s, std::vector<u8>(kHandMade.begin(), kHandMade.begin() + 29)), 16);
-  EXPECT_EQ(decode(s, with_ihdr(kHandMade, 8, {16})), 27);
-  EXPECT_EQ(decode(s, with_ihdr(kHandMade, 0, {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0})), 2);
-  EXPECT_EQ(decode(s, with_ihdr(kHandMade, 0, {0, 0, 0x40, 0, 0, 0, 0x10, 0})), 16);
+  EXPECT_EQ(decode(s, std::vector<u8>(kHandMade.begin(), kHandMade.begin() + 29)), status::kEndOfData);
+  EXPECT_EQ(decode(s, with_ihdr(kHandMade, 8, {16})), status::kUnsupportedPixelType);
+  EXPECT_EQ(decode(s, with_ihdr(kHandMade, 0, {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0})), status::kBadArgument);
+  EXPECT_EQ(decode(s, with_ihdr(kHandMade, 0, {0, 0, 0x40, 0, 0, 0, 0x10, 0})), status::kEndOfData);
   // A chunk longer than the whole stream is refused before libpng allocates it.
   std::vector<u8> text = kHandMade;
   ASSERT_EQ(be32(text.data() + 74), 3u);
   put_be32(text, 74, 0x7C000003);
-  EXPECT_EQ(decode(s, text), 32);
+  EXPECT_EQ(decode(s, text), status::kPngFailed);
   std::vector<u8> crc = kHandMade;
   crc[33] ^= 1;
-  EXPECT_EQ(decode(s, crc), 32);
+  EXPECT_EQ(decode(s, crc), status::kPngFailed);
 }
 
 TEST_F(KzxCodecTest, SixteenBitSurfacesGetTheDitheredPicture) {
@@ -324,12 +324,12 @@ TEST_F(KzxCodecTest, SixteenBitSurfacesGetTheDitheredPicture) {
   ASSERT_TRUE(codec_test::fill32(*src, 4, 4, words));
   KzxCodec codec;
   MemoryFile png;
-  ASSERT_EQ(codec.encode(&png, src), 0);
+  ASSERT_EQ(codec.encode(&png, src), status::kOk);
   MemoryFile container;
-  ASSERT_EQ(KzxCodec::make_container(png.data(), png.buffer_size(), &container), 0);
+  ASSERT_EQ(KzxCodec::make_container(png.data(), png.buffer_size(), &container), status::kOk);
   auto device16 = started_device(true);
   Surface* s = device16->create_surface(0);
-  ASSERT_EQ(codec.decode(s, &container), 0);
+  ASSERT_EQ(codec.decode(s, &container), status::kOk);
   const std::vector<u16> out = codec_test::words16(*s);
   ASSERT_EQ(out.size(), 16u);
   EXPECT_EQ(out[0], 0x7FFF);
@@ -358,13 +358,13 @@ TEST_F(KzxCodecTest, EveryFailedAllocationIsReported) {
       heap::fail_nth_allocation(n);
       const StatusCode st = op == 0 ? codec.save_file(path.c_str(), src) : codec.load_file(dst, path.c_str());
       heap::fail_nth_allocation(0);
-      if (st == 0) {
+      if (st == status::kOk) {
         succeeded = true;
         if (op == 1) {
           EXPECT_TRUE(codec_test::words32(*dst) == codec_test::words32(*src));
         }
       } else {
-        EXPECT_EQ(st, 4);
+        EXPECT_EQ(st, status::kOutOfMemory);
       }
       device_->destroy_surface(dst);
     }
@@ -376,33 +376,33 @@ TEST_F(KzxCodecTest, EncodeRefusesMissingPixelsAndSixteenBitSurfaces) {
   KzxCodec codec;
   MemoryFile f;
   Surface* empty = device_->create_surface(0);
-  EXPECT_EQ(codec.encode(&f, empty), 25);
-  EXPECT_EQ(codec.encode(nullptr, empty), 3);
-  EXPECT_EQ(codec.encode(&f, nullptr), 3);
-  EXPECT_EQ(codec.save_file(nullptr, empty), 3);
-  EXPECT_EQ(codec.save_file((root_ + "/x").c_str(), empty), 25);
+  EXPECT_EQ(codec.encode(&f, empty), status::kNotFound);
+  EXPECT_EQ(codec.encode(nullptr, empty), status::kMissingArgument);
+  EXPECT_EQ(codec.encode(&f, nullptr), status::kMissingArgument);
+  EXPECT_EQ(codec.save_file(nullptr, empty), status::kMissingArgument);
+  EXPECT_EQ(codec.save_file((root_ + "/x").c_str(), empty), status::kNotFound);
   EXPECT_FALSE(fs::exists(root_ + "/x.kzx"));
   auto device16 = started_device(true);
   Surface* s16 = device16->create_surface(0);
-  ASSERT_EQ(s16->create(4, 4), 0);
-  EXPECT_EQ(codec.encode(&f, s16), 27);
+  ASSERT_EQ(s16->create(4, 4), status::kOk);
+  EXPECT_EQ(codec.encode(&f, s16), status::kUnsupportedPixelType);
 }
 
 TEST_F(KzxCodecTest, NormalisedReaderExpandsOtherPngLayoutsToRgba) {
   // The hand-made PNG read in the normalise mode is already 8-bit RGBA: unchanged samples.
   MemoryFile png;
-  ASSERT_EQ(KzxCodec::rebuild_png(kHandMade.data(), kHandMade.size(), &png), 0);
+  ASSERT_EQ(KzxCodec::rebuild_png(kHandMade.data(), kHandMade.size(), &png), status::kOk);
   png_stream::Reader reader;
-  ASSERT_EQ(reader.open(png.data(), png.buffer_size(), png_stream::Reader::Mode::normalise, 100), 0);
+  ASSERT_EQ(reader.open(png.data(), png.buffer_size(), png_stream::Reader::Mode::normalise, 100), status::kOk);
   std::vector<u8> rows(24);
   u8* ptrs[2] = {rows.data(), rows.data() + 12};
-  ASSERT_EQ(reader.read_rows(ptrs), 0);
+  ASSERT_EQ(reader.read_rows(ptrs), status::kOk);
   EXPECT_EQ(rows[4], 0xFF);
-  EXPECT_EQ(reader.read_rows(ptrs), 20);  // once only
+  EXPECT_EQ(reader.read_rows(ptrs), status::kBadState);  // once only
   png_stream::Reader small;
-  EXPECT_EQ(small.open(png.data(), png.buffer_size(), png_stream::Reader::Mode::exact, 2), 32);
+  EXPECT_EQ(small.open(png.data(), png.buffer_size(), png_stream::Reader::Mode::exact, 2), status::kPngFailed);
   png_stream::Reader cut;
-  EXPECT_EQ(cut.open(png.data(), 30, png_stream::Reader::Mode::exact, 100), 16);
+  EXPECT_EQ(cut.open(png.data(), 30, png_stream::Reader::Mode::exact, 100), status::kEndOfData);
 }
 
 // A 2 x 1 PNG of colour type 2 (RGB without alpha), made with Python zlib and struct:
@@ -418,14 +418,14 @@ const std::vector<u8> kRgbPng = {
 // The samples of a container's PNG, read as they stand.
 std::vector<u8> container_samples(const std::vector<u8>& c) {
   MemoryFile png;
-  if (KzxCodec::rebuild_png(c.data(), c.size(), &png) != 0) return {};
+  if (KzxCodec::rebuild_png(c.data(), c.size(), &png) != status::kOk) return {};
   png_stream::Reader reader;
-  if (reader.open(png.data(), png.buffer_size(), png_stream::Reader::Mode::exact, 1000) != 0) return {};
+  if (reader.open(png.data(), png.buffer_size(), png_stream::Reader::Mode::exact, 1000) != status::kOk) return {};
   const u32 w = reader.header().width, h = reader.header().height;
   std::vector<u8> samples(static_cast<std::size_t>(w) * h * 4);
   std::vector<u8*> rows;
   for (u32 i = 0; i < h; ++i) rows.push_back(samples.data() + static_cast<std::size_t>(i) * w * 4);
-  if (reader.read_rows(rows.data()) != 0) return {};
+  if (reader.read_rows(rows.data()) != status::kOk) return {};
   return samples;
 }
 
@@ -439,7 +439,7 @@ TEST_F(KzxCodecTest, PicturesFromStandardPngsKeepTheirColoursThroughAPart) {
     std::vector<u8> stored;      // the part's samples
   };
   MemoryFile handmade_png;
-  ASSERT_EQ(KzxCodec::rebuild_png(kHandMade.data(), kHandMade.size(), &handmade_png), 0);
+  ASSERT_EQ(KzxCodec::rebuild_png(kHandMade.data(), kHandMade.size(), &handmade_png), status::kOk);
   const Case cases[] = {
       {"RGB without alpha", kRgbPng, {0xFFFF0000, 0xFF0080FF}, {0, 0, 0xFF, 0xFF, 0xFF, 0x80, 0, 0xFF}},
       {"RGBA", std::vector<u8>(handmade_png.data(), handmade_png.data() + handmade_png.buffer_size()),
@@ -452,30 +452,30 @@ TEST_F(KzxCodecTest, PicturesFromStandardPngsKeepTheirColoursThroughAPart) {
     const std::string in = root_ + "/in.png";
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(c.png.data()), static_cast<std::streamsize>(c.png.size()));
     Surface* picture = device_->create_surface(0);
-    ASSERT_EQ(load_png_picture(picture, in.c_str()), 0);
+    ASSERT_EQ(load_png_picture(picture, in.c_str()), status::kOk);
     EXPECT_EQ(codec_test::words32(*picture), c.words);
     KzxCodec codec;
     const std::string part = root_ + "/part.kzx";
-    ASSERT_EQ(codec.save_file(part.c_str(), picture), 0);
+    ASSERT_EQ(codec.save_file(part.c_str(), picture), status::kOk);
     EXPECT_EQ(container_samples(file_bytes(part)), c.stored);
     Surface* loaded = device_->create_surface(0);
-    ASSERT_EQ(codec.load_file(loaded, part.c_str()), 0);
+    ASSERT_EQ(codec.load_file(loaded, part.c_str()), status::kOk);
     EXPECT_EQ(codec_test::words32(*loaded), c.words);
     // Back to a standard PNG: the original samples, with alpha.
     const std::string out = root_ + "/out.png";
-    ASSERT_EQ(save_png_picture(out.c_str(), loaded), 0);
+    ASSERT_EQ(save_png_picture(out.c_str(), loaded), status::kOk);
     Surface* again = device_->create_surface(0);
-    ASSERT_EQ(load_png_picture(again, out.c_str()), 0);
+    ASSERT_EQ(load_png_picture(again, out.c_str()), status::kOk);
     EXPECT_EQ(codec_test::words32(*again), c.words);
   }
   // Files that are no PNG, and surfaces that cannot take one.
   const std::string junk = root_ + "/junk.png";
   std::ofstream(junk, std::ios::binary).write("not a png at all", 16);
-  EXPECT_EQ(load_png_picture(device_->create_surface(0), junk.c_str()), 32);
+  EXPECT_EQ(load_png_picture(device_->create_surface(0), junk.c_str()), status::kPngFailed);
   auto device16 = started_device(true);
-  EXPECT_EQ(load_png_picture(device16->create_surface(0), junk.c_str()), 27);
-  EXPECT_EQ(save_png_picture(junk.c_str(), device_->create_surface(0)), 25);
-  EXPECT_EQ(load_png_picture(nullptr, junk.c_str()), 3);
+  EXPECT_EQ(load_png_picture(device16->create_surface(0), junk.c_str()), status::kUnsupportedPixelType);
+  EXPECT_EQ(save_png_picture(junk.c_str(), device_->create_surface(0)), status::kNotFound);
+  EXPECT_EQ(load_png_picture(nullptr, junk.c_str()), status::kMissingArgument);
 }
 
 }  // namespace

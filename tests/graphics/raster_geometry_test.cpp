@@ -48,7 +48,7 @@ TEST_P(BothForms, FrameOneColumnWideDrawsOneColumn) {
   RasterSurface* d = f.raster(bits(), 30, 30);
   fill(d, 0);
   const Rect r{10, 10, 11, 20};
-  ASSERT_EQ(d->frame_rect(0xFFFFFF, &r), 0);
+  ASSERT_EQ(d->frame_rect(0xFFFFFF, &r), status::kOk);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x)
       EXPECT_EQ(get(d, x, y) != 0, x == 10 && y >= 10 && y < 20) << x << "," << y;
@@ -58,7 +58,7 @@ TEST_P(BothForms, FrameOutlinesTheClampedRectangle) {
   RasterSurface* d = f.raster(bits(), 9, 7);
   fill(d, 0);
   const Rect r{-5, 2, 100, 100};  // clamps to {0, 2, 9, 7}
-  ASSERT_EQ(d->frame_rect(0xFFFFFF, &r), 0);
+  ASSERT_EQ(d->frame_rect(0xFFFFFF, &r), status::kOk);
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 9; ++x) {
       const bool edge = y >= 2 && (x == 0 || x == 8 || y == 2 || y == 6);
@@ -87,7 +87,7 @@ TEST_P(BothForms, CheckerParityFollowsClippedRowsAndDestinationColumns) {
     fill(d, 1);
     // Every tag has the top bit set, so none equals the key 0: the keyed form copies the same.
     const StatusCode st = keyed ? d->blit_key_checker(3, -1, s, nullptr, 0) : d->blit_checker(3, -1, s, nullptr);
-    ASSERT_EQ(st, 0);
+    ASSERT_EQ(st, status::kOk);
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 10; ++x) {
         const bool inside = x >= 3 && x < 9 && y < 3;
@@ -105,7 +105,7 @@ TEST_P(BothForms, KeyCheckerSkipsKeyOnCheckerPixels) {
   put(s, 0, 0, 0x0123);
   put(s, 2, 0, 0x0123);
   fill(d, 7);
-  ASSERT_EQ(d->blit_key_checker(0, 0, s, nullptr, 0xFF00FF), 0);
+  ASSERT_EQ(d->blit_key_checker(0, 0, s, nullptr, 0xFF00FF), status::kOk);
   EXPECT_EQ(get(d, 0, 0), 0x0123u);
   EXPECT_EQ(get(d, 1, 0), 7u);  // off the checker
   EXPECT_EQ(get(d, 2, 0), 0x0123u);
@@ -119,7 +119,7 @@ TEST_P(BothForms, PatternLevelsCoverEveryPixelOnce) {
   std::vector<int> hits(12 * 9, 0);
   for (int level = 0; level < 16; ++level) {
     fill(d, 1);
-    ASSERT_EQ(d->blit_pattern(-1, 0, s, nullptr, level), 0);  // clipped: source column 1 at x 0
+    ASSERT_EQ(d->blit_pattern(-1, 0, s, nullptr, level), status::kOk);  // clipped: source column 1 at x 0
     for (int y = 0; y < 9; ++y)
       for (int x = 0; x < 12; ++x)
         if (get(d, x, y) != 1u) {
@@ -141,15 +141,15 @@ TEST_P(BothForms, PatternRangeBoundsAndLevels) {
   fill(d, 1);
   EXPECT_EQ(d->blit_pattern(0, 0, s, nullptr, 16), status::kBadArgument);
   EXPECT_EQ(d->blit_pattern(0, 0, s, nullptr, -1), status::kBadArgument);
-  EXPECT_EQ(d->blit_pattern_range(0, 0, s, nullptr, 5, 5), 0);
+  EXPECT_EQ(d->blit_pattern_range(0, 0, s, nullptr, 5, 5), status::kOk);
   EXPECT_EQ(d->blit_pattern_range(0, 0, s, nullptr, 6, 5), status::kBadArgument);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) ASSERT_EQ(get(d, x, y), 1u);
-  EXPECT_EQ(d->blit_pattern_range(0, 0, s, nullptr, -3, 40), 0);  // the valid levels run
+  EXPECT_EQ(d->blit_pattern_range(0, 0, s, nullptr, -3, 40), status::kOk);  // the valid levels run
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) ASSERT_EQ(get(d, x, y), tag(x, y));
   fill(d, 1);
-  EXPECT_EQ(d->blit_pattern_range(0, 0, s, nullptr, 0, 16), 0);
+  EXPECT_EQ(d->blit_pattern_range(0, 0, s, nullptr, 0, 16), status::kOk);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) ASSERT_EQ(get(d, x, y), tag(x, y));
 }
@@ -163,7 +163,7 @@ TEST_P(BothForms, MosaicSamplesFromEachCellCorner) {
   const u32 bright = bits() == 32 ? 0x00FF0000 : 0x7C00;
   put(d, 2, 2, bright);
   put(d, 3, 3, bright);  // not a sample
-  ASSERT_EQ(d->mosaic(4, nullptr, 2, 0, 0), 0);
+  ASSERT_EQ(d->mosaic(4, nullptr, 2, 0, 0), status::kOk);
   const u32 avg = bits() == 32 ? (63u << 16) : (7u << 10);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_EQ(get(d, x, y), (x < 4 && y < 4) ? avg : 0u) << x << "," << y;
@@ -177,10 +177,10 @@ TEST(Raster32, MosaicBlock32SamplesEvery4thPixelBlock8EveryPixel) {
       for (int x = 0; x < 32; ++x) at32(d, x, y) = (x % 4 == 0 && y % 4 == 0) ? 0x00102030 : 0x00FFFFFF;
   };
   pattern();
-  ASSERT_EQ(d->mosaic(32, nullptr, 1, 0, 0), 0);
+  ASSERT_EQ(d->mosaic(32, nullptr, 1, 0, 0), status::kOk);
   for (u32 v : pixels<u32>(d)) ASSERT_EQ(v, 0x00102030u);
   pattern();
-  ASSERT_EQ(d->mosaic(8, nullptr, 1, 0, 0), 0);
+  ASSERT_EQ(d->mosaic(8, nullptr, 1, 0, 0), status::kOk);
   // (4 samples of the dark value + 60 white) / 64 per channel.
   for (u32 v : pixels<u32>(d)) ASSERT_EQ(v, 0x00F0F1F2u);
 }
@@ -192,7 +192,7 @@ TEST(Raster32, MosaicGridAlignsOnAnOriginOutsideTheRectangle) {
   RasterSurface* d = f.raster32(800, 600);
   fill_all<u32>(d, 0);
   at32(d, 16, 80) = 0x00FF0000;
-  ASSERT_EQ(d->mosaic(128, nullptr, 1, 800, 600), 0);
+  ASSERT_EQ(d->mosaic(128, nullptr, 1, 800, 600), status::kOk);
   EXPECT_EQ(at32(d, 0, 0), 0x00150000u);  // 255 / 12
   EXPECT_EQ(at32(d, 31, 87), 0x00150000u);
   EXPECT_EQ(at32(d, 32, 0), 0u);
@@ -204,7 +204,7 @@ TEST(Raster16, MosaicSamplesEveryStepWhateverTheBlock) {
   RasterSurface* d = f.raster16(32, 32);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) at16(d, x, y) = (x % 4 == 0 && y % 4 == 0) ? 0 : 0x7FFF;
-  ASSERT_EQ(d->mosaic(32, nullptr, 1, 0, 0), 0);
+  ASSERT_EQ(d->mosaic(32, nullptr, 1, 0, 0), status::kOk);
   // 64 black samples among 1024: floor(960 x 31 / 1024) = 29.
   for (u32 v : pixels<u16>(d)) ASSERT_EQ(v, (29u << 10) | (29u << 5) | 29u);
 }
@@ -228,7 +228,7 @@ TEST_P(BothForms, BlurWindowsStartOnTheStepGridInsideTheRectangle) {
   };
   for (const Case& c : cases) {
     fill(d, 0xFFFF);
-    ASSERT_EQ(d->blur(c.radius, s, nullptr, c.step), 0);
+    ASSERT_EQ(d->blur(c.radius, s, nullptr, c.step), status::kOk);
     for (int x = 0; x < 5; ++x) {
       // (a + b) / 2 of the unit multiples: compare with the integer average of the sampled units.
       const u32 got = (get(d, x, 0) >> shift) & (bits() == 32 ? 0xFF : 0x1F);
@@ -247,7 +247,7 @@ TEST_P(BothForms, RotateByZeroCopiesPixelForPixel) {
   ASSERT_EQ(src->pitch(), 808);
   tag_all(src);
   fill(dst, 1);
-  ASSERT_EQ(src->rotate(dst, 0.0f, 0), 0);
+  ASSERT_EQ(src->rotate(dst, 0.0f, 0), status::kOk);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 801; ++x) ASSERT_EQ(get(dst, x, y), tag(x, y));
 }
@@ -261,7 +261,7 @@ TEST_P(BothForms, RotateQuarterTurnOnAnAsymmetricSurface) {
   tag_all(src);
   fill(dst, 1);
   const float quarter = static_cast<float>(std::numbers::pi / 2);
-  ASSERT_EQ(src->rotate(dst, quarter, 0), 0);
+  ASSERT_EQ(src->rotate(dst, quarter, 0), status::kOk);
   const int expect[3][5][2] = {
       {{3, 0}, {3, 0}, {2, 1}, {2, 2}, {-1, -1}},
       {{2, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}},
@@ -280,7 +280,7 @@ TEST_P(BothForms, RotateWritesOnlyInsideASmallerDestination) {
   Surface* dst = f.plain(bits(), 3, 2);
   tag_all(src);
   fill(dst, 1);
-  ASSERT_EQ(src->rotate(dst, 0.0f, 0), 0);
+  ASSERT_EQ(src->rotate(dst, 0.0f, 0), status::kOk);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(get(dst, x, y), tag(x, y));
 }
@@ -294,7 +294,7 @@ TEST_P(BothForms, BlitWithinOneSurfaceCopiesThePictureAsItWas) {
         RasterSurface* d = f.raster(bits(), 12, 9);
         tag_all(d);
         const Rect r{3, 2, 10, 8};
-        ASSERT_EQ(d->blit(3 + dx, 2 + dy, d, &r), 0);
+        ASSERT_EQ(d->blit(3 + dx, 2 + dy, d, &r), status::kOk);
         for (int y = 0; y < 9; ++y)
           for (int x = 0; x < 12; ++x) {
             const int sx = x - dx, sy = y - dy;
@@ -388,7 +388,7 @@ TEST_P(BothForms, RandomClippingMatchesThePerPixelRule) {
     const StatusCode st = masked ? d->blit_mask_level(x, y, s, whole ? nullptr : &r, m, mx, my, 0)
                                  : d->blit(x, y, s, whole ? nullptr : &r);
     const Rect sr = whole ? Rect{0, 0, sw, sh} : r;
-    EXPECT_TRUE(st == 0 || st == status::kClippedAway) << st;
+    EXPECT_TRUE(st == status::kOk || st == status::kClippedAway) << status_name(st);
     for (int Y = 0; Y < dh; ++Y)
       for (int X = 0; X < dw; ++X) {
         const int sx = sr.left + X - x, sy = sr.top + Y - y;

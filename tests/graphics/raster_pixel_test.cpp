@@ -178,12 +178,12 @@ TEST(Raster16, SixOperationsDrawNothing) {
   const auto before = raw<u16>(d);
   for (Surface* src : {s, static_cast<Surface*>(nullptr)}) {
     Surface* mask = src ? m : nullptr;
-    EXPECT_EQ(d->blit_mask_alpha_opacity(0, 0, src, nullptr, mask, 0, 0, 1.0f), 0);
-    EXPECT_EQ(d->blit_mask_alpha_mul(0, 0, src, nullptr, mask, 0, 0), 0);
-    EXPECT_EQ(d->colour_dodge(0, 0, src, nullptr), 0);
-    EXPECT_EQ(d->colour_dodge_key(0, 0, src, nullptr, kMagenta), 0);
-    EXPECT_EQ(d->colour_dodge_fill(0, 0, kWhite, nullptr), 0);
-    EXPECT_EQ(d->blit_overlay_mask(0, 0, src, nullptr, mask, 0, 0), 0);
+    EXPECT_EQ(d->blit_mask_alpha_opacity(0, 0, src, nullptr, mask, 0, 0, 1.0f), status::kOk);
+    EXPECT_EQ(d->blit_mask_alpha_mul(0, 0, src, nullptr, mask, 0, 0), status::kOk);
+    EXPECT_EQ(d->colour_dodge(0, 0, src, nullptr), status::kOk);
+    EXPECT_EQ(d->colour_dodge_key(0, 0, src, nullptr, kMagenta), status::kOk);
+    EXPECT_EQ(d->colour_dodge_fill(0, 0, kWhite, nullptr), status::kOk);
+    EXPECT_EQ(d->blit_overlay_mask(0, 0, src, nullptr, mask, 0, 0), status::kOk);
     EXPECT_EQ(raw<u16>(d), before);
   }
 }

@@ -175,9 +175,9 @@ TEST_P(StatusTable, ArgumentChecksComeBeforeLocking) {
   if (GetParam() == 32) {
     for (float o : {-0.01f, 1.01f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
       EXPECT_EQ(d->blit_mask_alpha_opacity(0, 0, c_.s, nullptr, c_.m, 0, 0, o), status::kBadArgument) << o;
-    for (float o : {0.0f, 1.0f}) EXPECT_EQ(d->blit_mask_alpha_opacity(0, 0, c_.s, nullptr, c_.m, 0, 0, o), 0) << o;
+    for (float o : {0.0f, 1.0f}) EXPECT_EQ(d->blit_mask_alpha_opacity(0, 0, c_.s, nullptr, c_.m, 0, 0, o), status::kOk) << o;
   }
-  EXPECT_EQ(d->blit_pattern_range(0, 0, nullptr, nullptr, 0, 16), 0);  // results of the levels are not passed on
+  EXPECT_EQ(d->blit_pattern_range(0, 0, nullptr, nullptr, 0, 16), status::kOk);  // results of the levels are not passed on
 }
 
 TEST_P(StatusTable, SurfaceChecksOfBlurAndRotate) {
@@ -212,7 +212,7 @@ TEST_P(StatusTable, AreaOperationsWithEmptyOrInvertedRectanglesDrawNothing) {
   const std::vector<u32> before = snapshot();
   const Rect rects[] = {{4, 1, 2, 3}, {1, 4, 3, 2}, {4, 4, 2, 2}, {10, 0, 20, 5}, {-9, -9, -1, -1}, {2, 2, 2, 4}};
   for (const AreaOp& op : kAreaOps) {
-    for (const Rect& r : rects) EXPECT_EQ(op.fn(c_.d, &r), 0) << op.name;
+    for (const Rect& r : rects) EXPECT_EQ(op.fn(c_.d, &r), status::kOk) << op.name;
     EXPECT_EQ(op.fn(c_.empty_d, nullptr), status::kNoPixels) << op.name;
     ASSERT_EQ(snapshot(), before) << op.name;
   }
@@ -225,7 +225,7 @@ TEST(Raster32, ColourDodgeFillIsClipped) {
   RasterSurface* d = f.raster32(6, 5, surface_kind::kDib);  // pitch 8: padding must stay
   fill_all<u32>(d, 0x00646464);
   const Rect r{100, 100, 105, 105};  // a 5 x 5 area: left and top are not used
-  ASSERT_EQ(d->colour_dodge_fill(-2, -3, 0x808080, &r), 0);
+  ASSERT_EQ(d->colour_dodge_fill(-2, -3, 0x808080, &r), status::kOk);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 8; ++x) {
       const bool in = x < 3 && y < 2;
@@ -234,12 +234,12 @@ TEST(Raster32, ColourDodgeFillIsClipped) {
   fill_all<u32>(d, 0x00646464);
   const Rect inverted{10, 10, 5, 5};
   EXPECT_EQ(d->colour_dodge_fill(0, 0, 0x808080, &inverted), status::kClippedAway);
-  EXPECT_EQ(d->colour_dodge_fill(-100, 0, 0x808080, &r), 0);  // width -95 after clipping
-  EXPECT_EQ(d->colour_dodge_fill(4, 900, 0x808080, &r), 0);
+  EXPECT_EQ(d->colour_dodge_fill(-100, 0, 0x808080, &r), status::kOk);  // width -95 after clipping
+  EXPECT_EQ(d->colour_dodge_fill(4, 900, 0x808080, &r), status::kOk);
   const Rect wide{0, 0, 1 << 30, 3};
-  EXPECT_EQ(d->colour_dodge_fill(3, 4, 0x808080, &wide), 0);  // the last row, columns 3..5
+  EXPECT_EQ(d->colour_dodge_fill(3, 4, 0x808080, &wide), status::kOk);  // the last row, columns 3..5
   for (int x = 0; x < 8; ++x) EXPECT_EQ(at32(d, x, 4), x >= 3 && x < 6 ? 0x00C9C9C9u : 0x00646464u) << x;
-  ASSERT_EQ(d->colour_dodge_fill(0, 0, 0x808080, nullptr), 0);  // null: the whole surface
+  ASSERT_EQ(d->colour_dodge_fill(0, 0, 0x808080, nullptr), status::kOk);  // null: the whole surface
   EXPECT_EQ(at32(d, 0, 0), 0x00C9C9C9u);
 }
 
@@ -303,7 +303,7 @@ TEST(Raster32, FourthByteRule) {
       }
     const auto dst_before = pixels<u32>(d);
     const auto src = pixels<u32>(s);
-    ASSERT_EQ(op.fn(d, s, m), 0) << op.name;
+    ASSERT_EQ(op.fn(d, s, m), status::kOk) << op.name;
     const auto after = pixels<u32>(d);
     int changed = 0;
     for (std::size_t i = 0; i < after.size(); ++i) {
@@ -343,17 +343,17 @@ void extreme_arguments() {
         const StatusCode b = d->blit_mask_alpha(x, y, s, &r, m, x, y);
         const StatusCode c = d->blit_mask_mul(x, y, s, &r, m, kMin, kMax);
         const StatusCode e = d->colour_dodge_fill(x, y, 0x808080, &r);
-        for (StatusCode st : {a, b, c, e}) EXPECT_TRUE(st == 0 || st == status::kClippedAway) << st;
+        for (StatusCode st : {a, b, c, e}) EXPECT_TRUE(st == status::kOk || st == status::kClippedAway) << status_name(st);
       }
-    EXPECT_EQ(d->fill_rect(0x123456, &r), 0);
-    EXPECT_EQ(d->mosaic(kMax, &r, 1, kMin, kMax), 0);
-    EXPECT_EQ(d->blur(kMax, s, &r, 1), 0);
-    EXPECT_EQ(d->blur(kMax, s, &r, kMax), 0);
+    EXPECT_EQ(d->fill_rect(0x123456, &r), status::kOk);
+    EXPECT_EQ(d->mosaic(kMax, &r, 1, kMin, kMax), status::kOk);
+    EXPECT_EQ(d->blur(kMax, s, &r, 1), status::kOk);
+    EXPECT_EQ(d->blur(kMax, s, &r, kMax), status::kOk);
   }
-  EXPECT_EQ(d->mosaic(kMax, nullptr, kMax, kMax, kMin), 0);
-  EXPECT_EQ(static_cast<RasterSurface*>(d)->rotate(f.plain32(7, 5), std::numeric_limits<float>::quiet_NaN(), 0), 0);
-  EXPECT_EQ(static_cast<RasterSurface*>(d)->rotate(f.plain32(7, 5), std::numeric_limits<float>::infinity(), 0), 0);
-  EXPECT_EQ(d->rotate(f.plain32(7, 5), 3.0e38f, 0), 0);
+  EXPECT_EQ(d->mosaic(kMax, nullptr, kMax, kMax, kMin), status::kOk);
+  EXPECT_EQ(static_cast<RasterSurface*>(d)->rotate(f.plain32(7, 5), std::numeric_limits<float>::quiet_NaN(), 0), status::kOk);
+  EXPECT_EQ(static_cast<RasterSurface*>(d)->rotate(f.plain32(7, 5), std::numeric_limits<float>::infinity(), 0), status::kOk);
+  EXPECT_EQ(d->rotate(f.plain32(7, 5), 3.0e38f, 0), status::kOk);
 }
 
 TEST(Raster32, ExtremeArgumentsStayInside) { extreme_arguments(); }

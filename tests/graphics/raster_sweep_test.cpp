@@ -259,9 +259,9 @@ TEST(RasterSweep, ByteExhaustiveFastEqualsReference) {
       Surface* m = f.plain32(256, 256);
       fill_all<u32>(m, mv);
       raster::set_fast_kernels(true);
-      ASSERT_EQ(op.call(a, s, m), 0);
+      ASSERT_EQ(op.call(a, s, m), status::kOk);
       raster::set_fast_kernels(false);
-      ASSERT_EQ(op.call(b, s, m), 0);
+      ASSERT_EQ(op.call(b, s, m), status::kOk);
       raster::set_fast_kernels(true);
       ASSERT_TRUE(raw<u32>(a) == raw<u32>(b)) << op.name << " mask 0x" << std::hex << mv;
     }
@@ -277,9 +277,9 @@ TEST(RasterSweep, DodgeIntegerFormEqualsFloatFormOnEveryPair) {
   Surface* s;
   byte_pair_surfaces(f, a, b, s);
   raster::set_fast_kernels(true);
-  ASSERT_EQ(a->colour_dodge(0, 0, s, nullptr), 0);
+  ASSERT_EQ(a->colour_dodge(0, 0, s, nullptr), status::kOk);
   raster::set_fast_kernels(false);
-  ASSERT_EQ(b->colour_dodge(0, 0, s, nullptr), 0);
+  ASSERT_EQ(b->colour_dodge(0, 0, s, nullptr), status::kOk);
   raster::set_fast_kernels(true);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 256; ++x) {

@@ -53,7 +53,7 @@ TEST(Surface, SizesPitchAndFormOfEveryClass) {
     const int bytes = m.sixteen_bit ? 2 : 4;
     for (const Size& z : kSizes) {
       SCOPED_TRACE(testing::Message() << m.name << " " << z.width << "x" << z.height);
-      ASSERT_EQ(s->create(z.width, z.height), 0);
+      ASSERT_EQ(s->create(z.width, z.height), status::kOk);
       const int pitch = dib ? z.dib_pitch : z.heap_pitch;
       EXPECT_EQ(s->width(), z.width);
       EXPECT_EQ(s->height(), z.height);
@@ -71,7 +71,7 @@ TEST(Surface, SizesPitchAndFormOfEveryClass) {
       ASSERT_NE(p, nullptr);
       const std::vector<unsigned char> zero(s->byte_size(), 0);
       EXPECT_EQ(std::memcmp(p, zero.data(), zero.size()), 0);
-      EXPECT_EQ(s->unlock(), 0);
+      EXPECT_EQ(s->unlock(), status::kOk);
     }
   }
 }
@@ -84,12 +84,12 @@ TEST(Surface, CreateRefusesSizesBelowOneAndKeepsTheOldPicture) {
   for (const Maker& m : kMakers) {
     auto device = make_device(m.sixteen_bit);
     Surface* s = make(*device, m);
-    ASSERT_EQ(s->create(10, 7), 0);
+    ASSERT_EQ(s->create(10, 7), status::kOk);
     auto* first = static_cast<unsigned char*>(s->lock());
     first[0] = 0x5A;
     for (const Case& c : kCases) {
       SCOPED_TRACE(testing::Message() << m.name << " " << c.width << "x" << c.height);
-      EXPECT_EQ(s->create(c.width, c.height), 2);
+      EXPECT_EQ(s->create(c.width, c.height), status::kBadArgument);
       EXPECT_EQ(s->width(), 10);
       EXPECT_EQ(s->height(), 7);
       EXPECT_EQ(s->lock(), first);
@@ -124,15 +124,15 @@ TEST(Surface, CreateRefusesBlocksThatDoNotFit) {
     SCOPED_TRACE(c.name);
     auto device = make_device(c.sixteen_bit);
     Surface* s = device->create_surface(c.kind);
-    ASSERT_EQ(s->create(3, 3), 0);
+    ASSERT_EQ(s->create(3, 3), status::kOk);
     MemoryFailure memory;
     memory.fail_all = true;  // never really hand out gigabytes
     const StatusCode r = s->create(c.width, c.height);
     if (c.asked == 0) {
-      EXPECT_EQ(r, 4);
+      EXPECT_EQ(r, status::kOutOfMemory);
       EXPECT_TRUE(memory.requests.empty());
     } else {
-      EXPECT_EQ(r, c.kind == 0 ? 4 : 24);
+      EXPECT_EQ(r, c.kind == 0 ? status::kOutOfMemory : status::kDibFailed);
       ASSERT_EQ(memory.requests.size(), 1u);
       EXPECT_EQ(memory.requests[0], c.asked);
     }
@@ -146,7 +146,7 @@ TEST(Surface, FailedAllocationLeavesNoStaleSize) {
   for (const Maker& m : kMakers) {
     SCOPED_TRACE(m.name);
     auto device = make_device(m.sixteen_bit);
-    const StatusCode failure = m.kind == 0 ? 4 : 24;
+    const StatusCode failure = m.kind == 0 ? status::kOutOfMemory : status::kDibFailed;
 
     // A surface that never had pixels stays without pixels and without a size.
     Surface* fresh = make(*device, m);
@@ -161,11 +161,11 @@ TEST(Surface, FailedAllocationLeavesNoStaleSize) {
     EXPECT_EQ(fresh->byte_size(), 0u);
     EXPECT_EQ(fresh->pixel_type(), 0);
     EXPECT_EQ(fresh->lock(), nullptr);
-    EXPECT_EQ(fresh->last_status(), 26);
+    EXPECT_EQ(fresh->last_status(), status::kNoPixels);
 
     // A surface with pixels keeps them, and the size that describes them.
     Surface* s = make(*device, m);
-    ASSERT_EQ(s->create(9, 5), 0);
+    ASSERT_EQ(s->create(9, 5), status::kOk);
     const std::size_t old_bytes = s->byte_size();
     auto* old_pixels = static_cast<unsigned char*>(s->lock());
     old_pixels[old_bytes - 1] = 0xA5;
@@ -188,8 +188,8 @@ TEST(Surface, CreateAgainReplacesThePixels) {
     SCOPED_TRACE(m.name);
     auto device = make_device(m.sixteen_bit);
     Surface* s = make(*device, m);
-    ASSERT_EQ(s->create(4, 4), 0);
-    ASSERT_EQ(s->create(33, 2), 0);  // the old block and context are freed (the leak checker sees it)
+    ASSERT_EQ(s->create(4, 4), status::kOk);
+    ASSERT_EQ(s->create(33, 2), status::kOk);  // the old block and context are freed (the leak checker sees it)
     EXPECT_EQ(s->width(), 33);
     EXPECT_EQ(s->pitch(), m.kind == 0 ? 33 : 40);
     EXPECT_NE(s->lock(), nullptr);
@@ -201,10 +201,10 @@ TEST(Surface, ReleaseKeepsTheSurfaceForALaterCreate) {
     SCOPED_TRACE(m.name);
     auto device = make_device(m.sixteen_bit);
     Surface* s = make(*device, m);
-    ASSERT_EQ(s->create(16, 16), 0);
+    ASSERT_EQ(s->create(16, 16), status::kOk);
     const int count = device->registry_count();
     s->lock();
-    EXPECT_EQ(s->release(), 0);
+    EXPECT_EQ(s->release(), status::kOk);
     EXPECT_EQ(s->width(), 0);
     EXPECT_EQ(s->pitch(), 0);
     EXPECT_EQ(s->height(), 0);
@@ -217,15 +217,15 @@ TEST(Surface, ReleaseKeepsTheSurfaceForALaterCreate) {
     EXPECT_EQ(device->registry_entry(0), s);
 
     EXPECT_EQ(s->lock(), nullptr);
-    EXPECT_EQ(s->last_status(), 26);
-    EXPECT_EQ(s->release(), 0);  // twice is harmless and clears the status
-    EXPECT_EQ(s->last_status(), 0);
+    EXPECT_EQ(s->last_status(), status::kNoPixels);
+    EXPECT_EQ(s->release(), status::kOk);  // twice is harmless and clears the status
+    EXPECT_EQ(s->last_status(), status::kOk);
 
-    ASSERT_EQ(s->create(5, 6), 0);
+    ASSERT_EQ(s->create(5, 6), status::kOk);
     EXPECT_NE(s->lock(), nullptr);
     EXPECT_EQ(s->width(), 5);
     EXPECT_EQ(s->get_dc() != nullptr, m.kind != 0);
-    EXPECT_EQ(device->destroy_surface(s), 0);
+    EXPECT_EQ(device->destroy_surface(s), status::kOk);
   }
 }
 
@@ -233,11 +233,11 @@ TEST(Surface, LockWithoutPixelsFails) {
   DisplayDevice32 device;
   Surface* s = device.create_raster_surface(1);
   EXPECT_EQ(s->lock(), nullptr);
-  EXPECT_EQ(s->last_status(), 26);
-  EXPECT_EQ(s->unlock(), 0);
+  EXPECT_EQ(s->last_status(), status::kNoPixels);
+  EXPECT_EQ(s->unlock(), status::kOk);
   EXPECT_EQ(s->get_dc(), nullptr);
   EXPECT_EQ(static_cast<RasterSurface*>(s)->blit_dc(), nullptr);
-  EXPECT_EQ(s->release_dc(), 0);
+  EXPECT_EQ(s->release_dc(), status::kOk);
 }
 
 TEST(Surface, CreateRefusesASurfaceThatIsNotRegistered) {
@@ -245,8 +245,8 @@ TEST(Surface, CreateRefusesASurfaceThatIsNotRegistered) {
   MemorySurface32 heap(&device);
   DibRasterSurface16 dib(&device);
   EXPECT_EQ(heap.id(), -1);
-  EXPECT_EQ(heap.create(10, 10), 20);
-  EXPECT_EQ(dib.create(10, 10), 20);
+  EXPECT_EQ(heap.create(10, 10), status::kBadState);
+  EXPECT_EQ(dib.create(10, 10), status::kBadState);
   EXPECT_EQ(heap.width(), 0);
   EXPECT_EQ(heap.lock(), nullptr);
   EXPECT_EQ(device.registry_count(), 0);
@@ -255,7 +255,7 @@ TEST(Surface, CreateRefusesASurfaceThatIsNotRegistered) {
 TEST(Surface, ClearFlagTouchesOnlyItsBit) {
   DisplayDevice32 device;
   Surface* dib = device.create_surface(1);
-  ASSERT_EQ(dib->create(2, 2), 0);
+  ASSERT_EQ(dib->create(2, 2), status::kOk);
   dib->clear_flag();
   EXPECT_EQ(dib->flags(), 0x1002u);
   EXPECT_NE(dib->flags() & 0x2u, 0u);  // text drawing needs the context bit

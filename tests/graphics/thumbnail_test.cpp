@@ -117,12 +117,12 @@ TEST(Thumbnail, NothingIsDoneForSixteenBitSurfacesOrBadSizes) {
   auto device16 = started_device(true);
   auto device = started_device(false);
   Surface* src16 = device16->create_surface(0);
-  ASSERT_EQ(src16->create(16, 16), 0);
+  ASSERT_EQ(src16->create(16, 16), status::kOk);
   Surface* dst = device->create_surface(0);
   make_thumbnail(src16, dst, 8, 8);
   EXPECT_EQ(dst->width(), 0);
   Surface* src = device->create_surface(0);
-  ASSERT_EQ(src->create(16, 16), 0);
+  ASSERT_EQ(src->create(16, 16), status::kOk);
   box_downscale(0, 5, src, dst);
   box_downscale(5, -1, src, dst);
   EXPECT_EQ(dst->width(), 0);

@@ -39,7 +39,7 @@ TEST_F(InterpTest, FlagArithmetic) {
                                     << ac.before << " " << ac.value);
     rec_.calls.clear();
     Code c;
-    c.op(ac.opcode).flag(ac.kind, 20).u32_(static_cast<u32>(ac.value)).op(0xB8);
+    c.op(ac.opcode).flag(ac.kind, 20).u32_(static_cast<u32>(ac.value)).op(Op::kKeyWait);
     load(c);
     Scenario::set_flag_value(ac.kind, 20, ac.before);
     s().run(0);
@@ -58,10 +58,10 @@ TEST_F(InterpTest, FlagArithmetic) {
 
 TEST_F(InterpTest, FlagSetFromHundredUpMirrorsIntoTheSystemFlagAndLogsOnce) {
   Code c;
-  c.op(0x1E).flag('=', 150).u32_(77);
-  c.op(0x1E).flag('=', 150).u32_(78);
-  c.op(0x1E).flag('=', 99).u32_(5);
-  c.op(0xB8);
+  c.op(Op::kFlagSet).flag('=', 150).u32_(77);
+  c.op(Op::kFlagSet).flag('=', 150).u32_(78);
+  c.op(Op::kFlagSet).flag('=', 99).u32_(5);
+  c.op(Op::kKeyWait);
   load(c);
   s().run(0);
   EXPECT_EQ(g_game_state.local_flags[150], 78);
@@ -76,7 +76,7 @@ TEST_F(InterpTest, FullSystemFlagLogStaysInsideItsTable) {
   for (int i = 0; i < GameState::kFlagLogSize; ++i) g_game_state.system_flag_log[i] = 100;
   g_game_state.system_flag_log_count = GameState::kFlagLogSize;
   Code c;
-  c.op(0x1E).flag('=', 600).u32_(1).op(0xB8);
+  c.op(Op::kFlagSet).flag('=', 600).u32_(1).op(Op::kKeyWait);
   load(c);
   s().run(0);
   EXPECT_EQ(g_game_state.system_flag_log_count, GameState::kFlagLogSize);
@@ -90,21 +90,21 @@ TEST_F(InterpTest, FlagNumbersOutsideTheirTableAreLoggedAndDoNothing) {
     const char* logged;
   };
   const std::vector<NumberCase> cases = {
-      {"FlagAdd 800", [](Code& c) { c.op(0x19).flag('=', 800).u32_(1); }, "800"},
-      {"FlagSet system 65535", [](Code& c) { c.op(0x1E).flag('>', 65535).u32_(1); }, "65535"},
-      {"FlagRand 800", [](Code& c) { c.op(0x22).flag('=', 800).u32_(1).u32_(2); }, "800"},
-      {"F2FAdd a 900", [](Code& c) { c.op(0x30).flag('=', 900).flag('=', 1); }, "900"},
-      {"F2FSet b 900", [](Code& c) { c.op(0x35).flag('=', 1).flag('>', 900); }, "900"},
-      {"F2FCheck 801", [](Code& c) { c.op(0x37).flag('=', 801).flag('=', 1).u32_(0); }, "801"},
-      {"FlagCheck CG 600", [](Code& c) { c.op(0x24).flag('A', 600).u32_(0).u32_(0); }, "600"},
-      {"FlagCheck recollection 100", [](Code& c) { c.op(0x24).flag('B', 100).u32_(0).u32_(0); },
+      {"FlagAdd 800", [](Code& c) { c.op(Op::kFlagAdd).flag('=', 800).u32_(1); }, "800"},
+      {"FlagSet system 65535", [](Code& c) { c.op(Op::kFlagSet).flag('>', 65535).u32_(1); }, "65535"},
+      {"FlagRand 800", [](Code& c) { c.op(Op::kFlagRand).flag('=', 800).u32_(1).u32_(2); }, "800"},
+      {"F2FAdd a 900", [](Code& c) { c.op(Op::kF2FAdd).flag('=', 900).flag('=', 1); }, "900"},
+      {"F2FSet b 900", [](Code& c) { c.op(Op::kF2FSet).flag('=', 1).flag('>', 900); }, "900"},
+      {"F2FCheck 801", [](Code& c) { c.op(Op::kF2FCheckEq).flag('=', 801).flag('=', 1).u32_(0); }, "801"},
+      {"FlagCheck CG 600", [](Code& c) { c.op(Op::kFlagCheckEq).flag('A', 600).u32_(0).u32_(0); }, "600"},
+      {"FlagCheck recollection 100", [](Code& c) { c.op(Op::kFlagCheckEq).flag('B', 100).u32_(0).u32_(0); },
        "100"},
-      {"FlagCheck other kind as recollection", [](Code& c) { c.op(0x24).flag('Z', 150).u32_(0).u32_(0); },
+      {"FlagCheck other kind as recollection", [](Code& c) { c.op(Op::kFlagCheckEq).flag('Z', 150).u32_(0).u32_(0); },
        "150"},
-      {"FlagCheckGosub CG 700", [](Code& c) { c.op(0x2A).flag('A', 700).u32_(0).u32_(0); }, "700"},
-      {"TimeGet 800", [](Code& c) { c.op(0x7B).flag('=', 800); }, "800"},
-      {"SkipGet 800", [](Code& c) { c.op(0x9E).flag('=', 800); }, "800"},
-      {"CtrlGet 800", [](Code& c) { c.op(0x9F).flag('>', 800); }, "800"},
+      {"FlagCheckGosub CG 700", [](Code& c) { c.op(Op::kFlagCheckGosubEq).flag('A', 700).u32_(0).u32_(0); }, "700"},
+      {"TimeGet 800", [](Code& c) { c.op(Op::kTimeGet).flag('=', 800); }, "800"},
+      {"SkipGet 800", [](Code& c) { c.op(Op::kSkipGet).flag('=', 800); }, "800"},
+      {"CtrlGet 800", [](Code& c) { c.op(Op::kCtrlGet).flag('>', 800); }, "800"},
   };
   for (const auto& nc : cases) {
     SCOPED_TRACE(nc.name);
@@ -113,7 +113,7 @@ TEST_F(InterpTest, FlagNumbersOutsideTheirTableAreLoggedAndDoNothing) {
     std::memset(&g_game_state, 0, sizeof g_game_state);
     Code c;
     nc.build(c);
-    c.op(0xB8);
+    c.op(Op::kKeyWait);
     load(c);
     g_game_state.local_flags[1] = 3;
     s().run(0);
@@ -159,9 +159,9 @@ TEST_F(InterpTest, ComparisonsJumpOrCallWhenTheyHold) {
         c.op(static_cast<u8>((gosub ? 0x2A : 0x24) + cond)).flag(cc.kind, n);
         c.u32_(static_cast<u32>(cc.value));
         u32 target = c.hole();
-        c.op(0xB7);  // falls through: key wait with movie
+        c.op(Op::kKeyWaitMovie);  // falls through: key wait with movie
         c.patch(target, c.pos());
-        c.op(0xB8);  // the target: key wait
+        c.op(Op::kKeyWait);  // the target: key wait
         load(c);
         s().run(0);
         bool jumped = rec_.calls == Calls({"mode 11"});
@@ -188,7 +188,7 @@ TEST_F(InterpTest, FlagToFlagComparisonsAndArithmetic) {
     SCOPED_TRACE(testing::Message() << std::hex << int(fc.opcode));
     rec_.calls.clear();
     Code c;
-    c.op(fc.opcode).flag('>', 10).flag('=', 11).op(0xB8);
+    c.op(fc.opcode).flag('>', 10).flag('=', 11).op(Op::kKeyWait);
     load(c);
     g_settings_block.set_system_flag(10, fc.a);
     g_game_state.local_flags[11] = fc.b;
@@ -198,7 +198,7 @@ TEST_F(InterpTest, FlagToFlagComparisonsAndArithmetic) {
   }
   // F2FSet does not mirror or log.
   Code set;
-  set.op(0x35).flag('=', 150).flag('=', 11).op(0xB8);
+  set.op(Op::kF2FSet).flag('=', 150).flag('=', 11).op(Op::kKeyWait);
   load(set);
   g_settings_block.set_system_flag(150, 0);
   s().run(0);
@@ -211,9 +211,9 @@ TEST_F(InterpTest, FlagToFlagComparisonsAndArithmetic) {
     Code c;
     c.op(static_cast<u8>(0x37 + cond)).flag('=', 1).flag('>', 2);
     u32 target = c.hole();
-    c.op(0xB7);
+    c.op(Op::kKeyWaitMovie);
     c.patch(target, c.pos());
-    c.op(0xB8);
+    c.op(Op::kKeyWait);
     load(c);
     g_game_state.local_flags[1] = -1;
     g_settings_block.set_system_flag(2, 0);
@@ -227,12 +227,12 @@ TEST_F(InterpTest, RandomValues) {
   // FlagRand 5..5 gives 5 or 6; 0..9 spans ten values.
   rec_.rand_values = {0, 1, 2, 32767};
   Code c;
-  for (int i = 0; i < 4; ++i) c.op(0x22).flag('=', static_cast<u16>(i)).u32_(5).u32_(5);
-  for (int i = 0; i < 4; ++i) c.op(0x22).flag('=', static_cast<u16>(10 + i)).u32_(0).u32_(9);
+  for (int i = 0; i < 4; ++i) c.op(Op::kFlagRand).flag('=', static_cast<u16>(i)).u32_(5).u32_(5);
+  for (int i = 0; i < 4; ++i) c.op(Op::kFlagRand).flag('=', static_cast<u16>(10 + i)).u32_(0).u32_(9);
   // F2FRand a := 0 + rand % (b - 0) with b = 1: always 0; with b = 4: 0..3.
-  for (int i = 0; i < 4; ++i) c.op(0x36).flag('=', static_cast<u16>(20 + i)).u32_(0).flag('=', 40);
-  for (int i = 0; i < 4; ++i) c.op(0x36).flag('=', static_cast<u16>(30 + i)).u32_(0).flag('=', 41);
-  c.op(0xB8);
+  for (int i = 0; i < 4; ++i) c.op(Op::kF2FRand).flag('=', static_cast<u16>(20 + i)).u32_(0).flag('=', 40);
+  for (int i = 0; i < 4; ++i) c.op(Op::kF2FRand).flag('=', static_cast<u16>(30 + i)).u32_(0).flag('=', 41);
+  c.op(Op::kKeyWait);
   load(c);
   for (int i : {20, 21, 22, 23, 30, 31, 32, 33}) g_game_state.local_flags[i] = 99;
   g_game_state.local_flags[40] = 1;
@@ -250,7 +250,7 @@ TEST_F(InterpTest, ClockSkipAndCtrlFlags) {
   rec_.scene_mode = 6;
   rec_.code = 17;
   Code c;
-  c.op(0x7B).flag('=', 1).op(0x9E).flag('>', 2).op(0x9F).flag('=', 3).op(0xB8);
+  c.op(Op::kTimeGet).flag('=', 1).op(Op::kSkipGet).flag('>', 2).op(Op::kCtrlGet).flag('=', 3).op(Op::kKeyWait);
   load(c);
   s().run(0);
   EXPECT_EQ(g_game_state.local_flags[1], 123456);
@@ -268,7 +268,7 @@ TEST_F(InterpTest, ClockSkipAndCtrlFlags) {
 
 TEST_F(InterpTest, CgSeenFlagIsKeptDuringAReplay) {
   Code c;
-  c.op(0x23).u8_(7).op(0xB8);
+  c.op(Op::kFlagCg).u8_(7).op(Op::kKeyWait);
   load(c);
   s().set_replay_mode(1);
   s().run(0);
@@ -287,16 +287,16 @@ TEST_F(InterpTest, StringVariables) {
   // A two-byte character across the 100-byte bound is left out whole.
   std::string sjis_tail = std::string(99, 'y') + "\x82\xa0";
   Code c;
-  c.op(0x1F).u16_(1).text("abc");
-  c.op(0x21).u16_(1).text("def");
-  c.op(0x20).u16_(1).u16_(1);       // appended to itself
-  c.op(0x1F).u16_(2).text(long_text);
-  c.op(0x21).u16_(2).text("more");  // already full
-  c.op(0x1F).u16_(3).text(sjis_tail);
-  c.op(0x1F).u16_(121).text("nowhere");
-  c.op(0x20).u16_(4).u16_(500);
-  c.op(0x1F).u16_(120).text("last");
-  c.op(0xB8);
+  c.op(Op::kStringSet).u16_(1).text("abc");
+  c.op(Op::kS2TextConnect).u16_(1).text("def");
+  c.op(Op::kS2SConnect).u16_(1).u16_(1);       // appended to itself
+  c.op(Op::kStringSet).u16_(2).text(long_text);
+  c.op(Op::kS2TextConnect).u16_(2).text("more");  // already full
+  c.op(Op::kStringSet).u16_(3).text(sjis_tail);
+  c.op(Op::kStringSet).u16_(121).text("nowhere");
+  c.op(Op::kS2SConnect).u16_(4).u16_(500);
+  c.op(Op::kStringSet).u16_(120).text("last");
+  c.op(Op::kKeyWait);
   load(c);
   std::strcpy(g_game_state.string_vars[4], "keep");
   s().run(0);
@@ -334,12 +334,12 @@ TEST_F(InterpTest, SaveCaptions) {
   std::strcpy(slot.save_title, "Title");
   std::memset(slot.save_memo, 'm', sizeof slot.save_memo);  // unterminated in its field
   Code c;
-  c.op(0x9B).u16_(1).u32_(5);
-  c.op(0x9C).u16_(2).u32_(5);
-  c.op(0x9D).u16_(3).u32_(5);
-  c.op(0x9B).u16_(4).u32_(150);  // no such slot
-  c.op(0x9C).u16_(200).u32_(5);  // no such variable
-  c.op(0xB8);
+  c.op(Op::kSaveGetDate).u16_(1).u32_(5);
+  c.op(Op::kSaveGetTitle).u16_(2).u32_(5);
+  c.op(Op::kSaveGetMemo).u16_(3).u32_(5);
+  c.op(Op::kSaveGetDate).u16_(4).u32_(150);  // no such slot
+  c.op(Op::kSaveGetTitle).u16_(200).u32_(5);  // no such variable
+  c.op(Op::kKeyWait);
   load(c);
   std::strcpy(g_game_state.string_vars[4], "keep");
   s().run(0);
@@ -351,7 +351,7 @@ TEST_F(InterpTest, SaveCaptions) {
 
 TEST_F(InterpTest, RunTimeAlias) {
   Code c;
-  c.op(0x3F).text("hero").text("s7").op(0xB8);
+  c.op(Op::kRunTimeAlias).text("hero").text("s7").op(Op::kKeyWait);
   load(c);
   s().run(0);
   EXPECT_STREQ(s().resolve_alias("hero"), "s7");

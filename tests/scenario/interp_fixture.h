@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter_host.h"
+#include "scenario/opcodes.h"
 #include "scenario/save_data.h"
 #include "scenario_fixture.h"
 
@@ -85,6 +86,7 @@ struct Code {
 
   u32 pos() const { return 12 + static_cast<u32>(b.size()); }
   Code& op(u8 v) { b.push_back(v); return *this; }
+  Code& op(Op v) { return op(byte_of(v)); }
   Code& u8_(u8 v) { b.push_back(v); return *this; }
   Code& u16_(u16 v) { le16(&b, v); return *this; }
   Code& u32_(u32 v) { le32(&b, v); return *this; }

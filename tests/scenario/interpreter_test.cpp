@@ -35,32 +35,32 @@ TEST_F(InterpTest, EachYieldLeavesItsStateAndEndsTheRun) {
   const std::vector<YieldCase> cases = {
       {"message text only", [](Code& c) { c.message("hello", 5); }, {"message E9 - - hello"}},
       {"message voice name text",
-       [](Code& c) { c.op(0xE6).text("v01").text("Taro").text("hi").u32_(1); },
+       [](Code& c) { c.op(Op::kMessageVoiceName).text("v01").text("Taro").text("hi").u32_(1); },
        {"message E6 v01 Taro hi"}},
-      {"message name text", [](Code& c) { c.op(0xE7).text("Taro").text("hi").u32_(1); },
+      {"message name text", [](Code& c) { c.op(Op::kMessageName).text("Taro").text("hi").u32_(1); },
        {"message E7 - Taro hi"}},
-      {"message voice text", [](Code& c) { c.op(0xE8).text("v02").text("hi").u32_(1); },
+      {"message voice text", [](Code& c) { c.op(Op::kMessageVoice).text("v02").text("hi").u32_(1); },
        {"message E8 v02 - hi"}},
-      {"sleep", [](Code& c) { c.op(0x64).u16_(500); }, {"wait 1500"}},
-      {"key wait", [](Code& c) { c.op(0xB8); }, {"mode 11"}},
-      {"key wait movie", [](Code& c) { c.op(0xB7); }, {"mode 8"}},
-      {"event start", [](Code& c) { c.op(0xB6); }, {"mode 18"}},
-      {"trainer", [](Code& c) { c.op(0xB5); }, {"mode 15"}},
-      {"select", [](Code& c) { c.op(0xC8).u8_(2).text("yes").text("no"); }, {"select 2 yes|no"}},
-      {"case marker", [](Code& c) { c.op(0xC9).u8_(1); }, {}},
-      {"program title", [](Code& c) { c.op(0xF0).u32_(0).u32_(0); }, kToTitle, 0, false},
-      {"program quit", [](Code& c) { c.op(0xF0).u32_(2).u32_(0); }, {"scene 12"}, 0, false},
-      {"program ending to title", [](Code& c) { c.op(0xF0).u32_(3).u32_(0); },
+      {"sleep", [](Code& c) { c.op(Op::kSleep).u16_(500); }, {"wait 1500"}},
+      {"key wait", [](Code& c) { c.op(Op::kKeyWait); }, {"mode 11"}},
+      {"key wait movie", [](Code& c) { c.op(Op::kKeyWaitMovie); }, {"mode 8"}},
+      {"event start", [](Code& c) { c.op(Op::kEventStart); }, {"mode 18"}},
+      {"trainer", [](Code& c) { c.op(Op::kTrainer); }, {"mode 15"}},
+      {"select", [](Code& c) { c.op(Op::kSelectPrint).u8_(2).text("yes").text("no"); }, {"select 2 yes|no"}},
+      {"case marker", [](Code& c) { c.op(Op::kCaseMarker).u8_(1); }, {}},
+      {"program title", [](Code& c) { c.op(Op::kProgram).u32_(0).u32_(0); }, kToTitle, 0, false},
+      {"program quit", [](Code& c) { c.op(Op::kProgram).u32_(2).u32_(0); }, {"scene 12"}, 0, false},
+      {"program ending to title", [](Code& c) { c.op(Op::kProgram).u32_(3).u32_(0); },
        {"scene 11", "ending 0"}, 0, false},
-      {"program ending to game", [](Code& c) { c.op(0xF0).u32_(4).u32_(0); },
+      {"program ending to game", [](Code& c) { c.op(Op::kProgram).u32_(4).u32_(0); },
        {"scene 11", "ending 1"}, 0, false},
-      {"program other kind", [](Code& c) { c.op(0xF0).u32_(9).u32_(0); }, {}, 0, false},
-      {"skip stop goes on", [](Code& c) { c.op(0x0E).op(0xB8); }, {"mode 1", "mode 11"}, 0, false},
+      {"program other kind", [](Code& c) { c.op(Op::kProgram).u32_(9).u32_(0); }, {}, 0, false},
+      {"skip stop goes on", [](Code& c) { c.op(Op::kSkipStop).op(Op::kKeyWait); }, {"mode 1", "mode 11"}, 0, false},
       {"cut movie goes on",
-       [](Code& c) { c.op(0x6F).u16_(0).u16_(0).u16_(0).u16_(800).u16_(600).text("m").op(0xB8); },
+       [](Code& c) { c.op(Op::kPlayCutMovie).u16_(0).u16_(0).u16_(0).u16_(800).u16_(600).text("m").op(Op::kKeyWait); },
        {"command 6F 0 0 0 800 600 0", "mode 9", "mode 11"}, 0, false},
-      {"video end in a replay", [](Code& c) { c.op(0x04); }, {"scene 5"}, 1},
-      {"video end outside a replay goes on", [](Code& c) { c.op(0x04).op(0xB8); }, {"mode 11"}, 0,
+      {"video end in a replay", [](Code& c) { c.op(Op::kVideoEnd); }, {"scene 5"}, 1},
+      {"video end outside a replay goes on", [](Code& c) { c.op(Op::kVideoEnd).op(Op::kKeyWait); }, {"mode 11"}, 0,
        false},
       {"unhandled byte from 0xB4 up", [](Code& c) { c.op(0xC0); }, {}},
   };
@@ -71,7 +71,7 @@ TEST_F(InterpTest, EachYieldLeavesItsStateAndEndsTheRun) {
     Code c;
     yc.build(c);
     u32 behind = c.pos();
-    c.op(0xB8);  // never reached by the run
+    c.op(Op::kKeyWait);  // never reached by the run
     load(c);
     s().set_replay_mode(yc.replay);
     EXPECT_EQ(s().run(0), 1);
@@ -84,34 +84,34 @@ TEST_F(InterpTest, EachYieldLeavesItsStateAndEndsTheRun) {
 
 TEST_F(InterpTest, YieldStateInTheGameState) {
   Code c;
-  c.op(0x0E);             // 12
+  c.op(Op::kSkipStop);             // 12
   c.message("a", 3);      // 13
   u32 select_at = c.pos();
-  c.op(0xC8).u8_(1).text("x");
-  c.op(0xB6);
-  c.op(0xB5);
+  c.op(Op::kSelectPrint).u8_(1).text("x");
+  c.op(Op::kEventStart);
+  c.op(Op::kTrainer);
   load(c);
   g_game_state.local_flags[0] = 7;
 
   s().run(0);
   EXPECT_EQ(g_game_state.resume_position, 13u);
-  EXPECT_EQ(s().last_opcode(), 0xE9);
+  EXPECT_EQ(s().last_opcode(), byte_of(Op::kMessage));
   s().run(0);
   EXPECT_EQ(g_game_state.resume_position, select_at);
   EXPECT_EQ(g_game_state.op_position, 0u);  // a save while the menu is open resumes at the Select
   s().run(0);
   EXPECT_EQ(g_game_state.local_flags[0], -1);
-  EXPECT_EQ(s().last_opcode(), 0xB6);
+  EXPECT_EQ(s().last_opcode(), byte_of(Op::kEventStart));
   s().run(0);
   EXPECT_EQ(g_game_state.trainer_pending, 1);
-  EXPECT_EQ(s().last_opcode(), 0xB6);  // Trainer leaves the previous opcode
+  EXPECT_EQ(s().last_opcode(), byte_of(Op::kEventStart));  // Trainer leaves the previous opcode
   // Every step forgets the wait cursor first.
   EXPECT_EQ(rec_.forgets, 5);
 }
 
 TEST_F(InterpTest, CaseMarkerInNormalModeEndsTheRunAndTheNextRunGoesOnBehindIt) {
   Code c;
-  c.op(0xC9).u8_(1);
+  c.op(Op::kCaseMarker).u8_(1);
   c.message("after", 1);
   load(c);
   s().run(0);
@@ -124,7 +124,7 @@ TEST_F(InterpTest, CaseMarkerInNormalModeEndsTheRunAndTheNextRunGoesOnBehindIt) 
 TEST_F(InterpTest, ProgramRestartRunsFromTheStartWithinTheSameRun) {
   Code c;
   c.message("first", 0);
-  c.op(0xF0).u32_(1).u32_(0);
+  c.op(Op::kProgram).u32_(1).u32_(0);
   load(c);
   s().run(0);
   s().run(0);
@@ -134,7 +134,7 @@ TEST_F(InterpTest, ProgramRestartRunsFromTheStartWithinTheSameRun) {
 
 TEST_F(InterpTest, ProgramRestartWithNothingToWaitForEndsTheRun) {
   Code c;
-  c.op(0xF0).u32_(1).u32_(0);
+  c.op(Op::kProgram).u32_(1).u32_(0);
   load(c);
   EXPECT_EQ(s().run(0), 1);  // returns instead of going round for ever
   EXPECT_TRUE(rec_.calls.empty());
@@ -142,16 +142,16 @@ TEST_F(InterpTest, ProgramRestartWithNothingToWaitForEndsTheRun) {
 
 TEST_F(InterpTest, GotoAndNestedGosubReturn) {
   Code c;
-  c.op(0x0B);
+  c.op(Op::kGoto);
   u32 to_main = c.hole();
   u32 sub2 = c.pos();
-  c.message("in sub2", 2).op(0x0D);
+  c.message("in sub2", 2).op(Op::kReturn);
   u32 sub1 = c.pos();
-  c.message("in sub1", 1).op(0x0C);
+  c.message("in sub1", 1).op(Op::kGosub);
   c.patch(c.hole(), sub2);
-  c.message("back in sub1", 3).op(0x0D);
+  c.message("back in sub1", 3).op(Op::kReturn);
   c.patch(to_main, c.pos());
-  c.op(0x0C);
+  c.op(Op::kGosub);
   c.patch(c.hole(), sub1);
   c.message("main", 4);
   load(c);
@@ -165,17 +165,17 @@ TEST_F(InterpTest, GotoAndNestedGosubReturn) {
 TEST_F(InterpTest, EleventhGosubShowsTheBoxOnceAndTheStoredLevelsStillReturn) {
   // main: Gosub S1; message "back". Si: Gosub S(i+1); Return. S11: message "deep"; Return.
   Code c;
-  c.op(0x0C);
+  c.op(Op::kGosub);
   u32 hole = c.hole();
   c.message("back", 0);
   for (int i = 1; i <= 10; ++i) {
     c.patch(hole, c.pos());
-    c.op(0x0C);
+    c.op(Op::kGosub);
     hole = c.hole();
-    c.op(0x0D);
+    c.op(Op::kReturn);
   }
   c.patch(hole, c.pos());
-  c.message("deep", 1).op(0x0D);
+  c.message("deep", 1).op(Op::kReturn);
   load(c);
 
   s().run(0);
@@ -193,7 +193,7 @@ TEST_F(InterpTest, EleventhGosubShowsTheBoxOnceAndTheStoredLevelsStillReturn) {
 
 TEST_F(InterpTest, ReturnWithoutACallShowsTheBoxAndGoesOn) {
   Code c;
-  c.op(0x0D).message("next", 0);
+  c.op(Op::kReturn).message("next", 0);
   load(c);
   s().run(0);
   EXPECT_EQ(rec_.calls, Calls({"box", "message E9 - - next"}));
@@ -212,15 +212,15 @@ struct ChoiceProgram {
   Code c;
   u32 behind_case1 = 0, behind_case2 = 0;
   ChoiceProgram() {
-    c.op(0xC8).u8_(2).text("a").text("b");
-    c.op(0xC9).u8_(1);
+    c.op(Op::kSelectPrint).u8_(2).text("a").text("b");
+    c.op(Op::kCaseMarker).u8_(1);
     behind_case1 = c.pos();
     c.message("one", 7);
-    c.op(0xB8);  // a key wait inside case 1
-    c.op(0xB5);  // and a Trainer
-    c.op(0x0B);
+    c.op(Op::kKeyWait);  // a key wait inside case 1
+    c.op(Op::kTrainer);  // and a Trainer
+    c.op(Op::kGoto);
     u32 brk = c.hole();
-    c.op(0xC9).u8_(2);
+    c.op(Op::kCaseMarker).u8_(2);
     behind_case2 = c.pos();
     c.message("two", 8);
     c.patch(brk, c.pos());
@@ -270,7 +270,7 @@ TEST_F(InterpTest, RunToCaseWithoutItsMarkerStopsAtTheEndOfTheCode) {
 TEST_F(InterpTest, AStrayCaseFoundByteDoesNotEndTheScan) {
   Code c;
   c.op(0xCA).op(0xCA);
-  c.op(0xC9).u8_(4);
+  c.op(Op::kCaseMarker).u8_(4);
   u32 behind = c.pos();
   c.message("x", 0);
   load(c);
@@ -289,11 +289,11 @@ struct EndCase {
 TEST_F(InterpTest, TheEndOfTheCodeLeavesForTheTitle) {
   const std::vector<EndCase> cases = {
       {"end marker", [](Code&) {}, true},
-      {"goto past the code", [](Code& c) { c.op(0x0B).u32_(0xFFFFFFF0u); }, true},
-      {"goto into the header", [](Code& c) { c.op(0x0B).u32_(4); }, true},
-      {"operands cut by the end", [](Code& c) { c.op(0x1E).flag('=', 5).u8_(7); }, false},
-      {"message cut by the end", [](Code& c) { c.op(0xE9).u32_(0).u8_(1); }, false},
-      {"choice list cut by the end", [](Code& c) { c.op(0xC8).u8_(200).u32_(0); }, false},
+      {"goto past the code", [](Code& c) { c.op(Op::kGoto).u32_(0xFFFFFFF0u); }, true},
+      {"goto into the header", [](Code& c) { c.op(Op::kGoto).u32_(4); }, true},
+      {"operands cut by the end", [](Code& c) { c.op(Op::kFlagSet).flag('=', 5).u8_(7); }, false},
+      {"message cut by the end", [](Code& c) { c.op(Op::kMessage).u32_(0).u8_(1); }, false},
+      {"choice list cut by the end", [](Code& c) { c.op(Op::kSelectPrint).u8_(200).u32_(0); }, false},
   };
   for (const auto& ec : cases) {
     SCOPED_TRACE(ec.name);
@@ -370,9 +370,9 @@ TEST_F(InterpTest, EveryInstructionConsumesExactlyItsOperands) {
       c.texts = {"t0", "t1"};
       c.op(static_cast<u8>(op));
       if (shape) put_operands(&c, shape, imm, size);
-      if (op == 0xF0) c.patch(1, 7);  // a Program kind that does nothing
+      if (op == byte_of(Op::kProgram)) c.patch(1, 7);  // a Program kind that does nothing
       ASSERT_EQ(c.pos(), 12 + size);
-      c.op(0xC9).u8_(1);
+      c.op(Op::kCaseMarker).u8_(1);
 
       // Scan: straight to behind the marker.
       std::memset(&g_game_state, 0, sizeof g_game_state);
@@ -404,9 +404,9 @@ TEST(OperandShapes, HandledOpcodes) {
     if (!gap) ++handled;
   }
   EXPECT_EQ(handled, 129 + 3);
-  EXPECT_STREQ(shapes::shape_of(0x52), "bi");
-  EXPECT_STREQ(shapes::shape_of(0x82), "bi");
-  EXPECT_STREQ(shapes::shape_of(0x83), "bddi");
+  EXPECT_STREQ(shapes::shape_of(byte_of(Op::kEffectScroll)), "bi");
+  EXPECT_STREQ(shapes::shape_of(byte_of(Op::kScriptCgMidAuto)), "bi");
+  EXPECT_STREQ(shapes::shape_of(byte_of(Op::kScriptCgMid)), "bddi");
 }
 
 // The shapes are the command description's, and the interpreter's own table agrees with it for
@@ -423,7 +423,7 @@ TEST(OperandShapes, AreTheCommandDescription) {
   // Bytes the description knows but the interpreter skips: MacroEntry, which has no operands.
   for (int op = 0x02; op <= 0xFF; ++op) {
     if (shapes::shape_of(static_cast<u8>(op)) || !commands::code_operands(static_cast<u8>(op))) continue;
-    EXPECT_EQ(op, 0xA0) << std::hex << op;
+    EXPECT_EQ(op, byte_of(Op::kMacroEntry)) << std::hex << op;
     EXPECT_STREQ(commands::code_operands(static_cast<u8>(op)), "");
   }
 }
@@ -447,10 +447,10 @@ TEST(OperandShapes, ConsumptionMatchesTheDescriptionsMeasure) {
 
 TEST_F(InterpTest, ScriptModeCharacterCommandsPlaceAsTheClassicForms) {
   Code c;
-  c.op(0x82).u8_(2).text("chara");
-  c.op(0x83).u8_(1).u32_(400).u32_(50).text("chara2");
-  c.op(0x52).u8_(3).text("scroll");
-  c.op(0xB8);
+  c.op(Op::kScriptCgMidAuto).u8_(2).text("chara");
+  c.op(Op::kScriptCgMid).u8_(1).u32_(400).u32_(50).text("chara2");
+  c.op(Op::kEffectScroll).u8_(3).text("scroll");
+  c.op(Op::kKeyWait);
   load(c);
   s().run(0);
   EXPECT_EQ(rec_.calls, Calls({"command 49 2 0", "command 48 1 400 1", "mode 11"}));
@@ -458,7 +458,7 @@ TEST_F(InterpTest, ScriptModeCharacterCommandsPlaceAsTheClassicForms) {
 
 TEST_F(InterpTest, FontCommandsActWhileScanning) {
   Code c;
-  c.op(0x6C).text("face").op(0x6E).op(0x46).text("bg").op(0xC9).u8_(1);
+  c.op(Op::kFontChange).text("face").op(Op::kFontReset).op(Op::kCgFull).text("bg").op(Op::kCaseMarker).u8_(1);
   load(c);
   s().run_to_case(1);
   EXPECT_EQ(rec_.calls, Calls({"scan-command 6C 0", "scan-command 6E"}));
@@ -492,9 +492,9 @@ TEST_F(InterpTest, ReadMarks) {
 
 TEST_F(InterpTest, RecollectionRecording) {
   Code c;
-  c.op(0x02).u8_(4);
+  c.op(Op::kVideoStart).u8_(4);
   u32 behind = c.pos();
-  c.op(0xB8);
+  c.op(Op::kKeyWait);
   load(c);
   g_game_state.bgm_track = 12;
   std::strcpy(g_game_state.background_name, "bg_room");
@@ -520,12 +520,12 @@ TEST_F(InterpTest, VideoStartAnimeReturnsFromTheCallOutsideAReplay) {
     std::memset(g_settings_block.bytes, 0, sizeof g_settings_block.bytes);
     rec_.calls.clear();
     Code c;
-    c.op(0x0C);
+    c.op(Op::kGosub);
     u32 hole = c.hole();
-    c.op(0xB8);  // behind the call: key wait
+    c.op(Op::kKeyWait);  // behind the call: key wait
     c.patch(hole, c.pos());
-    c.op(0x03).u8_(9);
-    c.op(0xB7);  // inside the call: key wait with movie
+    c.op(Op::kVideoStartAnime).u8_(9);
+    c.op(Op::kKeyWaitMovie);  // inside the call: key wait with movie
     load(c);
     s().set_replay_mode(replay);
     s().run(0);
@@ -537,7 +537,7 @@ TEST_F(InterpTest, VideoStartAnimeReturnsFromTheCallOutsideAReplay) {
 
 TEST_F(InterpTest, ChoiceTextsNamingStringVariablesAreResolved) {
   Code c;
-  c.op(0xC8).u8_(3).text("@s2").text("plain").text("@s500");
+  c.op(Op::kSelectPrint).u8_(3).text("@s2").text("plain").text("@s500");
   load(c);
   std::strcpy(g_game_state.string_vars[2], "from var");
   s().run(0);
