@@ -39,15 +39,13 @@ void step_trace(const char* what) {
   plat::trace(line);
 }
 
-bool compiling_launch(int launch) { return launch == 2 || launch == 3 || launch == 4; }
-
 // A scenario writer on Linux reads the compiler's report in the terminal: each line of compile.log
 // (kept as the file holds it), then where the file is. A scenario text that is missing is said too.
 void report_compile(int launch) {
-  if (launch == 2 || launch == 3) {
+  if (launch == launch::kCompileOnly || launch == launch::kCompileAndPlay) {
     if (!g_scenario.source_found()) {
       std::string line = "velmora: no rusk_sce.txt in " + plat::shown_path(g_app.base_folder.c_str());
-      line += launch == 2 ? ": nothing was compiled" : ": the compiled rusk_sce.dat is played as it is";
+      line += launch == launch::kCompileOnly ? ": nothing was compiled" : ": the compiled rusk_sce.dat is played as it is";
       plat::console_line(line);
     }
   }
@@ -187,13 +185,13 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   int launch = launch_number(g_app.command_line);
   step_trace("define");
   if (g_define_data.load("rusk_define", launch) != 1) {
-    if (compiling_launch(launch)) report_compile(4);
+    if (launch::compiles(launch)) report_compile(launch::kCompileDefine);
     return g_define_data.ended_after_compile() ? 0 : kStartFailed;
   }
   step_trace("scenario");
   g_scenario.set_host(&g_scenario_host);
   const int loaded = g_scenario.load("rusk_sce", launch);
-  if (compiling_launch(launch)) report_compile(launch);
+  if (launch::compiles(launch)) report_compile(launch);
   if (loaded != 1) {
     // The compiling launches end here by design (their reasons are in compile.log); a playing
     // launch that cannot read its compiled scenario says so instead of vanishing.
