@@ -2,6 +2,7 @@
 // streaming texture scaled (and letterboxed) to the window, native events translated into the
 // engine's window messages with virtual-key codes.
 #include <SDL.h>
+#include <dirent.h>
 
 #include <cstring>
 #include <string>
@@ -88,6 +89,37 @@ std::uintptr_t sdl_virtual_key(int scancode_value, int keycode) {
 
 namespace {
 
+// True when the system shows a GPU device (a DRM card or render node).
+bool has_gpu_device() {
+  DIR* d = opendir("/dev/dri");
+  if (!d) return false;
+  bool found = false;
+  while (dirent* e = readdir(d)) {
+    if (std::strncmp(e->d_name, "renderD", 7) == 0 || std::strncmp(e->d_name, "card", 4) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+// True when an OpenGL renderer draws through a software rasterizer (no GPU behind it).
+bool drawn_in_software(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
 bool is_invisible_driver(const char* name) {
   return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
 }
@@ -137,7 +169,20 @@ class SdlBackend final : public Backend {
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, SDL_WINDOW_HIDDEN);
     if (!window_) return false;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // OpenGL without a GPU (Mesa's llvmpipe in a container, a VM or under Xvfb) costs some 80 MB
+    // and a thread per core to scale one 800x600 picture; SDL's software renderer does the same
+    // for nothing. Without a GPU device OpenGL is not even loaded; where one exists but the
+    // OpenGL renderer still turns out to be a software rasterizer, the software renderer takes
+    // over. A renderer named in SDL_RENDER_DRIVER is left to SDL.
+    const bool chosen_by_user = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    const bool software = !chosen_by_user && !has_gpu_device();
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ && !chosen_by_user && drawn_in_software(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
       SDL_DestroyWindow(window_);
@@ -253,8 +298,18 @@ class SdlBackend final : public Backend {
   bool open_url(const char* url) override { return SDL_OpenURL(url) == 0; }
 
   void pump(MessageQueue& q) override {
+    // Reading the display connection costs several failing reads of its socket even when nothing
+    // came, and one pass of the main loop pumps several times (the blocking get, the drain, the
+    // screen's own peeks): within one millisecond the first read is enough. Events already read
+    // are taken out of SDL's queue every time.
+    const std::uint32_t now = time_ms();
+    if (!pumped_once_ || now != last_pump_) {
+      SDL_PumpEvents();
+      last_pump_ = now;
+      pumped_once_ = true;
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) translate(e, q);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) translate(e, q);
   }
 
   void wait(std::uint32_t timeout) override {
@@ -263,6 +318,11 @@ class SdlBackend final : public Backend {
       SDL_WaitEvent(nullptr);
     else if (timeout > 0)
       SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout));
+    else
+      return;
+    // The wait read the connection itself; what it found waits in SDL's queue for pump().
+    last_pump_ = time_ms();
+    pumped_once_ = true;
   }
 
   void wake() override {
@@ -391,6 +451,8 @@ class SdlBackend final : public Backend {
   bool active_ = true;
   bool flip_pending_ = false;
   std::uint32_t last_flip_ = 0;
+  std::uint32_t last_pump_ = 0;
+  bool pumped_once_ = false;
 };
 
 }  // namespace
