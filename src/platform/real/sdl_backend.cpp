@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/real/sdl_keys.h"
+#include "platform/real/x11_wait.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -205,6 +206,7 @@ class SdlBackend final : public Backend {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
+    x11_wait_.open(window_);
     return true;
   }
 
@@ -314,6 +316,12 @@ class SdlBackend final : public Backend {
 
   void wait(std::uint32_t timeout) override {
     flush_present();
+    if (x11_wait_.active()) {
+      // Events SDL has read already wait in its queue.
+      if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+      x11_wait_.wait(timeout == MessageQueue::kNoTimer ? -1 : static_cast<int>(timeout));
+      return;
+    }
     if (timeout == MessageQueue::kNoTimer)
       SDL_WaitEvent(nullptr);
     else if (timeout > 0)
@@ -326,6 +334,10 @@ class SdlBackend final : public Backend {
   }
 
   void wake() override {
+    if (x11_wait_.active()) {
+      x11_wait_.wake();
+      return;
+    }
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     e.type = SDL_USEREVENT;
@@ -333,6 +345,7 @@ class SdlBackend final : public Backend {
   }
 
   void shutdown() override {
+    x11_wait_.close();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -453,6 +466,7 @@ class SdlBackend final : public Backend {
   std::uint32_t last_flip_ = 0;
   std::uint32_t last_pump_ = 0;
   bool pumped_once_ = false;
+  X11Wait x11_wait_;
 };
 
 }  // namespace
