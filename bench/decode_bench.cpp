@@ -23,7 +23,7 @@ struct Scene {
     d.width = 8;
     d.height = 8;
     d.depth = 24;
-    device.init(&d);
+    (void)device.init(&d);
     picture = device.create_surface(surface_kind::kHeap);
     picture->create(800, 600);
     // Smooth shading with some texture: compresses like a drawn background, not like noise.
@@ -51,12 +51,12 @@ void BM_DecodeKzx800x600(benchmark::State& state) {
   KzxCodec codec;
   MemoryFile png;
   MemoryFile container;
-  codec.encode(&png, s.picture);
-  KzxCodec::make_container(png.data(), png.buffer_size(), &container);
+  (void)codec.encode(&png, s.picture);
+  (void)KzxCodec::make_container(png.data(), png.buffer_size(), &container);
   Surface* out = s.device.create_surface(surface_kind::kHeap);
   for (auto _ : state) {
     KzxCodec reader;
-    if (reader.decode(out, &container) != 0) state.SkipWithError("decode failed");
+    if (reader.decode(out, &container) != status::kOk) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(out->lock());
   }
   state.counters["container_bytes"] = container.buffer_size();
@@ -68,7 +68,7 @@ void BM_DecodeBmp24_800x600(benchmark::State& state) {
   Scene& s = scene();
   const u32 row = 800 * 3;
   MemoryFile bmp;
-  bmp.alloc(54 + row * 600);
+  (void)bmp.alloc(54 + row * 600);
   u8* b = bmp.data();
   std::memset(b, 0, 54);
   auto put = [b](int at, u32 v, int n) {
@@ -96,7 +96,7 @@ void BM_DecodeBmp24_800x600(benchmark::State& state) {
   Surface* out = s.device.create_surface(surface_kind::kHeap);
   for (auto _ : state) {
     KzxCodec reader;
-    if (reader.decode(out, &bmp) != 0) state.SkipWithError("decode failed");
+    if (reader.decode(out, &bmp) != status::kOk) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(out->lock());
   }
   s.device.destroy_surface(out);
@@ -111,8 +111,8 @@ void BM_SaveThumbnail(benchmark::State& state) {
     KzxCodec codec;
     MemoryFile png;
     MemoryFile container;
-    if (codec.encode(&png, thumb) != 0) state.SkipWithError("encode failed");
-    KzxCodec::make_container(png.data(), png.buffer_size(), &container);
+    if (codec.encode(&png, thumb) != status::kOk) state.SkipWithError("encode failed");
+    (void)KzxCodec::make_container(png.data(), png.buffer_size(), &container);
     benchmark::DoNotOptimize(container.data());
   }
   s.device.destroy_surface(thumb);

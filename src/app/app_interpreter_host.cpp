@@ -6,8 +6,10 @@
 #include "core/settings.h"
 #include "graphics/game_overlay.h"
 #include "platform/desktop.h"
+#include "platform/dialog.h"
 #include "platform/system.h"
 #include "scenario/flag_window.h"
+#include "scenario/scenario.h"
 #include "screens/select_menu.h"
 #include "text/message_window.h"
 
@@ -43,8 +45,9 @@ void AppInterpreterHost::forget_wait_cursor() { g_overlay.forget_wait_cursor(); 
 void AppInterpreterHost::save_settings() { g_settings.save(); }
 void AppInterpreterHost::flag_changed(int kind, int number) { g_flag_window.flag_changed(kind, number); }
 
-// The running-scenario window is not part of the program yet: the lines go nowhere.
-void AppInterpreterHost::show_source_line(int, const char*) {}
+void AppInterpreterHost::show_source_line(int control, const char* text) {
+  plat::dialog_set_text(g_scenario.source_window(), control, text);
+}
 
 void AppInterpreterHost::message_line(u8 opcode, const char* voice, const char* name,
                                       const char* text) {

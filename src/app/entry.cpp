@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/system.h"
+#include "scenario/debug_dialogs.h"
 #include "scenario/define_data.h"
 #include "scenario/flag_window.h"
 #include "scenario/launch.h"
@@ -209,9 +210,13 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   g_message_window.set_default_font(g_settings.block.font_name());
   step_trace("font");
   if (launch::shows_flag_window(launch)) {
-    g_flag_window.init();
+    g_flag_window.init(create_flag_dialog(&g_flag_window));
     g_flag_window.refresh_all();
     step_trace("flag_window");
+  }
+  if (launch::shows_source_window(launch)) {
+    g_scenario.set_source_window(create_scenario_dialog());
+    step_trace("scenario_window");
   }
   g_app.center_window();
   g_app.start_silent_bgm();

@@ -265,15 +265,11 @@ constexpr u32 kHalfAlpha = 0x7F7F7F;
 
 // ---- base -----------------------------------------------------------------------------------
 
-StatusCode RasterSurface::sepia(const Rect*) { return kOk; }
-StatusCode RasterSurface::rotate(Surface*, float, int) { return kOk; }
-StatusCode RasterSurface::colour_dodge(int, int, Surface*, const Rect*) { return kOk; }
-StatusCode RasterSurface::colour_dodge_key(int, int, Surface*, const Rect*, u32) { return kOk; }
-StatusCode RasterSurface::colour_dodge_fill(int, int, u32, const Rect*) { return kOk; }
-StatusCode RasterSurface::blit_mul_dodge_mask(int, int, Surface*, const Rect*, Surface*, int, int) {
-  return kOk;
-}
-StatusCode RasterSurface::blit_overlay_mask(int, int, Surface*, const Rect*, Surface*, int, int) {
+// The operations the 16-bit form does not draw.
+StatusCode RasterSurface16::colour_dodge(int, int, Surface*, const Rect*) { return kOk; }
+StatusCode RasterSurface16::colour_dodge_key(int, int, Surface*, const Rect*, u32) { return kOk; }
+StatusCode RasterSurface16::colour_dodge_fill(int, int, u32, const Rect*) { return kOk; }
+StatusCode RasterSurface16::blit_overlay_mask(int, int, Surface*, const Rect*, Surface*, int, int) {
   return kOk;
 }
 

@@ -34,81 +34,82 @@
 #include "core/rect.h"
 #include "graphics/surface.h"
 
+// The raster operations, in their fixed order: OP(name, parameters). Every drawing surface
+// implements each of them (the 16-bit form draws nothing for a few, as its class says).
+#define RASTER_OPERATIONS(OP) \
+  /* --- Area operations --- */ \
+  OP(fill_rect, (u32 colour, const Rect* rect)) \
+  /* One-pixel outline of the clamped rectangle; kEmptyRect when it has no rows or no columns. */ \
+  OP(frame_rect, (u32 colour, const Rect* rect)) \
+  /* min(d + c, 255) */ \
+  OP(add_colour, (u32 colour, const Rect* rect)) \
+  /* max(d - c, 0) */ \
+  OP(sub_colour, (u32 colour, const Rect* rect)) \
+  /* d + ((255 - d) c >> 8) */ \
+  OP(screen_colour, (u32 colour, const Rect* rect)) \
+  /* d c >> 8 */ \
+  OP(mul_colour, (u32 colour, const Rect* rect)) \
+  OP(grey_average, (const Rect* rect)) \
+  OP(grey_weighted, (const Rect* rect)) \
+  /* Blocks of `block` pixels aligned on (origin_x, origin_y), each filled with the average of */ \
+  /* samples every `step` pixels (the 32-bit form samples every block / 8 pixels when a block holds */ \
+  /* 16 steps or more). */ \
+  OP(mosaic, (int block, const Rect* rect, int step, int origin_x, int origin_y)) \
+  /* This surface's rectangle := box average of the source over +-radius, sampled every `step`. */ \
+  OP(blur, (int radius, Surface* source, const Rect* rect, int step)) \
+  OP(sepia, (const Rect* rect)) \
+  /* This surface turned by `angle` radians about its centre, written into `dest` (pixels whose */ \
+  /* source falls outside this surface are left as they were). */ \
+  OP(rotate, (Surface* dest, float angle, int unused)) \
+  /* --- Blits --- */ \
+  OP(blit, (int x, int y, Surface* source, const Rect* source_rect)) \
+  OP(blit_key, (int x, int y, Surface* source, const Rect* source_rect, u32 key)) \
+  OP(blit_key_checker, (int x, int y, Surface* source, const Rect* source_rect, u32 key)) \
+  OP(blit_key_alpha, (int x, int y, Surface* source, const Rect* source_rect, u32 key, u32 alpha)) \
+  /* Copies every second pixel: in row i of the clipped area, the columns of the parity of i. */ \
+  OP(blit_checker, (int x, int y, Surface* source, const Rect* source_rect)) \
+  /* blit_pattern for the levels first..end-1 (their results are not looked at). */ \
+  OP(blit_pattern_range, (int x, int y, Surface* source, const Rect* source_rect, int first, int end)) \
+  /* Copies one pixel of each 4 x 4 cell of the clipped area; levels 0-15 together copy all. */ \
+  OP(blit_pattern, (int x, int y, Surface* source, const Rect* source_rect, int level)) \
+  OP(blit_add, (int x, int y, Surface* source, const Rect* source_rect)) \
+  OP(blit_sub, (int x, int y, Surface* source, const Rect* source_rect)) \
+  OP(blit_mul, (int x, int y, Surface* source, const Rect* source_rect)) \
+  /* blit_alpha with the low byte of `alpha` in all three channels. */ \
+  OP(blit_alpha_grey, (int x, int y, Surface* source, const Rect* source_rect, u32 alpha)) \
+  /* (s a + d (255 - a)) >> 8 per channel: a = 255 gives s - 1, not s. */ \
+  OP(blit_alpha, (int x, int y, Surface* source, const Rect* source_rect, u32 alpha)) \
+  OP(blit_half, (int x, int y, Surface* source, const Rect* source_rect)) \
+  /* --- Masked blits: the mask's channels weigh the source --- */ \
+  OP(blit_mask_alpha, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my)) \
+  OP(blit_mask_alpha_opacity, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my, float opacity)) \
+  OP(blit_mask_alpha_mul, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my)) \
+  OP(blit_mask_mul, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my)) \
+  /* Copies where the mask pixel's blue channel (16-bit: its low 5 bits) equals `level`. */ \
+  OP(blit_mask_level, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my, int level)) \
+  /* Colour dodge: min(255, trunc((d + 1) / (256 - s) x 255)). */ \
+  OP(colour_dodge, (int x, int y, Surface* source, const Rect* source_rect)) \
+  OP(colour_dodge_key, (int x, int y, Surface* source, const Rect* source_rect, u32 key)) \
+  /* Dodge with one colour over an area of the rectangle's size placed at (x, y); the rectangle's */ \
+  /* left and top are not used. Clipped to this surface like a blit. */ \
+  OP(colour_dodge_fill, (int x, int y, u32 colour, const Rect* rect)) \
+  OP(blit_mul_dodge_mask, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my)) \
+  /* Overlay of the red channels, written as grey. */ \
+  OP(blit_overlay_mask, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my))
+
+// Implementations declare every operation of the list as an override.
+#define RASTER_DECLARE_OVERRIDE(name, params) [[nodiscard]] StatusCode name params override;
+
 class RasterSurface : public Surface {
  public:
   // The drawing context holding the pixels (null for heap surfaces): the source of presentation.
   virtual plat::DeviceContext* blit_dc() { return get_dc(); }
   virtual void no_op() {}
 
-  // --- the 35 raster operations, in their fixed order ---
-  // Area operations.
-  [[nodiscard]] virtual StatusCode fill_rect(u32 colour, const Rect* rect) = 0;
-  // One-pixel outline of the clamped rectangle; kEmptyRect when it has no rows or no columns.
-  [[nodiscard]] virtual StatusCode frame_rect(u32 colour, const Rect* rect) = 0;
-  [[nodiscard]] virtual StatusCode add_colour(u32 colour, const Rect* rect) = 0;     // min(d + c, 255)
-  [[nodiscard]] virtual StatusCode sub_colour(u32 colour, const Rect* rect) = 0;     // max(d - c, 0)
-  [[nodiscard]] virtual StatusCode screen_colour(u32 colour, const Rect* rect) = 0;  // d + ((255 - d) c >> 8)
-  [[nodiscard]] virtual StatusCode mul_colour(u32 colour, const Rect* rect) = 0;     // d c >> 8
-  [[nodiscard]] virtual StatusCode grey_average(const Rect* rect) = 0;
-  [[nodiscard]] virtual StatusCode grey_weighted(const Rect* rect) = 0;
-  // Blocks of `block` pixels aligned on (origin_x, origin_y), each filled with the average of
-  // samples every `step` pixels (the 32-bit form samples every block / 8 pixels when a block holds
-  // 16 steps or more).
-  [[nodiscard]] virtual StatusCode mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) = 0;
-  // This surface's rectangle := box average of the source over +-radius, sampled every `step`.
-  [[nodiscard]] virtual StatusCode blur(int radius, Surface* source, const Rect* rect, int step) = 0;
-  [[nodiscard]] virtual StatusCode sepia(const Rect* rect);
-  // This surface turned by `angle` radians about its centre, written into `dest` (pixels whose
-  // source falls outside this surface are left as they were).
-  [[nodiscard]] virtual StatusCode rotate(Surface* dest, float angle, int unused);
-  // Blits.
-  [[nodiscard]] virtual StatusCode blit(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  [[nodiscard]] virtual StatusCode blit_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) = 0;
-  [[nodiscard]] virtual StatusCode blit_key_checker(int x, int y, Surface* source, const Rect* source_rect,
-                                      u32 key) = 0;
-  [[nodiscard]] virtual StatusCode blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
-                                    u32 alpha) = 0;
-  // Copies every second pixel: in row i of the clipped area, the columns of the parity of i.
-  [[nodiscard]] virtual StatusCode blit_checker(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  // blit_pattern for the levels first..end-1 (their results are not looked at).
-  [[nodiscard]] virtual StatusCode blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect,
-                                        int first, int end) = 0;
-  // Copies one pixel of each 4 x 4 cell of the clipped area; levels 0-15 together copy all.
-  [[nodiscard]] virtual StatusCode blit_pattern(int x, int y, Surface* source, const Rect* source_rect,
-                                  int level) = 0;
-  [[nodiscard]] virtual StatusCode blit_add(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  [[nodiscard]] virtual StatusCode blit_sub(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  [[nodiscard]] virtual StatusCode blit_mul(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  // blit_alpha with the low byte of `alpha` in all three channels.
-  [[nodiscard]] virtual StatusCode blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect,
-                                     u32 alpha) = 0;
-  // (s a + d (255 - a)) >> 8 per channel: a = 255 gives s - 1, not s.
-  [[nodiscard]] virtual StatusCode blit_alpha(int x, int y, Surface* source, const Rect* source_rect,
-                                u32 alpha) = 0;
-  [[nodiscard]] virtual StatusCode blit_half(int x, int y, Surface* source, const Rect* source_rect) = 0;
-  // Masked blits: the mask's channels weigh the source.
-  [[nodiscard]] virtual StatusCode blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect,
-                                     Surface* mask, int mx, int my) = 0;
-  [[nodiscard]] virtual StatusCode blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
-                                             Surface* mask, int mx, int my, float opacity) = 0;
-  [[nodiscard]] virtual StatusCode blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
-                                         Surface* mask, int mx, int my) = 0;
-  [[nodiscard]] virtual StatusCode blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect,
-                                   Surface* mask, int mx, int my) = 0;
-  // Copies where the mask pixel's blue channel (16-bit: its low 5 bits) equals `level`.
-  [[nodiscard]] virtual StatusCode blit_mask_level(int x, int y, Surface* source, const Rect* source_rect,
-                                     Surface* mask, int mx, int my, int level) = 0;
-  // Colour dodge: min(255, trunc((d + 1) / (256 - s) x 255)).
-  [[nodiscard]] virtual StatusCode colour_dodge(int x, int y, Surface* source, const Rect* source_rect);
-  [[nodiscard]] virtual StatusCode colour_dodge_key(int x, int y, Surface* source, const Rect* source_rect, u32 key);
-  // Dodge with one colour over an area of the rectangle's size placed at (x, y); the rectangle's
-  // left and top are not used. Clipped to this surface like a blit.
-  [[nodiscard]] virtual StatusCode colour_dodge_fill(int x, int y, u32 colour, const Rect* rect);
-  [[nodiscard]] virtual StatusCode blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
-                                         Surface* mask, int mx, int my);
-  // Overlay of the red channels, written as grey.
-  [[nodiscard]] virtual StatusCode blit_overlay_mask(int x, int y, Surface* source, const Rect* source_rect,
-                                       Surface* mask, int mx, int my);
+  // The raster operations (RASTER_OPERATIONS above).
+#define RASTER_DECLARE_PURE(name, params) [[nodiscard]] virtual StatusCode name params = 0;
+  RASTER_OPERATIONS(RASTER_DECLARE_PURE)
+#undef RASTER_DECLARE_PURE
 
   // --- clipping helpers shared by the operations ---
   // `rect` clamped to this surface; null gives {0, 0, width, height}.
@@ -132,50 +133,12 @@ class RasterSurface : public Surface {
 
 class RasterSurface16 : public RasterSurface {
  public:
-  [[nodiscard]] StatusCode fill_rect(u32 colour, const Rect* rect) override;
-  [[nodiscard]] StatusCode frame_rect(u32 colour, const Rect* rect) override;
-  [[nodiscard]] StatusCode add_colour(u32 colour, const Rect* rect) override;
-  [[nodiscard]] StatusCode sub_colour(u32 colour, const Rect* rect) override;
-  [[nodiscard]] StatusCode screen_colour(u32 colour, const Rect* rect) override;
-  [[nodiscard]] StatusCode mul_colour(u32 colour, const Rect* rect) override;
-  [[nodiscard]] StatusCode grey_average(const Rect* rect) override;
-  [[nodiscard]] StatusCode grey_weighted(const Rect* rect) override;
-  [[nodiscard]] StatusCode mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) override;
-  [[nodiscard]] StatusCode blur(int radius, Surface* source, const Rect* rect, int step) override;
-  [[nodiscard]] StatusCode sepia(const Rect* rect) override;
-  [[nodiscard]] StatusCode rotate(Surface* dest, float angle, int unused) override;
-  [[nodiscard]] StatusCode blit(int x, int y, Surface* source, const Rect* source_rect) override;
-  [[nodiscard]] StatusCode blit_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  [[nodiscard]] StatusCode blit_key_checker(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  [[nodiscard]] StatusCode blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
-                            u32 alpha) override;
-  [[nodiscard]] StatusCode blit_checker(int x, int y, Surface* source, const Rect* source_rect) override;
-  [[nodiscard]] StatusCode blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect, int first,
-                                int end) override;
-  [[nodiscard]] StatusCode blit_pattern(int x, int y, Surface* source, const Rect* source_rect, int level) override;
-  [[nodiscard]] StatusCode blit_add(int x, int y, Surface* source, const Rect* source_rect) override;
-  [[nodiscard]] StatusCode blit_sub(int x, int y, Surface* source, const Rect* source_rect) override;
-  [[nodiscard]] StatusCode blit_mul(int x, int y, Surface* source, const Rect* source_rect) override;
-  [[nodiscard]] StatusCode blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
-  [[nodiscard]] StatusCode blit_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
-  [[nodiscard]] StatusCode blit_half(int x, int y, Surface* source, const Rect* source_rect) override;
-  // Weighs every pixel, a mask word of 0 included.
-  [[nodiscard]] StatusCode blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
-                             int mx, int my) override;
-  // Draws nothing in the 16-bit form; kOk.
-  [[nodiscard]] StatusCode blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
-                                     Surface* mask, int mx, int my, float opacity) override;
-  // Draws nothing in the 16-bit form; kOk.
-  [[nodiscard]] StatusCode blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
-                                 Surface* mask, int mx, int my) override;
-  [[nodiscard]] StatusCode blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
-                           int mx, int my) override;
-  [[nodiscard]] StatusCode blit_mask_level(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
-                             int mx, int my, int level) override;
-  // The three colour dodges and the overlay mask draw nothing in the 16-bit form; the
-  // multiply-dodge mask runs blit_mask_alpha instead.
-  [[nodiscard]] StatusCode blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
-                                 Surface* mask, int mx, int my) override;
+  // Every raster operation. What this form does differently:
+  // - blit_mask_alpha weighs every pixel, a mask word of 0 included;
+  // - blit_mul_dodge_mask runs blit_mask_alpha;
+  // - blit_mask_alpha_opacity, blit_mask_alpha_mul, colour_dodge, colour_dodge_key,
+  //   colour_dodge_fill and blit_overlay_mask draw nothing (kOk).
+  RASTER_OPERATIONS(RASTER_DECLARE_OVERRIDE)
 
  protected:
   // The first one built fills the shared 5-bit blend tables.
@@ -184,53 +147,11 @@ class RasterSurface16 : public RasterSurface {
 
 class RasterSurface32 : public RasterSurface {
  public:
-  [[nodiscard]] StatusCode fill_rect(u32 colour, const Rect* rect) override;
-  [[nodiscard]] StatusCode frame_rect(u32 colour, const Rect* rect) override;
-  [[nodiscard]] StatusCode add_colour(u32 colour, const Rect* rect) override;
-  [[nodiscard]] StatusCode sub_colour(u32 colour, const Rect* rect) override;
-  [[nodiscard]] StatusCode screen_colour(u32 colour, const Rect* rect) override;
-  [[nodiscard]] StatusCode mul_colour(u32 colour, const Rect* rect) override;
-  [[nodiscard]] StatusCode grey_average(const Rect* rect) override;
-  [[nodiscard]] StatusCode grey_weighted(const Rect* rect) override;
-  [[nodiscard]] StatusCode mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) override;
-  [[nodiscard]] StatusCode blur(int radius, Surface* source, const Rect* rect, int step) override;
-  [[nodiscard]] StatusCode sepia(const Rect* rect) override;
-  [[nodiscard]] StatusCode rotate(Surface* dest, float angle, int unused) override;
-  [[nodiscard]] StatusCode blit(int x, int y, Surface* source, const Rect* source_rect) override;
-  [[nodiscard]] StatusCode blit_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  [[nodiscard]] StatusCode blit_key_checker(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  [[nodiscard]] StatusCode blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
-                            u32 alpha) override;
-  [[nodiscard]] StatusCode blit_checker(int x, int y, Surface* source, const Rect* source_rect) override;
-  [[nodiscard]] StatusCode blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect, int first,
-                                int end) override;
-  [[nodiscard]] StatusCode blit_pattern(int x, int y, Surface* source, const Rect* source_rect, int level) override;
-  [[nodiscard]] StatusCode blit_add(int x, int y, Surface* source, const Rect* source_rect) override;
-  [[nodiscard]] StatusCode blit_sub(int x, int y, Surface* source, const Rect* source_rect) override;
-  [[nodiscard]] StatusCode blit_mul(int x, int y, Surface* source, const Rect* source_rect) override;
-  [[nodiscard]] StatusCode blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
-  [[nodiscard]] StatusCode blit_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) override;
-  [[nodiscard]] StatusCode blit_half(int x, int y, Surface* source, const Rect* source_rect) override;
-  // Where the mask word is 0 the destination stays as it was.
-  [[nodiscard]] StatusCode blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
-                             int mx, int my) override;
-  // The weight of each channel is trunc(m x opacity).
-  [[nodiscard]] StatusCode blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
-                                     Surface* mask, int mx, int my, float opacity) override;
-  [[nodiscard]] StatusCode blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
-                                 Surface* mask, int mx, int my) override;
-  // Divides by 255, unlike the other blends, which shift by 8.
-  [[nodiscard]] StatusCode blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
-                           int mx, int my) override;
-  [[nodiscard]] StatusCode blit_mask_level(int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
-                             int mx, int my, int level) override;
-  [[nodiscard]] StatusCode colour_dodge(int x, int y, Surface* source, const Rect* source_rect) override;
-  [[nodiscard]] StatusCode colour_dodge_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) override;
-  [[nodiscard]] StatusCode colour_dodge_fill(int x, int y, u32 colour, const Rect* rect) override;
-  [[nodiscard]] StatusCode blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
-                                 Surface* mask, int mx, int my) override;
-  [[nodiscard]] StatusCode blit_overlay_mask(int x, int y, Surface* source, const Rect* source_rect,
-                               Surface* mask, int mx, int my) override;
+  // Every raster operation. What this form does differently:
+  // - blit_mask_alpha: Where the mask word is 0 the destination stays as it was.
+  // - blit_mask_alpha_opacity: The weight of each channel is trunc(m x opacity).
+  // - blit_mask_mul: Divides by 255, unlike the other blends, which shift by 8.
+  RASTER_OPERATIONS(RASTER_DECLARE_OVERRIDE)
 
  protected:
   RasterSurface32(DisplayDevice* device, PixelStorage storage)

@@ -22,6 +22,8 @@
 
 namespace plat {
 
+struct Dialog;  // platform/dialog.h
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -49,6 +51,13 @@ class Backend {
   virtual void wake() = 0;
   // Releases the window and the library (the process is about to end).
   virtual void shutdown() = 0;
+
+  // The program's small windows (platform/dialog.h): opened when one is made, changed when its
+  // size, place, visibility or contents changed (it is drawn again before the next wait), closed
+  // just before it is freed. A backend without windows of its own keeps the dialog as a model only.
+  virtual void dialog_opened(Dialog*) {}
+  virtual void dialog_changed(Dialog*) {}
+  virtual void dialog_closed(Dialog*) {}
 };
 
 // A backend with no window that does nothing: no box is shown, nothing is presented, no event

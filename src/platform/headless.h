@@ -10,6 +10,11 @@
 //   button_down left|right|middle <x> <y>     button_up left|right|middle <x> <y>
 //   wheel <delta> <x> <y>     move <x> <y> [left]     focus on|off
 //   close                     screenshot <file.png>
+// and for the program's dialogs (platform/dialog.h), named by their number, in client pixels:
+//   dialog_click <n> <x> <y>  (press and release of the left button)
+//   dialog_key <n> <vk> [shift]          dialog_type <n> <text>   (UTF-8, no blanks)
+//   dialog_close <n>          (its close button)
+//   dialog_fields <n> <file>  (dialog_dump written to a file)     dialog_screenshot <n> <file.png>
 // When the script has no event left, the window is closed (an empty script closes it at once).
 #pragma once
 #include <string>

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/dialog.h"
 #include "platform/headless.h"
 #include "platform/timer.h"
 #include "platform/system.h"
@@ -242,6 +243,33 @@ class HeadlessBackend final : public Backend {
     if (target > elapsed_) move_clock_to(target);
   }
   void wake() override {}
+
+  void dialog_opened(Dialog* d) override {
+    int w = 0, h = 0;
+    dialog_size(d, &w, &h);
+    dialogs_.push_back(DialogState{d, false, w, h});
+    trace_line("dialog " + std::to_string(dialog_number(d)) + " open " + cp932_to_utf8(dialog_title(d)) +
+               " " + std::to_string(w) + "x" + std::to_string(h));
+  }
+  // Only what a person would notice is traced: the window appearing, going, changing its size.
+  void dialog_changed(Dialog* d) override {
+    for (auto& s : dialogs_) {
+      if (s.dialog != d) continue;
+      std::string n = "dialog " + std::to_string(dialog_number(d));
+      bool visible = dialog_visible(d);
+      if (visible != s.visible) trace_line(n + (visible ? " shown" : " hidden"));
+      int w = 0, h = 0;
+      dialog_size(d, &w, &h);
+      if (w != s.width || h != s.height) trace_line(n + " size " + std::to_string(w) + "x" + std::to_string(h));
+      s = DialogState{d, visible, w, h};
+    }
+  }
+  void dialog_closed(Dialog* d) override {
+    dialogs_.erase(std::remove_if(dialogs_.begin(), dialogs_.end(),
+                                  [d](const DialogState& s) { return s.dialog == d; }),
+                   dialogs_.end());
+  }
+
   void shutdown() override {
     if (window_) trace_line("shutdown");
     window_ = false;
@@ -283,6 +311,13 @@ class HeadlessBackend final : public Backend {
     return end && *end == '\0';
   }
 
+  // An output file of the script (screenshot, field list) that could not be written: told at
+  // once, and the run ends nonzero.
+  void output_failed(const std::string& path) {
+    std::fprintf(stderr, "headless: cannot write the screenshot %s\n", path.c_str());
+    failed_ = true;
+  }
+
   // Why an event line cannot be used; empty when it can.
   static std::string why_invalid(const ScriptEvent& e) {
     const auto n = e.args.size();
@@ -316,9 +351,18 @@ class HeadlessBackend final : public Backend {
     if (k == "focus") return n == 1 && (e.args[0] == "on" || e.args[0] == "off") ? "" : usage("on|off");
     if (k == "close") return n == 0 ? "" : usage("nothing");
     if (k == "screenshot") return n == 1 ? "" : usage("<file.png>");
+    if (k == "dialog_click") return n == 3 ? numbers(0, 3) : usage("<n> <x> <y>");
+    if (k == "dialog_key") {
+      if (n != 2 && !(n == 3 && e.args[2] == "shift")) return usage("<n> <vk> [shift]");
+      return numbers(0, 2);
+    }
+    if (k == "dialog_type" || k == "dialog_fields" || k == "dialog_screenshot")
+      return n == 2 ? numbers(0, 1) : usage(k == "dialog_type" ? "<n> <text>" : "<n> <file>");
+    if (k == "dialog_close") return n == 1 ? numbers(0, 1) : usage("<n>");
     return "unknown event \"" + k +
            "\" (the events are key_down, key_up, button_down, button_up, wheel, move, focus, close, "
-           "screenshot)";
+           "screenshot, dialog_click, dialog_key, dialog_type, dialog_close, dialog_fields, "
+           "dialog_screenshot)";
   }
 
   static int num(const std::string& s) { return static_cast<int>(std::strtol(s.c_str(), nullptr, 0)); }
@@ -368,19 +412,71 @@ class HeadlessBackend final : public Backend {
     } else if (e.kind == "close") {
       q.push(Message{msg::kClose, 0, 0, t});
     } else if (e.kind == "screenshot") {
-      std::string path = a[0];
-      if (!options_.screenshot_folder.empty() && path[0] != '/')
-        path = options_.screenshot_folder + "/" + path;
-      bool ok = write_png(path);
+      bool ok = write_png(output_path(a[0]), frame_.data(), kScreenW, kScreenH);
       trace_line("screenshot " + a[0] + (ok ? "" : " FAILED"));
-      if (!ok) {
-        std::fprintf(stderr, "headless: cannot write the screenshot %s\n", path.c_str());
-        failed_ = true;
-      }
+      if (!ok) output_failed(output_path(a[0]));
+    } else if (e.kind.rfind("dialog_", 0) == 0) {
+      deliver_to_dialog(e);
     }
   }
 
-  bool write_png(const std::string& path) const {
+  std::string output_path(const std::string& name) const {
+    if (!options_.screenshot_folder.empty() && name[0] != '/') return options_.screenshot_folder + "/" + name;
+    return name;
+  }
+
+  // Input for a debug window and reading it out. A dialog that is not there (or hidden, for input)
+  // is reported in the trace and the event has no effect.
+  void deliver_to_dialog(const ScriptEvent& e) {
+    const auto& a = e.args;
+    Dialog* d = dialog_find(num(a[0]));
+    std::string what = e.kind + " " + a[0];
+    if (!d) {
+      trace_line(what + " FAILED: no such dialog");
+      return;
+    }
+    if (e.kind == "dialog_fields") {
+      std::string text = dialog_dump(d);
+      FILE* f = std::fopen(output_path(a[1]).c_str(), "wb");
+      bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+      if (f && std::fclose(f) != 0) ok = false;
+      trace_line(what + " " + a[1] + (ok ? "" : " FAILED"));
+      if (!ok) output_failed(output_path(a[1]));
+      return;
+    }
+    if (e.kind == "dialog_screenshot") {
+      int w = 0, h = 0;
+      dialog_size(d, &w, &h);
+      std::vector<std::uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+      PixelTarget t;
+      t.pixels = pixels.data();
+      t.width = w;
+      t.height = h;
+      t.pitch_bytes = w * 4;
+      dialog_paint(d, t);
+      bool ok = write_png(output_path(a[1]), pixels.data(), w, h);
+      trace_line(what + " " + a[1] + (ok ? "" : " FAILED"));
+      if (!ok) output_failed(output_path(a[1]));
+      return;
+    }
+    if (!dialog_visible(d)) {
+      trace_line(what + " FAILED: the dialog is hidden");
+      return;
+    }
+    if (e.kind == "dialog_click") {
+      dialog_mouse_button(d, num(a[1]), num(a[2]), true);
+      dialog_mouse_button(d, num(a[1]), num(a[2]), false);
+    } else if (e.kind == "dialog_key") {
+      dialog_key(d, num(a[1]), a.size() == 3);
+    } else if (e.kind == "dialog_type") {
+      dialog_type(d, utf8_to_cp932(a[1]).c_str());
+    } else if (e.kind == "dialog_close") {
+      dialog_close_request(d);
+    }
+  }
+
+  // pixels: width x height 32-bit B,G,R,X, rows packed.
+  static bool write_png(const std::string& path, const std::uint32_t* pixels, int width, int height) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -390,19 +486,19 @@ class HeadlessBackend final : public Backend {
       std::fclose(f);
       return false;
     }
-    std::vector<png_byte> row(static_cast<size_t>(kScreenW) * 3);
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
     if (setjmp(png_jmpbuf(png))) {
       png_destroy_write_struct(&png, &info);
       std::fclose(f);
       return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, kScreenW, kScreenH, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < kScreenH; ++y) {
-      for (int x = 0; x < kScreenW; ++x) {
-        std::uint32_t p = frame_[static_cast<size_t>(y) * kScreenW + x];  // bytes B, G, R, X
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
         row[x * 3 + 0] = static_cast<png_byte>((p >> 16) & 0xFF);
         row[x * 3 + 1] = static_cast<png_byte>((p >> 8) & 0xFF);
         row[x * 3 + 2] = static_cast<png_byte>(p & 0xFF);
@@ -481,6 +577,12 @@ class HeadlessBackend final : public Backend {
   std::uint32_t wav_bytes_ = 0;
   bool wav_written_ = false;
   bool failed_ = false;  // an error of the run itself (an output file that could not be written)
+  struct DialogState {
+    Dialog* dialog;
+    bool visible;
+    int width, height;
+  };
+  std::vector<DialogState> dialogs_;
   std::vector<ScriptEvent> events_;
   size_t next_ = 0;
   std::vector<std::uint32_t> frame_;

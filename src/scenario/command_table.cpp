@@ -4,12 +4,20 @@
 #include <string>
 #include <unordered_map>
 
+#include "scenario/compile_texts.h"
 #include "scenario/opcodes.h"
 #include "scenario/scenario.h"
 
 namespace {
 
 constexpr int kCharacterSlotsCleared = 10;  // CgMidClearAll and CgFullMidClear clear slots 0 to 9
+constexpr int kScriptBackgroundSlots = 5;   // the script set's CgBg clears slots 0 to 4
+// FlagAdd .. FlagSet and their flag-to-flag forms F2FAdd .. F2FSet stand in the same order.
+constexpr int kFlagToFlagShift = code(Op::kF2FAdd) - code(Op::kFlagAdd);
+static_assert(code(Op::kFlagSet) + kFlagToFlagShift == code(Op::kF2FSet));
+// FlagCheck and F2FCheck take their conditions in the same order.
+constexpr int kCheckFlagToFlagShift = code(Op::kF2FCheckEq) - code(Op::kFlagCheckEq);
+static_assert(code(Op::kFlagCheckGe) + kCheckFlagToFlagShift == code(Op::kF2FCheckGe));
 
 int w_enter_script_mode(Scenario& s, const CommandRow&) { return s.compile_orsolo_script(); }
 int w_compile_level(Scenario& s, const CommandRow&) { return s.compile_compile_level(); }
@@ -26,8 +34,8 @@ int w_endselect(Scenario& s, const CommandRow&) { return s.compile_endselect(); 
 int w_effect(Scenario& s, const CommandRow&) { return s.compile_effect(); }
 int w_movie(Scenario& s, const CommandRow&) { return s.compile_movie(); }
 
-void clear_character_slots(Scenario& s) {
-  for (int slot = 0; slot < kCharacterSlotsCleared; ++slot) {
+void clear_character_slots(Scenario& s, int slots = kCharacterSlotsCleared) {
+  for (int slot = 0; slot < slots; ++slot) {
     s.emit_opcode(byte_of(Op::kCgMidClear));
     s.put_u8(static_cast<u8>(slot));
   }
@@ -63,6 +71,161 @@ int w_color_mode(Scenario& s, const CommandRow& row) {
     s.put_number(t, 1);
   }
   return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writers of the script-mode rows. Their operands are read in source order and written in code
+// order; a failure marks the compile failed (the caller never hands such a token on). As in the
+// classic rows, a fixed opcode is written before the operands are read, so that its line-map
+// record names the keyword's line; an opcode chosen by an operand follows the reading.
+
+// Reads n operand tokens; 0 (the compile failed) when the source ends first.
+template <size_t N>
+int read_operands(Scenario& s, std::string (&t)[N]) {
+  for (std::string& one : t)
+    if (!s.operand_token(&one)) return 0;
+  return 1;
+}
+
+// CgBg image: the five character slots of the script set are cleared, then the background set.
+int w_cg_bg(Scenario& s, const CommandRow&) {
+  clear_character_slots(s, kScriptBackgroundSlots);
+  s.emit_opcode(byte_of(Op::kCgFull));
+  std::string name;
+  if (!s.operand_token(&name)) return 0;
+  return s.add_text(name, 1);
+}
+
+// CgMidAuto image slot, written as slot, image.
+int w_script_cg_mid_auto(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
+  std::string t[2];
+  if (!read_operands(s, t)) return 0;
+  s.put_number(t[1], 1);
+  return s.add_text(t[0], 1);
+}
+
+// CgMid image slot x y, written as slot, x, y, image.
+int w_script_cg_mid(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
+  std::string t[4];
+  if (!read_operands(s, t)) return 0;
+  s.put_number(t[1], 1);
+  s.put_number(t[2], 4);
+  s.put_number(t[3], 4);
+  return s.add_text(t[0], 1);
+}
+
+// ReturnTitle: Program kind 0, the way back to the title (kind 1 would restart the scenario).
+int w_return_title(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
+  s.put_u32(0);
+  s.put_u32(0);
+  return 1;
+}
+
+// Wait n: as Sleep, without the number line.
+int w_wait(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
+  std::string t;
+  if (!s.operand_token(&t)) return 0;
+  s.put_number(t, 2, false);
+  return 1;
+}
+
+// FlagStand, FlagInc, FlagDec, FlagClear: the row's flag instruction with a fixed value.
+template <u32 Value>
+int w_flag_fixed_value(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
+  std::string t;
+  if (!s.operand_token(&t)) return 0;
+  if (!s.put_operand(t, 1, false)) return 0;
+  s.put_u32(Value);
+  return 1;
+}
+
+// FlagSet, FlagAdd, FlagSub A B: the flag-to-flag form when B is a flag.
+int w_flag_value_or_flag(Scenario& s, const CommandRow& row) {
+  std::string t[2];
+  if (!read_operands(s, t)) return 0;
+  bool flag_b = Scenario::is_flag_operand(s.resolve_alias(t[1].c_str()), 0) != 0;
+  s.emit_opcode(static_cast<u8>(row.opcode + (flag_b ? kFlagToFlagShift : 0)));
+  if (!s.put_operand(t[0], 1, false)) return 0;
+  return s.put_operand(t[1], 0);
+}
+
+// JP, JPZ, JZ, JNZ, JMI, JMZ A B label: jump when the row's condition holds; the flag-to-flag
+// form, which reads local and system flags only, when B is a flag.
+int w_conditional_jump(Scenario& s, const CommandRow& row) {
+  std::string t[3];
+  if (!read_operands(s, t)) return 0;
+  bool flag_b = Scenario::is_flag_operand(s.resolve_alias(t[1].c_str()), 0) != 0;
+  s.emit_opcode(static_cast<u8>(row.opcode + (flag_b ? kCheckFlagToFlagShift : 0)));
+  if (!s.put_operand(t[0], 1, !flag_b) || !s.put_operand(t[1], 0)) return 0;
+  return s.add_jump_ref(t[2]);
+}
+
+int w_if_script(Scenario& s, const CommandRow&) { return s.compile_if_script(); }
+int w_select_script(Scenario& s, const CommandRow&) { return s.compile_select_script(); }
+int w_effect_script(Scenario& s, const CommandRow&) { return s.compile_effect_script(); }
+
+// ColorFill r g b: the fill of the classic form, at once and without a transition.
+int w_color_fill(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
+  std::string t[3];
+  if (!read_operands(s, t)) return 0;
+  for (const std::string& c : t) s.put_number(c, 1);
+  s.put_u16(0);
+  s.put_u16(0);
+  return 1;
+}
+
+// CgMidCenter slot x: the character of the slot moves to x (CgMidMove). Followed by anything
+// but a number, "CMC slot" is the classic CgMidClear of the slot, which it shadows; the token
+// behind stays for the next command.
+int w_cg_mid_center(Scenario& s, const CommandRow& row) {
+  std::string slot, x;
+  if (!s.operand_token(&slot)) return 0;
+  ScriptTextReader& src = s.source();
+  u32 back = src.tell();
+  int back_line = src.line();
+  Scenario::TokenRead st = s.next_token(&x);
+  if (st == Scenario::TokenRead::kOverflow) return 0;
+  if (st != Scenario::TokenRead::kToken || !Scenario::is_number_token(x)) {
+    src.seek(back);
+    src.set_line(back_line);
+    s.emit_opcode(byte_of(Op::kCgMidClear));
+    s.put_number(slot, 1);
+    return 1;
+  }
+  s.emit_opcode(static_cast<u8>(row.opcode));
+  s.put_number(slot, 1);
+  s.put_number(x, 4);
+  return 1;
+}
+
+// SaveStatus title: the memo is one full-width blank.
+int w_save_status(Scenario& s, const CommandRow& row) {
+  s.emit_opcode(static_cast<u8>(row.opcode));
+  std::string title;
+  if (!s.operand_token(&title)) return 0;
+  if (!s.add_text(title, 0)) return 0;
+  return s.add_text(sce_text::kFullWidthBlank, 0);
+}
+
+// Flag is refused with its explanation, and the program ends after the compile.
+int w_flag_keyword(Scenario& s, const CommandRow&) {
+  s.compile_log(sce_text::kFlagKeyword);
+  s.fail_compile_and_exit();
+  return 0;
+}
+
+// Commands the script set names but does not compile: the note, and the classic set takes the
+// token (FlagMul, FlagDiv and FlagExc compile there; the other spellings become message lines).
+template <const char* Note>
+int w_not_in_script_set(Scenario& s, const CommandRow&) {
+  s.compile_log(Note);
+  return 0;
 }
 
 // Table order is the matching order; no spelling appears twice, so it decides nothing among
@@ -204,23 +367,70 @@ const CommandRow kClassic[] = {
 
 constexpr int kClassicCount = static_cast<int>(sizeof kClassic / sizeof kClassic[0]);
 
+// The script-mode set. Where a row writes one of two opcodes by its operands, it names the
+// value form; the flag-to-flag form is a fixed distance from it.
+const CommandRow kScript[] = {
+    {{"CgBg", "CB"}, -1, "i", w_cg_bg},
+    {{"CgMidAuto", "CMA"}, code(Op::kScriptCgMidAuto), "bi", w_script_cg_mid_auto},
+    {{"V"}, code(Op::kEffect), "b", w_effect_script},
+    {{"CgMid", "CM"}, code(Op::kScriptCgMid), "bddi", w_script_cg_mid},
+    {{"ReturnTitle", "RT"}, code(Op::kProgram), "dd", w_return_title},
+    {{"CgMidDelete", "CMD"}, code(Op::kCgMidClear), "b", nullptr},
+    {{"RecordStart", "RecS"}, code(Op::kVideoStart), "b", nullptr},
+    {{"Wait", "W"}, code(Op::kSleep), "w", w_wait},
+    {{"FlagStand", "FS"}, code(Op::kFlagSet), "fd", w_flag_fixed_value<1>},
+    {{"FlagSet", "FSet"}, code(Op::kFlagSet), "fd", w_flag_value_or_flag},
+    {{"FlagAdd", "FAdd"}, code(Op::kFlagAdd), "fd", w_flag_value_or_flag},
+    {{"FlagSub", "FSub"}, code(Op::kFlagSub), "fd", w_flag_value_or_flag},
+    {{"FlagInc", "FInc"}, code(Op::kFlagAdd), "fd", w_flag_fixed_value<1>},
+    {{"FlagDec", "FDec"}, code(Op::kFlagSub), "fd", w_flag_fixed_value<1>},
+    {{"FlagClear", "FC"}, code(Op::kFlagSet), "fd", w_flag_fixed_value<0>},
+    {{"if"}, -1, "", w_if_script},
+    {{"else"}, -1, "", w_else},
+    {{"endif"}, -1, "", w_endif},
+    {{"Select"}, -1, "", w_select_script},
+    {{"case"}, -1, "", w_case},
+    {{"break"}, -1, "", w_break},
+    {{"continue"}, -1, "", w_continue},
+    {{"endselect"}, -1, "", w_endselect},
+    // Taken when A > B, A >= B, A = B, A != B, A < B, A <= B.
+    {{"JP"}, code(Op::kFlagCheckGt), "cdL", w_conditional_jump},
+    {{"JPZ"}, code(Op::kFlagCheckGe), "cdL", w_conditional_jump},
+    {{"JZ"}, code(Op::kFlagCheckEq), "cdL", w_conditional_jump},
+    {{"JNZ"}, code(Op::kFlagCheckNe), "cdL", w_conditional_jump},
+    {{"JMI"}, code(Op::kFlagCheckLt), "cdL", w_conditional_jump},
+    {{"JMZ"}, code(Op::kFlagCheckLe), "cdL", w_conditional_jump},
+    {{"ColorFill", "CFill", "CFDark"}, code(Op::kColorFill), "bbbww", w_color_fill},
+    {{"CgMidCenter", "CMC"}, code(Op::kCgMidMove), "bd", w_cg_mid_center},
+    {{"CgMidCenterCancel", "CMCC"}, code(Op::kCgMidClear), "b", nullptr},
+    {{"RecordEnd", "RecE"}, code(Op::kVideoEnd), "x", nullptr},
+    {{"SaveStatus", "SS"}, code(Op::kSaveStatus), "tt", w_save_status},
+    {{"SkipStop", "SkSt"}, code(Op::kSkipStop), "", nullptr},
+    {{"Flag"}, -1, "", w_flag_keyword},
+    {{"FlagMul", "FMul"}, -1, "", w_not_in_script_set<sce_text::kFlagMulNote>},
+    {{"FlagDiv", "FDiv"}, -1, "", w_not_in_script_set<sce_text::kFlagDivNote>},
+    {{"FlagExc", "FExc"}, -1, "", w_not_in_script_set<sce_text::kFlagExcNote>},
+    {{"FlagRnd", "FRnd"}, -1, "", w_not_in_script_set<sce_text::kFlagRndNote>},
+    {{"JSP", "JSPZ", "JSZ", "JSNZ", "JSMI", "JSME"}, -1, "", w_not_in_script_set<sce_text::kJumpSubNote>},
+};
+
+constexpr int kScriptCount = static_cast<int>(sizeof kScript / sizeof kScript[0]);
+
 // Instructions that no keyword row writes as such: the end marker, the message lines (the
-// "any other token" row), instructions of the interpreter the compiler never writes (the
-// run-time alias, the choice twin) and the script-mode picture forms.
+// "any other token" row) and instructions of the interpreter the compiler never writes (the
+// run-time alias, the choice twin).
 struct ExtraInstruction {
   Op opcode;
   const char* operands;
 };
 const ExtraInstruction kExtra[] = {
-    {Op::kEndMarker, ""},      // end of the code
+    {Op::kEndMarker, ""},             // end of the code
     {Op::kMessageVoiceName, "sttd"},  // voice, speaker, text, message number
-    {Op::kMessageName, "ttd"},   // speaker, text, message number
-    {Op::kMessageVoice, "std"},   // voice, text, message number
-    {Op::kMessage, "td"},    // text, message number
-    {Op::kRunTimeAlias, "tt"},    // alias name, value
-    {Op::kSelectTwin, "C"},     // as 0xC8
-    {Op::kScriptCgMidAuto, "bi"},    // slot, image
-    {Op::kScriptCgMid, "bddi"},  // slot, x, y, image
+    {Op::kMessageName, "ttd"},        // speaker, text, message number
+    {Op::kMessageVoice, "std"},       // voice, text, message number
+    {Op::kMessage, "td"},             // text, message number
+    {Op::kRunTimeAlias, "tt"},        // alias name, value
+    {Op::kSelectTwin, "C"},           // as 0xC8
 };
 
 // Spellings are ASCII; a key folds ASCII letters. A token holding any other byte matches nothing.
@@ -234,16 +444,23 @@ bool ascii_key(const char* s, std::string* key) {
   return true;
 }
 
-const std::unordered_map<std::string, const CommandRow*>& classic_index() {
-  static const std::unordered_map<std::string, const CommandRow*> index = [] {
-    std::unordered_map<std::string, const CommandRow*> m;
-    std::string key;
-    for (const CommandRow& row : kClassic)
-      for (const char* sp : row.spellings)
-        if (sp && ascii_key(sp, &key)) m.emplace(key, &row);  // the first row wins
-    return m;
-  }();
-  return index;
+using SpellingIndex = std::unordered_map<std::string, const CommandRow*>;
+
+template <size_t N>
+SpellingIndex index_of(const CommandRow (&rows)[N]) {
+  SpellingIndex m;
+  std::string key;
+  for (const CommandRow& row : rows)
+    for (const char* sp : row.spellings)
+      if (sp && ascii_key(sp, &key)) m.emplace(key, &row);  // the first row wins
+  return m;
+}
+
+const CommandRow* find_in(const SpellingIndex& index, const char* token) {
+  std::string key;
+  if (!token || !ascii_key(token, &key)) return nullptr;
+  auto it = index.find(key);
+  return it == index.end() ? nullptr : it->second;
 }
 
 struct OpcodeShapes {
@@ -269,6 +486,7 @@ const OpcodeShapes& opcode_shapes() {
       int span = by_operator ? 6 : 1;  // base + operator index 0..5
       for (int i = 0; i < span; ++i) add_shape(&t, row.opcode + i, row.operands);
     }
+    for (const CommandRow& row : kScript) add_shape(&t, row.opcode, row.operands);
     for (const ExtraInstruction& e : kExtra) add_shape(&t, code(e.opcode), e.operands);
     return t;
   }();
@@ -285,11 +503,18 @@ const CommandRow* classic_rows(int* count) {
 }
 
 const CommandRow* find_classic(const char* token) {
-  std::string key;
-  if (!token || !ascii_key(token, &key)) return nullptr;
-  const auto& index = classic_index();
-  auto it = index.find(key);
-  return it == index.end() ? nullptr : it->second;
+  static const SpellingIndex index = index_of(kClassic);
+  return find_in(index, token);
+}
+
+const CommandRow* script_rows(int* count) {
+  if (count) *count = kScriptCount;
+  return kScript;
+}
+
+const CommandRow* find_script(const char* token) {
+  static const SpellingIndex index = index_of(kScript);
+  return find_in(index, token);
 }
 
 int operand_size(char letter) {

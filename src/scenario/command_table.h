@@ -30,7 +30,7 @@ struct CommandRow;
 using CommandWriter = int (*)(Scenario& scenario, const CommandRow& row);
 
 struct CommandRow {
-  const char* spellings[6];  // up to five, the rest null
+  const char* spellings[7];  // up to six, the rest null
   int opcode;                // -1: the row writes no opcode of its own
   const char* operands;      // operand letters, see above
   CommandWriter writer;      // null: one instruction {opcode, operands}
@@ -43,15 +43,21 @@ const CommandRow* classic_rows(int* count);
 // The first row with that spelling, or null (a message line).
 const CommandRow* find_classic(const char* token);
 
+// The script-mode command set, in matching order: after OrsoloScript each token is offered to it
+// before the classic set, so its spellings shadow the classic rows of the same spelling.
+const CommandRow* script_rows(int* count);
+// The first script-mode row with that spelling, or null (the token goes on to the classic set).
+const CommandRow* find_script(const char* token);
+
 // Code bytes an operand letter occupies when fixed in size; -1 for the kinds whose size depends on
 // the kind byte (v, f, S) or on a count (C); 0 for o and x.
 int operand_size(char letter);
 
 // The operand letters of the instruction an opcode begins, as its bytes stand in the code: those
-// of the first row that writes it, without the source-only letters o and x. Besides the keyword
-// rows this knows the end marker 0x01, the message lines 0xE6 to 0xE9, the run-time alias 0x3F,
-// the twin 0xB4 of the choice instruction and the script-mode picture forms 0x82 and 0x83. Null
-// for a byte that begins no instruction.
+// of the first row that writes it (the classic rows first, then the script-mode rows, which add
+// the picture forms 0x82 and 0x83), without the source-only letters o and x. Besides the keyword
+// rows this knows the end marker 0x01, the message lines 0xE6 to 0xE9, the run-time alias 0x3F
+// and the twin 0xB4 of the choice instruction. Null for a byte that begins no instruction.
 const char* code_operands(u8 opcode);
 
 // Bytes taken by the operands that stand behind an opcode, read from code[0..size): -1 when the

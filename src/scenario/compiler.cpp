@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "scenario/command_table.h"
 #include "scenario/compile_texts.h"
+#include "scenario/opcodes.h"
 #include "scenario/scenario.h"
 #include "scenario/scenario_host.h"
 
@@ -25,6 +26,18 @@ i32 leading_int(const char* s) {
   u32 v = 0;
   while (*s >= '0' && *s <= '9') v = v * 10u + static_cast<u32>(*s++ - '0');
   return static_cast<i32>(neg ? 0u - v : v);
+}
+
+// The number of a flag designator, read as leading decimal digits with an optional sign; a
+// magnitude past the i32 range stays at its limit instead of wrapping into a valid flag number.
+i32 designator_number(const char* s) {
+  bool neg = false;
+  if (*s == '-' || *s == '+') neg = *s++ == '-';
+  u64 v = 0;
+  for (; *s >= '0' && *s <= '9'; ++s)
+    if (v <= 0x7FFFFFFFu) v = v * 10u + static_cast<u64>(*s - '0');
+  if (v > 0x7FFFFFFFu) v = 0x7FFFFFFFu;
+  return neg ? -static_cast<i32>(v) : static_cast<i32>(v);
 }
 
 // The number forms of the script reader: "0x" hexadecimal, "0b" bit patterns ('1' '*' 'O' 'o'
@@ -299,8 +312,10 @@ void Scenario::check_number(const std::string& token) {
     compile_log(with_line(quoted(sce_text::kOpenBracket, token, sce_text::kSearchNumberTail)));
 }
 
-void Scenario::put_number(const std::string& token, int width) {
-  check_number(token);
+bool Scenario::is_number_token(const std::string& token) { return is_decimal(token); }
+
+void Scenario::put_number(const std::string& token, int width, bool warn) {
+  if (warn) check_number(token);
   u32 v = static_cast<u32>(script_int(token));
   if (width == 1)
     put_u8(static_cast<u8>(v));
@@ -406,11 +421,11 @@ int Scenario::is_flag_operand(const char* resolved, int mode) {
   return (resolved && (resolved[0] == 'g' || resolved[0] == 'f')) || mode == 1 ? 1 : 0;
 }
 
-int Scenario::put_operand(const std::string& token, int mode) {
+int Scenario::put_operand(const std::string& token, int mode, bool any_table) {
   std::string r = resolve_alias(token.c_str());
   char c = r.empty() ? 0 : r[0];
   u8 kind = 0;
-  size_t start = 1;
+  size_t start = 0;
   switch (c) {
     case 'g': kind = '>'; break;
     case 'f': kind = '='; break;
@@ -419,24 +434,30 @@ int Scenario::put_operand(const std::string& token, int mode) {
     default: break;
   }
   if (kind) {
-    // g12, g[12], or a word whose bracket opens at a fixed place ("glXXXX[12]").
+    // g12, g[12], or a word whose bracket opens at a fixed place ("global[12]", "flag[12]"): the
+    // digits are read up to the first other character, never past the token.
+    start = 1;
     if (r.size() > 1 && r[1] == '[')
       start = 2;
     else if (r.size() > 1 && r[1] == 'l')
       start = c == 'g' ? 7 : 5;
     if (start > r.size()) start = r.size();
-    if (mode == 0 && (kind == 'A' || kind == 'B')) {
-      // A bare number is read here: a kind byte would shift every later operand.
-      compile_log(with_line(quoted(sce_text::kOpenBracket, token, sce_text::kSearchNeedNumberTail)));
-      failed_ = true;
-      return 0;
+    if (kind == 'A' || kind == 'B') {
+      // A bare number, or a local or system flag, is read here: a kind byte would shift every
+      // later operand, or name the wrong table.
+      if (mode == 0 || !any_table) {
+        const char* tail = mode == 0 ? sce_text::kSearchNeedNumberTail : sce_text::kSearchNeedLocalFlagTail;
+        compile_log(with_line(quoted(sce_text::kOpenBracket, token, tail)));
+        failed_ = true;
+        return 0;
+      }
     }
   }
   if (!kind && mode == 0) {
     put_u32(static_cast<u32>(leading_int(r.c_str())));
     return 1;
   }
-  u32 n = static_cast<u32>(leading_int(kind ? r.c_str() + start : r.c_str()));
+  u32 n = static_cast<u32>(designator_number(r.c_str() + start));
   if (!check_flag_number(n)) {
     compile_log(with_line(quoted(sce_text::kOpenBracket, token, sce_text::kSearchFlagTail)));
     failed_ = true;
@@ -553,7 +574,14 @@ int Scenario::compile_message_line(const std::string& t) {
 // ---------------------------------------------------------------------------------------------
 // Select blocks
 
-int Scenario::compile_select() {
+int Scenario::compile_select() { return compile_select_form(false); }
+
+int Scenario::compile_select_script() { return compile_select_form(true); }
+
+// The choice count is counted from the case texts up to endselect; the script form also reads
+// a declared count, "(n)" with one digit (any other token declares 0), and warns when the two
+// differ.
+int Scenario::compile_select_form(bool script) {
   case_counter_ = 0;
   select_continue_ = next_system_label();
   if (!add_label(select_continue_)) return 0;
@@ -561,6 +589,12 @@ int Scenario::compile_select() {
   emit_opcode(0xC8);
   u32 count_at = pos_;
   put_u8(0);
+  int declared = 0;
+  if (script) {
+    std::string t;
+    if (!operand_token(&t)) return 0;
+    if (t.size() >= 3 && t[0] == '(' && t[2] == ')' && t[1] >= '0' && t[1] <= '9') declared = t[1] - '0';
+  }
   u32 resume = reader_.tell();
   int resume_line = reader_.line();
   int count = 0;
@@ -591,6 +625,7 @@ int Scenario::compile_select() {
       return 0;
     }
   }
+  if (script && count != declared) compile_log(sce_text::kSelectCountWarning);
   u32 behind = pos_;
   code_seek(count_at);
   emit_opcode(static_cast<u8>(count));
@@ -673,7 +708,13 @@ Scenario::TokenRead Scenario::scan_for_block_end(bool* found_else) {
   }
 }
 
-int Scenario::compile_if() {
+int Scenario::compile_if() { return compile_if_form(false); }
+
+int Scenario::compile_if_script() { return compile_if_form(true); }
+
+// The script form is "if (A op B)": the parentheses belong to the first and the third token,
+// and a single "=" is no operator there.
+int Scenario::compile_if_form(bool script) {
   int if_line = reader_.line();
   if (if_depth_ + 1 >= kIfStackSize) {
     compile_log(with_line(sce_text::kIfTooDeep));
@@ -682,7 +723,17 @@ int Scenario::compile_if() {
   }
   std::string a, op, b;
   if (!operand_token(&a) || !operand_token(&op) || !operand_token(&b)) return 0;
-  int idx = compare_operator(op);
+  if (script) {
+    const std::string* bad = a.empty() || a.front() != '(' ? &a : b.empty() || b.back() != ')' ? &b : nullptr;
+    if (bad) {
+      compile_log(with_line(quoted(sce_text::kOpenBracket, *bad, sce_text::kSearchIfParenTail)));
+      failed_ = true;
+      return 0;
+    }
+    a.erase(0, 1);
+    b.pop_back();
+  }
+  int idx = script && op == "=" ? -1 : compare_operator(op);
   if (idx < 0) {
     compile_log(with_line(quoted(sce_text::kOpenBracket, op, sce_text::kSearchOperatorTail)));
     failed_ = true;
@@ -694,7 +745,8 @@ int Scenario::compile_if() {
   bool flag_b = is_flag_operand(resolve_alias(b.c_str()), 0) != 0;
   ++if_depth_;
   emit_opcode(flag_b ? kFlagToFlag[idx] : kFlagToValue[idx]);
-  if (!put_operand(a, 1) || !put_operand(b, 0)) return 0;
+  // The flag-to-flag comparisons read local or system flags only.
+  if (!put_operand(a, 1, !flag_b) || !put_operand(b, 0)) return 0;
 
   u32 resume = reader_.tell();
   int resume_line = reader_.line();
@@ -742,6 +794,21 @@ int Scenario::compile_endif() {
 // ---------------------------------------------------------------------------------------------
 // Macros and the commands that write no code
 
+namespace {
+
+void emit_effect(Scenario& s, u8 effect) {
+  s.emit_opcode(byte_of(Op::kEffect));
+  s.put_u8(effect);
+}
+
+// The shakes of the macros: 80 and 400 are the shake's own timing operands.
+void emit_shake(Scenario& s, u16 x, u16 y) {
+  s.emit_opcode(byte_of(Op::kEffectShake));
+  for (u16 v : {x, y, u16{80}, u16{400}}) s.put_u16(v);
+}
+
+}  // namespace
+
 int Scenario::compile_effect() {
   std::string t;
   if (!operand_token(&t)) return 0;
@@ -750,24 +817,37 @@ int Scenario::compile_effect() {
   auto flash = [this](u32 last, u8 effect) {
     emit_opcode(0x4E);  // CModeFlash
     for (u32 v : {0u, 0u, 0u, 220u, 220u, 220u, last}) put_u32(v);
-    emit_opcode(0x4D);  // Effect
-    put_u8(effect);
-  };
-  auto shake = [this](u16 x, u16 y) {
-    emit_opcode(0x50);  // EffectShake
-    for (u16 v : {x, y, u16{80}, u16{400}}) put_u16(v);
+    emit_effect(*this, effect);
   };
   switch (n) {
     case 90: flash(200, 23); return 1;
-    case 91: shake(0, 30); return 1;
-    case 92: shake(30, 0); return 1;
+    case 91: emit_shake(*this, 0, 30); return 1;
+    case 92: emit_shake(*this, 30, 0); return 1;
     case 93: flash(10, 21); return 1;
     case 94: emit_opcode(0x51); return add_text("pef_clo", 1);
     case 95: emit_opcode(0x51); return add_text("pef_cir", 1);
     default:
-      emit_opcode(0x4D);
-      put_u8(n);
+      emit_effect(*this, n);
       return 1;
+  }
+}
+
+// V n: an Effect whose macros are the script set's own; 90 to 95 are plain effects here.
+int Scenario::compile_effect_script() {
+  std::string t;
+  if (!operand_token(&t)) return 0;
+  check_number(t);
+  u8 n = static_cast<u8>(script_int(t));
+  switch (n) {
+    case 15:
+      emit_opcode(byte_of(Op::kEffectFlash));  // of 32 ms
+      put_u16(32);
+      emit_effect(*this, 23);
+      return 1;
+    case 19: emit_effect(*this, 21); return 1;
+    case 20: emit_shake(*this, 0, 30); return 1;
+    case 21: emit_shake(*this, 30, 0); return 1;
+    default: emit_effect(*this, n); return 1;
   }
 }
 
@@ -819,10 +899,11 @@ int Scenario::compile_orsolo_script() {
   return 1;
 }
 
-int Scenario::compile_script_command(const std::string&) {
-  // The script-mode command set is not part of this build yet: every token goes on to the
-  // classic set.
-  return 0;
+int Scenario::compile_script_command(const std::string& token) {
+  const CommandRow* row = commands::find_script(token.c_str());
+  if (!row) return 0;
+  int ok = row->writer ? row->writer(*this, *row) : compile_operands(*row);
+  return ok && !failed_ ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -855,7 +936,13 @@ int Scenario::compile() {
     if (st == TokenRead::kOverflow) return 0;
     if (st != TokenRead::kToken) break;  // nothing but delimiters or comments was left
     keyword_ = token;
-    if (script_mode_ && compile_script_command(token)) continue;
+    if (script_mode_) {
+      int done = compile_script_command(token);
+      // A script command that failed inside has read its operands: the classic set must not
+      // take the token again.
+      if (failed_) return 0;
+      if (done) continue;
+    }
     draw_progress();
     const CommandRow* row = commands::find_classic(token.c_str());
     int ok;

@@ -15,6 +15,7 @@
 #include "core/scrambler.h"
 #include "core/text_reader.h"
 #include "core/types.h"
+#include "platform/dialog.h"
 #include "scenario/alias_table.h"
 #include "scenario/compiled_scenario.h"
 #include "scenario/launch.h"
@@ -84,6 +85,10 @@ class Scenario {
   const std::vector<u32>& label_offsets() const { return label_offsets_; }
   const std::vector<LineMapRecord>& line_records() const { return line_records_; }
   const std::vector<std::string>& debug_lines() const { return debug_lines_; }
+  // The running-scenario display of the debug launches (its line fields are written through the
+  // interpreter host); null when it is not open. Not owned.
+  plat::Dialog* source_window() const { return source_window_; }
+  void set_source_window(plat::Dialog* dialog) { source_window_ = dialog; }
 
   // --- aliases --------------------------------------------------------------------------------
   AliasAdd add_alias(const char* name, const char* value) { return aliases_.add(name, value); }
@@ -178,7 +183,10 @@ class Scenario {
   void put_u8(u8 v);
   void put_u16(u16 v);
   void put_u32(u32 v);
-  void put_number(const std::string& token, int width);  // width 1, 2 or 4
+  // width 1, 2 or 4; warn: a token that is not a decimal number gets the number line.
+  void put_number(const std::string& token, int width, bool warn = true);
+  // An optional '-' and decimal digits only: what check_number accepts without a line.
+  static bool is_number_token(const std::string& token);
   int add_text(const std::string& text, int kind);       // kind 1 image, 2 sound, else none
   int add_label(const std::string& name);
   int add_jump_ref(const std::string& name);
@@ -190,8 +198,10 @@ class Scenario {
   int put_pair_flag(const std::string& token);  // flag-to-flag operand: '>' for g/G, else '='
   int put_string_operand(const std::string& token, int variable_mode);
   // The script operand writer: mode 1 flag position, 0 value position (a bare u32 is read there,
-  // so the CG-seen and recollection designators are refused in it).
-  int put_operand(const std::string& token, int mode);
+  // so the CG-seen and recollection designators are refused in it). any_table false: the flag
+  // position of an instruction that reads a local or system flag, where the CG-seen and
+  // recollection designators are refused too.
+  int put_operand(const std::string& token, int mode, bool any_table = true);
   static int is_flag_operand(const char* resolved, int mode);
   // Comparison operator index 0..5, or -1.
   static int compare_operator(const std::string& op);
@@ -213,11 +223,21 @@ class Scenario {
   int compile_label();
   int compile_compile_level();
   int compile_orsolo_script();
-  // The script-mode command set (after OrsoloScript); 1 when it compiled the token.
+  // The script-mode command set (after OrsoloScript); 1 when it compiled the token, 0 when the
+  // token is none of its commands. A command that fails inside also answers 0, with the compile
+  // marked failed: the caller must not hand the token on then (compile_failed()).
   int compile_script_command(const std::string& token);
+  // The script-mode block words and effect macro: "if (A op B)" with its parentheses, "Select
+  // (n)" with its declared count, "V n".
+  int compile_if_script();
+  int compile_select_script();
+  int compile_effect_script();
 
   const char* current_keyword() const { return keyword_.c_str(); }
   void fail_compile() { failed_ = true; }
+  // The compile fails and the program ends after it (exit code 0), as load does for it.
+  void fail_compile_and_exit() { failed_ = must_exit_ = true; }
+  bool compile_failed() const { return failed_; }
 
   // --- scene layers ---------------------------------------------------------------------------
   // What the picture commands fill: the character slots with their images and the background.
@@ -243,6 +263,8 @@ class Scenario {
   void ensure_code(u32 n);
   // Scans forward from the reader position; restores nothing.
   TokenRead scan_for_block_end(bool* found_else);
+  int compile_if_form(bool script);
+  int compile_select_form(bool script);
   int refuse_without_select();
   int refuse_not_a_flag(const std::string& token);
 
@@ -341,6 +363,7 @@ class Scenario {
   // Debug launches.
   std::vector<LineMapRecord> line_records_;
   std::vector<std::string> debug_lines_;
+  plat::Dialog* source_window_ = nullptr;
 };
 
 extern Scenario g_scenario;

@@ -21,7 +21,7 @@ bad_line() { # line-text expected-reason
   printf '100 move 10 10\n%s\n' "$1" > "$GAME/bad.txt"
   expect_error "headless: $GAME/bad.txt line 2: $2: \"$1\"" "$GAME/bad.txt"
 }
-bad_line "200 jump 3" 'unknown event "jump" (the events are key_down, key_up, button_down, button_up, wheel, move, focus, close, screenshot)'
+bad_line "200 jump 3" 'unknown event "jump" (the events are key_down, key_up, button_down, button_up, wheel, move, focus, close, screenshot, dialog_click, dialog_key, dialog_type, dialog_close, dialog_fields, dialog_screenshot)'
 bad_line "50 close" "times must not go back: 50 comes after 100"
 bad_line "200 key_down RETURN" 'a key is given by its Windows virtual-key code (a number: 13 for Return, 27 or 0x1B for Escape, 32 for Space), not by a name such as "RETURN"'
 bad_line "200 button_down centre 1 2" 'the button is left, right or middle, not "centre"'

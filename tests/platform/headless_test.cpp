@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "dialog_fixture.h"
 #include "platform/audio.h"
+#include "platform/dialog.h"
 #include "platform/headless.h"
 #include "platform/timer.h"
 #include "platform/messages.h"
@@ -51,8 +53,10 @@ class Headless : public ::testing::Test {
     }
     return b;
   }
-  std::string trace() {
-    std::ifstream in(dir_ + "/trace.txt");
+  std::string trace() { return read_file("trace.txt"); }
+  // A file the backend wrote into the test's folder.
+  std::string read_file(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -221,6 +225,52 @@ TEST_F(Headless, TheMixIsPulledByTheVirtualClockIntoAWav) {
   EXPECT_EQ(first, 1000);
   plat::set_audio_output_hooks({});
   plat::set_timer_hooks({});
+}
+
+// --- the program's dialogs ------------------------------------------------------------------
+
+TEST_F(Headless, ScriptedInputReachesTheDialogAndItsFieldsAreWrittenOut) {
+  plat::Backend* b = start("10 dialog_click 7 120 35\n"
+                           "20 dialog_click 7 10 35\n"
+                           "30 dialog_type 7 あ42\n"
+                           "40 dialog_key 7 9 shift\n"
+                           "50 dialog_fields 7 fields.txt\n"
+                           "60 dialog_screenshot 7 dialog.png\n"
+                           "70 dialog_click 9 1 1\n"
+                           "80 dialog_close 7\n");
+  ASSERT_NE(b, nullptr);
+  dlgtest::Heard heard;
+  dlgtest::TestDialog dialog(&heard, "\x83t\x83\x89\x83O");  // フラグ
+  plat::Dialog* d = dialog.d;
+  plat::dialog_show(d, true);
+  plat::dialog_resize(d, 160, 100);
+
+  plat::Message m;
+  while (plat::get_message(&m) == 1 && m.id != plat::msg::kClose) {
+  }
+  EXPECT_EQ(heard.events, (std::vector<std::string>{"command 13", "close"}));
+  EXPECT_EQ(plat::dialog_text(d, dlgtest::kEdit), "\x82\xA0" "42");
+  EXPECT_TRUE(plat::message_queue().empty());  // nothing of it reached the main window
+  EXPECT_EQ(read_file("fields.txt"), plat::dialog_dump(d));
+  EXPECT_NE(read_file("fields.txt").find("12\tedit\tshown\t-\tあ42\n"), std::string::npos);
+  std::string png = read_file("dialog.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(static_cast<unsigned char>(png[19]), 160u);  // width, big-endian, low byte
+  EXPECT_EQ(static_cast<unsigned char>(png[23]), 100u);  // height
+  std::string t = trace();
+  EXPECT_NE(t.find("t=0 dialog 7 open フラグ 160x120\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("t=0 dialog 7 shown\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("t=0 dialog 7 size 160x100\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("t=70 dialog_click 9 FAILED: no such dialog\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("t=50 dialog_fields 7 fields.txt\n"), std::string::npos) << t;
+}
+
+TEST_F(Headless, BadDialogEventsAreRefusedWithTheScript) {
+  for (const char* line : {"10 dialog_click 7 1\n", "10 dialog_key 7 9 ctrl\n", "10 dialog_type 7\n",
+                           "10 dialog_close\n", "10 dialog_fields 7\n"}) {
+    EXPECT_EQ(start(line), nullptr) << line;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "dialog_fixture.h"
 #include "platform/backend.h"
+#include "platform/dialog.h"
 #include "platform/messages.h"
 
 namespace {
@@ -54,5 +58,67 @@ TEST_F(SdlDummy, WindowPresentsAndAPostedCloseEndsIt) {
   EXPECT_EQ(destroys, 1);
   plat::set_window_proc(nullptr);
 }
+
+TEST_F(SdlDummy, ADialogsInputNeverBecomesAMessageOfTheMainWindow) {
+  ASSERT_TRUE(plat::window_create("main", 800, 600));
+  dlgtest::Heard heard;
+  dlgtest::TestDialog model(&heard, "dialog");
+  plat::Dialog* d = model.d;
+  plat::dialog_show(d, true);
+  plat::dialog_focus(d, dlgtest::kEdit, false);
+
+  SDL_Window* main = nullptr;
+  SDL_Window* dialog = nullptr;
+  for (std::uint32_t id = 1; id < 64 && (!main || !dialog); ++id) {
+    SDL_Window* w = SDL_GetWindowFromID(id);
+    if (!w) continue;
+    (std::string(SDL_GetWindowTitle(w)) == "main" ? main : dialog) = w;
+  }
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  std::uint32_t dialog_id = SDL_GetWindowID(dialog);
+
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.windowID = dialog_id;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 120;
+  e.button.y = 35;
+  SDL_PushEvent(&e);
+  e.type = SDL_MOUSEBUTTONUP;
+  SDL_PushEvent(&e);
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.windowID = dialog_id;
+  k.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  k.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&k);
+  SDL_Event w{};
+  w.type = SDL_WINDOWEVENT;
+  w.window.windowID = dialog_id;
+  w.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&w);
+
+  plat::Message m;
+  EXPECT_FALSE(plat::peek_message(&m));
+  EXPECT_EQ(heard.events, (std::vector<std::string>{"command 13", "command 2", "close"}));
+
+  // The same key addressed to the main window is the main window's.
+  k.key.windowID = SDL_GetWindowID(main);
+  SDL_PushEvent(&k);
+  ASSERT_TRUE(plat::peek_message(&m));
+  EXPECT_EQ(m.id, plat::msg::kKeyDown);
+  EXPECT_EQ(m.wparam, 0x1Bu);
+
+  // Changes of the model reach the window.
+  plat::dialog_resize(d, 200, 150);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(dialog, &ww, &wh);
+  EXPECT_EQ(ww, 200);
+  EXPECT_EQ(wh, 150);
+  plat::dialog_show(d, false);
+  EXPECT_EQ(SDL_GetWindowFlags(dialog) & SDL_WINDOW_SHOWN, 0u);
+}
+
 
 }  // namespace

@@ -10,28 +10,13 @@
 #include <set>
 #include <sstream>
 
+#include "code_walk.h"
 #include "scenario/command_table.h"
 #include "scenario/compiled_scenario.h"
 #include "scenario_fixture.h"
 
 namespace scetest {
 namespace {
-
-Bytes from_hex(const std::string& h) {
-  Bytes b;
-  int hi = -1;
-  for (char c : h) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) continue;
-    int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
-    if (hi < 0) {
-      hi = d;
-    } else {
-      b.push_back(static_cast<u8>(hi * 16 + d));
-      hi = -1;
-    }
-  }
-  return b;
-}
 
 std::vector<std::string> words(const std::string& s) {
   std::istringstream in(s);
@@ -179,64 +164,6 @@ const SpecRow kSpec[] = {
     {"RecE", "04", "1"},
 };
 
-// A decoder written from the operand forms: the instructions of a code run (offset 12 on, end
-// marker included) by the table's operand shapes, and the offsets just behind every opcode,
-// kind byte and choice count, which are where the line map must have its records.
-struct Walk {
-  bool ok = true;
-  std::string error;
-  std::vector<u32> marks;
-  std::vector<u8> opcodes;
-};
-
-Walk walk_code(const Bytes& code) {
-  Walk w;
-  u32 at = 0, size = static_cast<u32>(code.size());
-  auto fail = [&](const std::string& why) {
-    w.ok = false;
-    w.error = why + " at code offset " + std::to_string(compiled::kCodeStart + at);
-    return w;
-  };
-  while (at < size) {
-    u8 op = code[at];
-    const char* shape = commands::code_operands(op);
-    if (!shape) return fail("no instruction " + std::to_string(op));
-    w.opcodes.push_back(op);
-    w.marks.push_back(compiled::kCodeStart + at + 1);
-    i32 told = commands::operand_bytes(op, code.data() + at + 1, size - at - 1);
-    u32 p = at + 1;
-    for (const char* k = shape; *k; ++k) {
-      u32 n = 0;
-      bool marked = true;
-      u8 kind = p < size ? code[p] : 0;
-      switch (*k) {
-        case 'b': n = 1; marked = false; break;
-        case 'w': case 'V': n = 2; marked = false; break;
-        case 'd': case 't': case 'i': case 's': case 'L': n = 4; marked = false; break;
-        case 'f': case 'c': case 'p': n = 3; break;
-        case 'v': n = (kind == '=' || kind == '>') ? 3 : 5; break;
-        case 'S': n = kind == 'C' ? 3 : 5; break;
-        case 'C': n = 1 + 4u * kind; break;
-        default: return fail(std::string("operand letter ") + *k);
-      }
-      if (marked) w.marks.push_back(compiled::kCodeStart + p + 1);
-      p += n;
-    }
-    if (p > size) return fail("operands past the end");
-    if (told != static_cast<i32>(p - at - 1)) return fail("operand_bytes disagrees");
-    at = p;
-  }
-  if (w.opcodes.empty() || w.opcodes.back() != compiled::kEndMarker) return fail("no end marker");
-  return w;
-}
-
-std::vector<u32> map_offsets(const Bytes& map) {
-  std::vector<u32> v;
-  for (const LineMapRecord& r : compiled::parse_line_map(map.data(), static_cast<u32>(map.size())))
-    v.push_back(r.offset);
-  return v;
-}
-
 class ClassicCommands : public ScenarioFolder {
  protected:
   // A compile keeps its state (script mode, aliases, compile level, block labels) in the
@@ -306,8 +233,8 @@ TEST(ClassicCommandShapes, OpcodeShapesAgreeAndCountTheEmittedBytes) {
     ASSERT_NE(commands::code_operands(static_cast<u8>(r.opcode)), nullptr) << r.spellings[0];
     EXPECT_EQ(commands::code_operands(static_cast<u8>(r.opcode)), shape) << r.spellings[0];
   }
-  // The bytes that begin an instruction: 130 the compiler writes, and four it never writes
-  // (the run-time alias 0x3F, the choice twin 0xB4, the script-mode picture forms 0x82, 0x83).
+  // The bytes that begin an instruction: 130 the classic rows write, the script-mode picture
+  // forms 0x82 and 0x83, and two no keyword writes (the run-time alias 0x3F, the choice twin 0xB4).
   int known = 0;
   for (int op = 0; op < 256; ++op) known += commands::code_operands(static_cast<u8>(op)) != nullptr;
   EXPECT_EQ(known, 134);
@@ -430,14 +357,7 @@ TEST_P(CommandGolden, ExactImageAndLineMap) {
   Walk w = walk_code(c);
   ASSERT_TRUE(w.ok) << w.error;
   EXPECT_EQ(map_offsets(map), w.marks);
-  if (!g.map.empty()) {
-    auto recs = compiled::parse_line_map(map.data(), static_cast<u32>(map.size()));
-    ASSERT_EQ(recs.size(), g.map.size());
-    for (size_t i = 0; i < recs.size(); ++i) {
-      EXPECT_EQ(recs[i].offset, g.map[i].first) << "record " << i;
-      EXPECT_EQ(recs[i].line, g.map[i].second) << "record " << i;
-    }
-  }
+  if (!g.map.empty()) expect_line_map(map, g.map);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CommandGolden, ::testing::ValuesIn(kGoldens),

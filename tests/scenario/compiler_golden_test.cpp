@@ -1,28 +1,12 @@
 // Golden compiles: small sources to exact code bytes, label tables, text pools and line maps.
 #include <gtest/gtest.h>
 
+#include "code_walk.h"
 #include "scenario/compiled_scenario.h"
 #include "scenario_fixture.h"
 
 namespace scetest {
 namespace {
-
-Bytes hex(const std::string& h) {
-  Bytes b;
-  int hi = -1;
-  for (char c : h) {
-    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-            : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-    if (d < 0) continue;
-    if (hi < 0) {
-      hi = d;
-    } else {
-      b.push_back(static_cast<u8>(hi * 16 + d));
-      hi = -1;
-    }
-  }
-  return b;
-}
 
 struct Golden {
   const char* name;
@@ -126,28 +110,10 @@ TEST_P(GoldenCompile, ExactBytes) {
   const Golden& g = GetParam();
   ASSERT_EQ(compile(sj(g.source)), 1) << log_text();
   EXPECT_FALSE(has_log()) << log_text();
-  EXPECT_EQ(code(), hex(g.code));
+  EXPECT_EQ(code(), from_hex(g.code));
 
-  compiled::ParsedImage parsed;
-  Bytes im = image();
-  ASSERT_EQ(compiled::parse_image(im.data(), static_cast<u32>(im.size()), &parsed), status::kOk);
-  std::vector<std::string> want_texts;
-  for (const char* t : g.texts) want_texts.push_back(sj(t));
-  EXPECT_EQ(parsed.texts, want_texts);
-  ASSERT_EQ(parsed.labels.size(), g.labels.size());
-  for (size_t i = 0; i < g.labels.size(); ++i) {
-    EXPECT_EQ(parsed.labels[i].name, g.labels[i].first);
-    EXPECT_EQ(parsed.labels[i].offset, g.labels[i].second);
-  }
-  if (!g.map.empty()) {
-    Bytes map = scenario_->compiled_line_map();
-    auto recs = compiled::parse_line_map(map.data(), static_cast<u32>(map.size()));
-    ASSERT_EQ(recs.size(), g.map.size());
-    for (size_t i = 0; i < recs.size(); ++i) {
-      EXPECT_EQ(recs[i].offset, g.map[i].first) << "record " << i;
-      EXPECT_EQ(recs[i].line, g.map[i].second) << "record " << i;
-    }
-  }
+  expect_tables(image(), g.texts, g.labels);
+  if (!g.map.empty()) expect_line_map(scenario_->compiled_line_map(), g.map);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GoldenCompile, ::testing::ValuesIn(kGoldens),
@@ -156,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GoldenCompile, ::testing::ValuesIn(kGoldens),
 // The whole 31-byte image of the one-message scenario, header and tables included.
 TEST_F(ScenarioFolder, OneMessageImageIsExact) {
   ASSERT_EQ(compile(sj("「あ」")), 1);
-  EXPECT_EQ(image(), hex("16000000 17000000 00000000 E9 00000000 00000000 01 00 8175 82A0 8176 00 00"));
-  EXPECT_EQ(read_file(root_ / "modebug.bin"), hex("0D000000 FFFFFFFF 16000000 FFFFFFFF"));
+  EXPECT_EQ(image(), from_hex("16000000 17000000 00000000 E9 00000000 00000000 01 00 8175 82A0 8176 00 00"));
+  EXPECT_EQ(read_file(root_ / "modebug.bin"), from_hex("0D000000 FFFFFFFF 16000000 FFFFFFFF"));
 }
 
 struct OperatorCase {

@@ -41,6 +41,26 @@ inline void write_file(const fs::path& p, const Bytes& data) {
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
+// Bytes from hex digits; anything else (blanks) is skipped.
+inline Bytes from_hex(const std::string& h) {
+  Bytes b;
+  int hi = -1;
+  for (char c : h) {
+    int d = (c >= '0' && c <= '9')   ? c - '0'
+            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                     : -1;
+    if (d < 0) continue;
+    if (hi < 0) {
+      hi = d;
+    } else {
+      b.push_back(static_cast<u8>(hi * 16 + d));
+      hi = -1;
+    }
+  }
+  return b;
+}
+
 // Little-endian builders for expected bytes.
 inline void le32(Bytes* b, u32 v) {
   for (int i = 0; i < 4; ++i) b->push_back(static_cast<u8>(v >> (8 * i)));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/real/sdl_dialogs.h"
 #include "platform/real/sdl_keys.h"
 #include "platform/real/x11_wait.h"
 #include "platform/system.h"
@@ -311,15 +312,19 @@ class SdlBackend final : public Backend {
       pumped_once_ = true;
     }
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) translate(e, q);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+      if (!dialogs_.take(e)) translate(e, q);
+    dialogs_.draw_pending(false);
   }
 
   void wait(std::uint32_t timeout) override {
     flush_present();
+    dialogs_.draw_pending(true);
     if (x11_wait_.active()) {
       // Events SDL has read already wait in its queue.
       if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
       x11_wait_.wait(timeout == MessageQueue::kNoTimer ? -1 : static_cast<int>(timeout));
+      pumped_once_ = false;  // what woke the wait is read by the next pump, whatever the clock
       return;
     }
     if (timeout == MessageQueue::kNoTimer)
@@ -344,8 +349,13 @@ class SdlBackend final : public Backend {
     SDL_PushEvent(&e);
   }
 
+  void dialog_opened(Dialog* d) override { dialogs_.open(d, window_); }
+  void dialog_changed(Dialog* d) override { dialogs_.changed(d); }
+  void dialog_closed(Dialog* d) override { dialogs_.closed(d); }
+
   void shutdown() override {
     x11_wait_.close();
+    dialogs_.shutdown();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -457,6 +467,7 @@ class SdlBackend final : public Backend {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
+  SdlDialogs dialogs_;
   SDL_Texture* texture_ = nullptr;
   int width_ = 0;
   int height_ = 0;

@@ -1,0 +1,83 @@
+// The demo game's scenario, compiled from its UTF-8 source as the build compiles it, played in
+// the interpreter through its first choice to the script-mode epilogue and back to the title.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "interp_fixture.h"
+
+namespace scetest {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class DemoScenario : public InterpTest {
+ protected:
+  static std::string demo_file(const char* name) {
+    Bytes b = read_file(fs::path(TEST_SOURCE_ROOT) / "demo" / name);
+    return std::string(b.begin(), b.end());
+  }
+  // The define file's aliases, which the scenario's flag names rely on.
+  void add_define_aliases() {
+    std::istringstream in(demo_file("define.txt"));
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string keyword, name, value;
+      if (words >> keyword >> name >> value && keyword == "Alias") {
+        ASSERT_EQ(scenario_->add_alias(name.c_str(), value.c_str()), AliasAdd::Added) << line;
+      }
+    }
+  }
+  u32 text_index(const char* utf8) const {
+    const auto& texts = scenario_->texts();
+    auto it = std::find(texts.begin(), texts.end(), sj(utf8));
+    EXPECT_NE(it, texts.end()) << utf8;
+    return static_cast<u32>(it - texts.begin());
+  }
+  std::string message(const char* utf8) const { return "message E9 - - " + sj(utf8); }
+  std::string named(const char* name, const char* text) const { return "message E7 - " + sj(name) + " " + sj(text); }
+};
+
+TEST_F(DemoScenario, PlaysThroughTheScriptModeEpilogueToTheTitle) {
+  std::string source = demo_file("scenario.txt");
+  ASSERT_FALSE(source.empty());
+  add_define_aliases();
+  // Pictures and sounds are not on disk here: the existence checks are off.
+  ASSERT_EQ(compile("CompileLevel 1 " + sj(source)), 1) << log_text();
+  EXPECT_FALSE(has_log()) << log_text();
+  EXPECT_EQ(scenario_->script_mode(), 1);
+  load(image());
+
+  // The first choice leads to the town, the hill and the good ending, then into the epilogue.
+  bool chose = false;
+  for (int i = 0; i < 100; ++i) {
+    if (!rec_.calls.empty() && rec_.calls.back() == "scene 1") break;
+    if (!chose && !rec_.calls.empty() && rec_.calls.back().rfind("select ", 0) == 0) {
+      s().run_to_case(1);
+      chose = true;
+    }
+    s().run(0);
+  }
+  ASSERT_TRUE(chose);
+  ASSERT_FALSE(rec_.calls.empty());
+  ASSERT_EQ(rec_.calls.back(), "scene 1");
+
+  auto from = std::find(rec_.calls.begin(), rec_.calls.end(), message("おしまい。"));
+  ASSERT_NE(from, rec_.calls.end());
+  Calls epilogue(from + 1, rec_.calls.end());
+  const std::string bg = std::to_string(text_index("BG003E"));
+  const Calls expected = {"command 4C 0", "command 4C 1", "command 4C 2", "command 4C 3", "command 4C 4",
+                          "command 46 " + bg, "command 49 2 " + std::to_string(text_index("ch_lira_a")),
+                          "command 4D 21", "wait 1300", named("リラ", "「今日はありがとう。広場、楽しかったね。」"),
+                          // kindness is 1: the jump of JMI is not taken and Tomas appears.
+                          "command 48 4 600 " + std::to_string(text_index("ch_tomas_a")),
+                          named("トマス", "「リラ、また案内してあげなよ。」"), "command 4C 4", "command 50 0 30 80 400",
+                          "save", named("リラ", "「またね！」"), "fade 3", "reset", "consume", "scene 1"};
+  EXPECT_EQ(epilogue, expected);
+  EXPECT_EQ(g_game_state.local_flags[21], 1);
+  EXPECT_EQ(Scenario::flag_value('>', 11), 1);
+}
+
+}  // namespace
+}  // namespace scetest
