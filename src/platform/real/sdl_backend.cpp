@@ -4,10 +4,14 @@
 #include <SDL.h>
 #include <dirent.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/dialog.h"
+#include "platform/message_box.h"
 #include "platform/real/sdl_dialogs.h"
 #include "platform/real/sdl_keys.h"
 #include "platform/real/x11_wait.h"
@@ -288,14 +292,55 @@ class SdlBackend final : public Backend {
     if (flip_pending_) flip();
   }
 
-  int message_box(const char* text, const char* caption, BoxIcon icon) override {
-    std::uint32_t flags = icon == BoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
-                          : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
-                                                     : SDL_MESSAGEBOX_INFORMATION;
-    std::string t = cp932_to_utf8(text ? text : "");
-    std::string c = cp932_to_utf8(caption ? caption : "");
+  // The box is a dialog of the program's own (platform/message_box.h), run modally here: until it
+  // is answered only its window takes input; the main window is kept painted, and a request to
+  // close it waits in SDL's queue for after the box. The icon is not drawn.
+  int message_box(const char* text, const char* caption, BoxIcon) override {
     flush_present();
-    return SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), window_) == 0 ? 1 : 0;
+    int cx = 0, cy = 0;
+    if (window_) {
+      int x = 0, y = 0, w = 0, h = 0;
+      SDL_GetWindowPosition(window_, &x, &y);
+      SDL_GetWindowSize(window_, &w, &h);
+      cx = x + w / 2;
+      cy = y + h / 2;
+    } else {
+      SDL_Rect r{0, 0, 800, 600};
+      SDL_GetDisplayBounds(0, &r);
+      cx = r.x + r.w / 2;
+      cy = r.y + r.h / 2;
+    }
+    bool answered = false;
+    Dialog* box = message_box_create(text, caption, cx, cy, &answered);
+    if (!dialogs_.has_window(box)) {
+      // No window could be made for it: the text goes where a person may still read it.
+      dialog_destroy(box);
+      std::fprintf(stderr, "%s: %s\n", cp932_to_utf8(caption ? caption : "").c_str(),
+                   cp932_to_utf8(text ? text : "").c_str());
+      return 0;
+    }
+    dialog_show(box, true);
+    dialogs_.draw_pending(true);
+    dialogs_.activate(box);
+    std::vector<SDL_Event> held;
+    while (!answered) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 100) && !dialogs_.take(e)) {
+        if (e.type == SDL_QUIT ||
+            (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+          held.push_back(e);
+        } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+          flip();
+        }
+        // Input meant for the main window is dropped while the box is up.
+      }
+      dialogs_.draw_pending(true);
+    }
+    dialog_destroy(box);
+    for (SDL_Event& e : held) SDL_PushEvent(&e);
+    if (window_) SDL_RaiseWindow(window_);
+    return 1;
   }
 
   bool open_url(const char* url) override { return SDL_OpenURL(url) == 0; }
