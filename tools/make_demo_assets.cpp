@@ -31,6 +31,8 @@
 #include "graphics/image_codec.h"
 #include "graphics/surface.h"
 #include "platform/file.h"
+#include "platform/movie.h"
+#include "platform/movie_overlay.h"
 #include "wave_writer.h"
 
 namespace {
@@ -694,6 +696,44 @@ std::string why_unreadable(const std::string& path, StatusCode st) {
   }
 }
 
+// The opening movie opens through the engine's movie service and shows its first picture.
+int check_movie(const std::string& path) {
+  if (!plat::file_exists(path)) {
+    std::fprintf(stderr, "make_demo_assets: movie: %s is missing\n", path.c_str());
+    return 1;
+  }
+  plat::set_movie_decoding(plat::MovieDecoding::kInline);
+  plat::Movie movie;
+  const plat::MovieResult r = movie.open(path.c_str(), nullptr);
+  if (r != plat::MovieResult::kOk || !movie.has_video()) {
+    std::fprintf(stderr, "make_demo_assets: movie: %s does not play: %s\n", path.c_str(),
+                 r != plat::MovieResult::kOk ? plat::movie_result_text(r) : "no picture stream");
+    return 1;
+  }
+  movie.set_rect(0, 0, kMovieWidth, kMovieHeight);
+  movie.set_visible(true);
+  (void)movie.pause();  // cues the first picture
+  plat::movie_overlays_advance();
+  struct Seen {
+    int count = 0, width = 0, height = 0;
+  } seen;
+  plat::movie_overlays_each(
+      [](const plat::MovieOverlay& o, void* c) {
+        auto* s = static_cast<Seen*>(c);
+        ++s->count;
+        s->width = o.width;
+        s->height = o.height;
+      },
+      &seen);
+  if (seen.count == 0) {
+    std::fprintf(stderr, "make_demo_assets: movie: %s has no frames\n", path.c_str());
+    return 1;
+  }
+  std::printf("movie opening.mpg %dx%d %lld ms\n", seen.width, seen.height,
+              static_cast<long long>(movie.duration() / 10000));
+  return 0;
+}
+
 int check(const std::string& game) {
   if (!plat::directory_exists(game)) return fail("the game folder " + game + " does not exist");
   Device dev;
@@ -776,6 +816,7 @@ int check(const std::string& game) {
     }
     std::printf("music %s.eog %u\n", t.name, m.buffer_size());
   }
+  bad += check_movie(game + "/movie/opening.mpg");
   return bad ? 1 : 0;
 }
 

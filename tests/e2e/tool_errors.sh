@@ -35,12 +35,21 @@ code=0
 "$KZX" to-kzx "$T/bg.png" "$T/bg.kzx" || fail "to-kzx of the opaque PNG failed"
 
 expect_message "make_demo_assets: the game folder $T/nowhere does not exist" 1 "$ASSETS" --check "$T/nowhere"
+# The built demo passes, its movie opened through the engine's movie service.
+"$ASSETS" --check "$DEMO" > "$T/out.txt" 2>&1 || { cat "$T/out.txt" >&2; fail "the built demo fails its check"; }
+grep -q "^movie opening.mpg 320x240 " "$T/out.txt" || fail "the check did not read the movie's first frame"
 mkdir -p "$T/game"
-cp -r "$DEMO/cg" "$DEMO/voice" "$DEMO/bgm" "$T/game/"
-rm "$T/game/cg/p_menu.kzx" "$T/game/bgm/05.eog"
+cp -r "$DEMO/cg" "$DEMO/voice" "$DEMO/bgm" "$DEMO/movie" "$T/game/"
+rm "$T/game/cg/p_menu.kzx" "$T/game/bgm/05.eog" "$T/game/movie/opening.mpg"
 "$ASSETS" --check "$T/game" >/dev/null 2>"$T/err.txt" && fail "a check with missing files passed"
 grep -qxF "make_demo_assets: picture p_menu: $T/game/cg/p_menu.kzx is missing" "$T/err.txt" ||
   { cat "$T/err.txt" >&2; fail "the missing picture was not named as missing"; }
 grep -qxF "make_demo_assets: music: $T/game/bgm/05.eog is missing" "$T/err.txt" ||
   { cat "$T/err.txt" >&2; fail "the missing music was not named as missing"; }
+grep -qxF "make_demo_assets: movie: $T/game/movie/opening.mpg is missing" "$T/err.txt" ||
+  { cat "$T/err.txt" >&2; fail "the missing movie was not named as missing"; }
+head -c 4000 /dev/urandom > "$T/game/movie/opening.mpg"
+"$ASSETS" --check "$T/game" >/dev/null 2>"$T/err.txt" && fail "a check with a damaged movie passed"
+grep -qxF "make_demo_assets: movie: $T/game/movie/opening.mpg does not play: not a playable movie" "$T/err.txt" ||
+  { cat "$T/err.txt" >&2; fail "the damaged movie was not told"; }
 echo "tool_errors: ok"
