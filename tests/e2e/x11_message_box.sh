@@ -5,24 +5,12 @@
 # Return answers the first, the window manager's close answers the second, and the game then runs
 # on and closes with exit 0.
 source "$(dirname "$0")/lib.sh" "$@"
-for tool in Xvfb openbox xdotool wmctrl import; do
-  command -v $tool >/dev/null || { echo "x11_message_box: $tool missing, not run"; exit 0; }
-done
-export LC_ALL=C.UTF-8
-D=:$((90 + RANDOM % 100))
-Xvfb $D -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-wm=""
-cleanup() { rc=$?; kill $wm $xvfb 2>/dev/null || true; finish_game_folder $rc; }
-trap cleanup EXIT
-for _ in $(seq 50); do DISPLAY=$D xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$D openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
+start_x_display convert
 head -c 1000 /dev/urandom > "$GAME/rusk_save.sav"
 head -c 1000 /dev/urandom > "$GAME/rusk_system.dat"
-(cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora 3 2> "$GAME/err.txt") &
+(cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy exec ./velmora 3 2> "$GAME/err.txt") &
 pid=$!
+X_ALSO_KILL=$pid
 # The box: the program's window titled VELMORA that is not the 800x600 game window.
 find_box() {
   local id geo
