@@ -316,8 +316,8 @@ class HeadlessBackend final : public Backend {
 
   // An output file of the script (screenshot, field list) that could not be written: told at
   // once, and the run ends nonzero.
-  void output_failed(const std::string& path) {
-    std::fprintf(stderr, "headless: cannot write the screenshot %s\n", path.c_str());
+  void output_failed(const std::string& path, const char* what = "screenshot") {
+    std::fprintf(stderr, "headless: cannot write the %s %s\n", what, path.c_str());
     failed_ = true;
   }
 
@@ -452,7 +452,7 @@ class HeadlessBackend final : public Backend {
       bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
       if (f && std::fclose(f) != 0) ok = false;
       trace_line(what + " " + a[1] + (ok ? "" : " FAILED"));
-      if (!ok) output_failed(output_path(a[1]));
+      if (!ok) output_failed(output_path(a[1]), "field list");
       return;
     }
     if (e.kind == "dialog_screenshot") {
