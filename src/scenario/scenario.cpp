@@ -17,6 +17,8 @@ DefaultScenarioHost& default_host() {
 }
 
 constexpr char kAliasLogName[] = "alias_name.log";
+constexpr char kAliasLogStopped[] =
+    "(the alias list was written 3 times: later lists in this run are not written)";
 constexpr char kLineMapName[] = "modebug.bin";
 
 }  // namespace
@@ -77,7 +79,12 @@ void Scenario::warn_alias(const char* name, const char* value) { compiler_.warn_
 
 void Scenario::write_alias_log() {
   LogFile& log = log_.file();
+  if (alias_logs_written_ > kAliasLogRepeats) return;
   (void)log.set_path(kAliasLogName);
+  if (alias_logs_written_++ == kAliasLogRepeats) {
+    (void)log.log_line(kAliasLogStopped, 1);
+    return;
+  }
   (void)log.log_newlines(1);
   (void)log.log_line(sce_text::kAliasListHeader, 1);
   (void)log.log_newlines(2);

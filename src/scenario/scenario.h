@@ -99,8 +99,11 @@ class Scenario {
   // The compile.log warnings for a pair just added: the same value, or the same name, in an
   // earlier entry.
   void warn_alias(const char* name, const char* value);
-  // Appends the list of alias names to "alias_name.log".
+  // Appends the list of alias names to "alias_name.log" (written at run time for a message naming
+  // an alias that does not exist): at most kAliasLogRepeats times a run, then one line saying that
+  // later lists are not written, so a damaged scenario that loops cannot grow the file without end.
   void write_alias_log();
+  static constexpr int kAliasLogRepeats = 3;
   const AliasTable& aliases() const { return aliases_; }
 
   // 1 for a flag number below 800; else the flag-number line goes to compile.log and 0.
@@ -190,6 +193,7 @@ class Scenario {
   BinaryBuffer code_;  // the loaded image; its position is the program counter
   BufferScrambler scrambler_;
   CompileLog log_;
+  int alias_logs_written_ = 0;  // lists written to alias_name.log in this run
   int debug_mode_ = 0;
 
   // The tables of the loaded image.
