@@ -388,11 +388,9 @@ class SdlBackend final : public Backend {
     pumped_once_ = true;
   }
 
+  // Any thread: both ways, so that whichever wait runs ends (the X11 wait's pipe, SDL's queue).
   void wake() override {
-    if (x11_wait_.active()) {
-      x11_wait_.wake();
-      return;
-    }
+    x11_wait_.wake();
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     e.type = SDL_USEREVENT;

@@ -10,7 +10,7 @@ namespace plat {
 
 X11Wait::~X11Wait() {
   if (wake_read_ >= 0) ::close(wake_read_);
-  if (wake_write_ >= 0) ::close(wake_write_);
+  if (wake_write_.load() >= 0) ::close(wake_write_.load());
 }
 
 bool X11Wait::open(SDL_Window* window) {
@@ -43,10 +43,11 @@ void X11Wait::wait(int timeout_ms) {
 }
 
 void X11Wait::wake() {
-  if (wake_write_ < 0) return;
+  const int fd = wake_write_.load();
+  if (fd < 0) return;
   const char byte = 1;
   // A full pipe holds a wake-up already: a failed write loses nothing.
-  [[maybe_unused]] const ssize_t n = ::write(wake_write_, &byte, 1);
+  [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
 }
 
 }  // namespace plat

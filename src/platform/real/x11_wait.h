@@ -3,6 +3,7 @@
 // ten times around each sleep, which at the main loop's hundred wake-ups a second came to a
 // thousand failing reads of the socket a second. Elsewhere (Wayland) the backend keeps SDL's wait.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 struct SDL_Window;
@@ -20,13 +21,13 @@ class X11Wait {
   // GUI thread: sleeps until the connection has something to read, wake() is called or
   // timeout_ms passes (-1: no limit). Returns at once when Xlib holds events already.
   void wait(int timeout_ms);
-  // Any thread: ends a wait early (or the next one, when none is running).
+  // Any thread: ends a wait early (or the next one, when none is running); nothing before open().
   void wake();
 
  private:
   void* display_ = nullptr;  // SDL's Display*, not owned
   int wake_read_ = -1;
-  int wake_write_ = -1;
+  std::atomic<int> wake_write_{-1};  // made once on the GUI thread, written to from any thread
 };
 
 }  // namespace plat
