@@ -47,7 +47,7 @@ void report_compile(int launch) {
     if (!g_scenario.source_found()) {
       std::string line = "velmora: no rusk_sce.txt in " + plat::shown_path(g_app.base_folder.c_str());
       line += launch == launch::kCompileOnly ? ": nothing was compiled" : ": the compiled rusk_sce.dat is played as it is";
-      plat::console_line(line);
+      plat::debug_output(std::string(line).c_str());
     }
   }
   MemoryFile log;
@@ -63,12 +63,12 @@ void report_compile(int launch) {
     const std::string_view line(text + start, end - start);
     // The log's blank spacer lines carry nothing for the terminal.
     if (!line.empty()) {
-      plat::console_line(line);
+      plat::debug_output(std::string(line).c_str());
       any = true;
     }
     start = i + 1;
   }
-  if (any) plat::console_line("velmora: the compiler's report is in " + plat::shown_path("compile.log"));
+  if (any) plat::debug_output(("velmora: the compiler's report is in " + plat::shown_path("compile.log")).c_str());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace plat {
 
@@ -35,8 +34,10 @@ const std::string& command_line();         // argv[1..] joined with single blank
 const std::string& executable_folder();    // CP932, '\' separators, no trailing separator
 const std::string& executable_path();      // the program file itself, CP932, '\' separators; empty if unknown
 bool set_current_folder(const std::string& folder);
-// One line for the person at the terminal, on standard error: CP932 text, written as UTF-8.
-void console_line(std::string_view cp932);
 [[noreturn]] void exit_process(int code);
+
+// A line for the developer (CP932), written to the standard error stream with a newline when it
+// has none; never shown to the player.
+void debug_output(const char* text_cp932);
 
 }  // namespace plat

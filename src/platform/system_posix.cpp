@@ -119,9 +119,11 @@ bool set_current_folder(const std::string& folder) {
   return !native.empty() && ::chdir(native.c_str()) == 0;
 }
 
-void console_line(std::string_view cp932) {
-  const std::string text = cp932_to_utf8(cp932);
-  std::fprintf(stderr, "%s\n", text.c_str());
+void debug_output(const char* text_cp932) {
+  if (!text_cp932) return;
+  std::string line = cp932_to_utf8(text_cp932);
+  if (line.empty() || line.back() != '\n') line += '\n';
+  std::fputs(line.c_str(), stderr);
 }
 
 void exit_process(int code) {

@@ -12,7 +12,12 @@ before=$(sha1sum < "$GAME/rusk_sce.dat")
 # The writer adds a line at the end; launch 3 compiles it into a new rusk_sce.dat and plays.
 printf 'one more line\r\n' >> "$GAME/rusk_sce.txt"
 run_headless $'300 close\n' 3 || fail "launch 3 in the game folder: exit code $?"
-[ -f "$GAME/compile.log" ] && fail "the edited demo compiled with messages: $(iconv -f CP932 -t UTF-8 "$GAME/compile.log")"
+# Only the voice pack's entries that the screens play (not the scenario) may be reported.
+if [ -f "$GAME/compile.log" ]; then
+  log=$(iconv -f CP932 -t UTF-8 "$GAME/compile.log" | tr -d '\r')
+  other=$(grep -v -e '^PACK\. wavファイル「[^」]*」は、スクリプト内で使用されていません。$' -e '^\*\*\* ' -e '^$' <<<"$log" || true)
+  [ -z "$other" ] || fail "the edited demo compiled with messages: $log"
+fi
 [ "$(sha1sum < "$GAME/rusk_sce.dat")" != "$before" ] || fail "rusk_sce.dat was not compiled again"
 grep -q "one more line" "$GAME/rusk_sce.dat" && fail "the compiled file holds the text in the clear"
 expect_in_trace "$GAME/trace.txt" "startup loop"
