@@ -38,7 +38,9 @@ grep -qxF "headless: cannot write the screenshot /proc/no/such/shot.png" "$GAME/
   { cat "$GAME/err.txt" >&2; fail "the failed screenshot was not told"; }
 # The missing screenshot folder was made, and the later screenshot is in it.
 [ -s "$GAME/made/here/fine.png" ] || fail "the screenshot folder was not made"
-expect_in_trace "$GAME/trace.txt" "t=300 startup shutdown"
+# (The close at 300 comes during the logo's transition, which reads events every 10 ms.)
+expect_in_trace "$GAME/trace.txt" "script ended: close"
+expect_in_trace "$GAME/trace.txt" "startup shutdown"
 
 # The sound file comes even when the game opened no sound: a WAV header, 44.1 kHz stereo 16-bit.
 printf '200 close\n' > "$GAME/close.txt"
