@@ -64,6 +64,7 @@ void AppScreenHost::play_se(const char* name, int loop) { g_app.play_se(name, lo
 void AppScreenHost::stop_se_a() { g_app.stop_se_a(); }
 void AppScreenHost::stop_se_b() { g_app.stop_se_b(); }
 void AppScreenHost::stop_channel(int handle) { g_app.stop_channel(handle); }
+void AppScreenHost::play_ambient(const char* name, int handle) { g_app.play_ambient(name, handle); }
 void AppScreenHost::init_movies() { g_app.init_movies(); }
 void AppScreenHost::play_scene_movie(const char* name, const Rect& rect, int slot) {
   (void)g_app.play_scene_movie(name, &rect, slot);

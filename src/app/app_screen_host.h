@@ -50,6 +50,7 @@ class AppScreenHost : public ScreenHost {
   void stop_se_a() override;
   void stop_se_b() override;
   void stop_channel(int handle) override;
+  void play_ambient(const char* name, int handle) override;
   void init_movies() override;
   void play_scene_movie(const char* name, const Rect& rect, int slot) override;
   RasterSurface* scene_surface() override;

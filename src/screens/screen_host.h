@@ -76,6 +76,7 @@ class ScreenHost {
   virtual void stop_se_a() = 0;
   virtual void stop_se_b() = 0;
   virtual void stop_channel(int handle) = 0;
+  virtual void play_ambient(const char* name, int handle) = 0;
   virtual void init_movies() = 0;
   virtual void play_scene_movie(const char* name, const Rect& rect, int slot) = 0;
   // The scene's picture under the message window (800 x 600), or null.
@@ -139,6 +140,7 @@ class QuietScreenHost : public ScreenHost {
   void stop_se_a() override {}
   void stop_se_b() override {}
   void stop_channel(int) override {}
+  void play_ambient(const char*, int) override {}
   void init_movies() override {}
   void play_scene_movie(const char*, const Rect&, int) override {}
   RasterSurface* scene_surface() override { return nullptr; }
