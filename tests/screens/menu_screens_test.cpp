@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "scenario/save_data.h"
+#include "text/font_list.h"
+#include "screens/config_scene.h"
 #include "screens/ending_scene.h"
 #include "screens/logo_scene.h"
 #include "screens/music_room_scene.h"
@@ -374,6 +376,156 @@ TEST_F(MusicRoom, EscLeavesForTheTitleAndReleases) {
   pass();
   EXPECT_EQ(host.loaded, std::vector<std::string>{"p_music"});
   EXPECT_EQ(room.sub_state, MusicRoomScene::kRunning);
+}
+
+// --- configuration ----------------------------------------------------------------------------
+
+TEST(ConfigSliders, ValuesAndKnobs) {
+  struct Case {
+    int x, speed, wait;
+  };
+  for (const Case& c : {Case{435, 200, 50}, Case{563, 100, 25}, Case{690, 1, 1}, Case{436, 199, 49}}) {
+    EXPECT_EQ(ConfigScene::text_speed_at(c.x, 150), c.speed) << c.x;
+    EXPECT_EQ(ConfigScene::auto_wait_at(c.x, 190), c.wait) << c.x;
+  }
+  EXPECT_EQ(ConfigScene::text_speed_at(434, 150), -1);
+  EXPECT_EQ(ConfigScene::text_speed_at(563, 161), -1);
+  EXPECT_EQ(ConfigScene::opacity_at(201, 420), 100);
+  EXPECT_EQ(ConfigScene::opacity_at(357, 420), -1);
+  EXPECT_EQ(ConfigScene::text_speed_knob(1), 688);
+  EXPECT_EQ(ConfigScene::text_speed_knob(200), 432);
+  EXPECT_EQ(ConfigScene::text_speed_knob(100), 560);
+  EXPECT_EQ(ConfigScene::auto_wait_knob(1), 688);
+  EXPECT_EQ(ConfigScene::auto_wait_knob(25), 560);
+}
+
+TEST(ConfigFonts, RowsWrapForAnyNumberOfFaces) {
+  EXPECT_EQ(ConfigScene::font_index(0, 0, 0), -1);
+  EXPECT_EQ(ConfigScene::font_index(-5, 2, 1), 0);
+  EXPECT_EQ(ConfigScene::font_index(-5, 0, 3), 1);  // up from the top of three faces
+  EXPECT_EQ(ConfigScene::font_index(-5, 4, 4), 3);
+  EXPECT_EQ(ConfigScene::font_index(998, 4, 1000), 2);
+  for (int count : {1, 3, 4, 1000}) {
+    for (int top = -12; top < 12; ++top) {
+      for (int r = 0; r < 5; ++r) {
+        const int i = ConfigScene::font_index(top, r, count);
+        EXPECT_TRUE(i >= 0 && i < count) << count << " " << top << " " << r;
+      }
+    }
+  }
+}
+
+class ConfigScreen : public MenuScreens {
+ protected:
+  void SetUp() override {
+    MenuScreens::SetUp();
+    saved_count = g_installed_font_count;
+    g_settings.set_defaults();
+    host.table[7] = &config;
+    host.current = 7;
+  }
+  void TearDown() override {
+    g_installed_font_count = saved_count;
+    g_settings.set_defaults();
+    MenuScreens::TearDown();
+  }
+  void open(int return_scene) {
+    config.reset();
+    config.set_mode(return_scene);
+    config.set_start_page(0);
+    pass();
+  }
+  void click_at(int x, int y) {
+    move_to(x, y);
+    pass();
+    press(input_code::kLeftButton);
+    pass();
+  }
+  int saved_count = 0;
+  ConfigScene config{host};
+};
+
+TEST_F(ConfigScreen, OptionsAndSlidersChangeTheSettings) {
+  open(1);
+  EXPECT_EQ(config.sub_state, ConfigScene::kSystemPage);
+  click_at(290, 213);
+  EXPECT_EQ(g_settings_block.effect_level(), 2);
+  click_at(139, 299);
+  EXPECT_EQ(g_settings_block.skip_unread(), 1);
+  click_at(290, 357);
+  EXPECT_EQ(g_settings_block.skip_after_choice(), 1);
+  click_at(563, 150);
+  EXPECT_EQ(g_settings_block.text_speed(), 100);
+  press(37);  // Left on the hovered slider: one slower
+  pass();
+  EXPECT_EQ(g_settings_block.text_speed(), 101);
+  click_at(201, 420);
+  EXPECT_EQ(g_settings_block.colour(colour_index::kWindow).level, 100);
+  press(39);
+  pass();
+  EXPECT_EQ(g_settings_block.colour(colour_index::kWindow).level, 101);
+  click_at(139, 155);  // full screen
+  EXPECT_EQ(g_settings_block.fullscreen(), 1);
+  EXPECT_EQ(host.fullscreen_calls, 1);
+  click_at(139, 155);  // already: no second switch
+  EXPECT_EQ(host.fullscreen_calls, 1);
+}
+
+TEST_F(ConfigScreen, DefaultsBoxPutsTheSystemSettingsBack) {
+  open(1);
+  g_settings_block.set_text_speed(7);
+  g_settings_block.set_skip_unread(1);
+  click_at(467, 67);
+  EXPECT_EQ(config.sub_state, ConfigScene::kDefaultsBox);
+  press(39);  // nothing selected: yes
+  pass();
+  press(13);
+  pass();
+  EXPECT_EQ(config.sub_state, ConfigScene::kBuild);
+  EXPECT_EQ(g_settings_block.text_speed(), 20);
+  EXPECT_EQ(g_settings_block.skip_unread(), 0);
+  pass();
+  EXPECT_EQ(config.sub_state, ConfigScene::kSystemPage);
+}
+
+TEST_F(ConfigScreen, FontListWithNoneOneOrManyFaces) {
+  for (int count : {0, 1, 4, 30}) {
+    for (int i = 0; i < count; ++i) g_installed_fonts[i].assign(i % 2 ? "IPAGothic" : "IPAPGothic");
+    g_installed_font_count = count;
+    open(1);
+    click_at(700, 330);  // up
+    click_at(700, 400);  // down
+    press(33);
+    pass();
+    press(input_code::kWheelForward);
+    pass();
+    click_at(450, 330);  // the first row
+    if (count == 0) {
+      EXPECT_EQ(config.font_changed, 0);
+    } else {
+      EXPECT_GE(config.font_top, 0);
+      EXPECT_LT(config.font_top, count);
+    }
+  }
+}
+
+TEST_F(ConfigScreen, LeavingToTheGameBringsItsMusicBack) {
+  g_game_state.bgm_track = 4;
+  open(3);
+  EXPECT_EQ(g_game_state.bgm_track, 0);
+  host.calls.clear();
+  press(27);
+  pass();
+  EXPECT_EQ(host.scenes_set.back(), 3);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"stop", "play 4 1"}));
+  g_game_state.bgm_track = 0;
+  // To the title: nothing plays.
+  host.current = 7;
+  open(1);
+  host.calls.clear();
+  press(27);
+  pass();
+  EXPECT_EQ(host.calls, std::vector<std::string>{"stop"});
 }
 
 // --- save and load ----------------------------------------------------------------------------
