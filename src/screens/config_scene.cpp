@@ -115,6 +115,8 @@ void ConfigScene::load_parts() {
     if (text_mask && text_mask->create(600, 80) == status::kOk) (void)text_mask->fill_rect(kMaskClear, nullptr);
   }
   page_sheet.load(host_, "p_config");
+  sound_sheet.load(host_, "p_config2");
+  help_sheet.load(host_, "p_config2b");
   window_sheet.load(host_, "p_message");
   box_sheet.load(host_, "p_MsgBox20");
   if (sample_writer.create(display, 640, 120) == status::kOk && sample_writer.default_style(&sample_style) == status::kOk) {
@@ -131,6 +133,7 @@ void ConfigScene::load_parts() {
 
 void ConfigScene::stop_tests() {
   host_.stop_voice();
+  host_.stop_test_voice();
   host_.stop_se_b();
   for (int i = 0; i < kTestHandles; ++i) host_.stop_channel(kAmbientFirst + kAmbientStep * i);
 }
@@ -140,6 +143,10 @@ int ConfigScene::step() {
     case kLoad:
       load_parts();
       chosen_face[0] = '\0';
+      // The mute copies are taken once; this screen keeps them in step from then on.
+      master_mute_copy = g_settings_block.level(sound_level::kMasterMute) != 0 ? 1 : 0;
+      for (int k = 0; k < kGroups; ++k) test_on[k] = 0;
+      reload_copies();
       [[fallthrough]];
     case kEnter:
       saved_bgm_track = g_game_state.bgm_track;
@@ -148,7 +155,11 @@ int ConfigScene::step() {
     case kBuild:
       stop_tests();
       font_changed = 0;
-      build_page();
+      if (start_page == 1) {
+        build_sound_page();
+      } else {
+        build_page();
+      }
       start_page = 0;
       hover.reset();
       g_input.consume();
@@ -157,9 +168,22 @@ int ConfigScene::step() {
       handle_input();
       if (sub_state == kSystemPage) draw_page(host_.screen(), hover.hovered, false);
       break;
+    case kSoundPage:
+      sound_page_input();
+      if (sub_state == kSoundPage) draw_sound_page(host_.screen(), hover.hovered);
+      break;
     case kDefaultsBox:
     case kInitialiseBox:
+    case kResetBox:
       box_input();
+      break;
+    case kSoundDrag:
+      if (g_input.code == input_code::kLeftButton || g_input.code == input_code::kLeftDrag) {
+        (void)g_input.hit_test();
+        set_level(hover.hovered, g_input.last_cursor_x, g_input.last_cursor_y, true);
+      } else {
+        sub_state = kSoundPage;
+      }
       break;
     case kDrag:
       // The raw pending code: a tick would hold the button's code off and end the drag.
@@ -194,7 +218,6 @@ void ConfigScene::register_regions() {
   }
 }
 
-// The sound page is not part of this program yet: both start pages build the system page.
 void ConfigScene::build_page() {
   register_regions();
   copy_page(work.get(), page_sheet.get());
@@ -466,7 +489,7 @@ void ConfigScene::click(int id) {
     case kInitialise: open_box(kInitialiseBox, kInitialiseQuestionY); break;
     case kFontUp: scroll_fonts(-5); break;
     case kFontDown: scroll_fonts(5); break;
-    case kSoundTab: break;  // the sound page is not part of this program yet
+    case kSoundTab: build_sound_page(); break;
     default:
       if (id >= kFirstFontRow && id < kFirstFontRow + kFontRows) pick_font(id - kFirstFontRow);
       break;
@@ -517,7 +540,13 @@ void ConfigScene::box_input() {
   if (moved && hover.hovered != before) box_.draw_hover(host_.screen(), box_sheet.get(), hover.hovered);
   SettingsBlock& b = g_settings_block;
   if (code == input_code::kLeftButton || code == kKeyEnter) {
-    if (hover.hovered == kNo) {
+    if (sub_state == kResetBox && (hover.hovered == kYes || hover.hovered == kNo)) {
+      if (hover.hovered == kYes) {
+        g_settings.reset_levels();
+        reload_copies();
+      }
+      show_sound_page();
+    } else if (hover.hovered == kNo) {
       sub_state = kBuild;
     } else if (hover.hovered == kYes && sub_state == kDefaultsBox) {
       const u8 was_fullscreen = b.fullscreen();
@@ -542,6 +571,8 @@ void ConfigScene::box_input() {
       sub_state = kBuild;
     }
   } else if (code == input_code::kRightButton || code == kKeyEsc) {
+    // Back to the system page; from the reset box the music test stops with the others.
+    if (sub_state == kResetBox) host_.stop_bgm_stream();
     sub_state = kBuild;
     hover.reset();
     g_input.consume();

@@ -21,8 +21,15 @@ class ScreenHost;
 
 class ConfigScene : public Scene {
  public:
-  static constexpr int kLoad = 0, kEnter = 1, kBuild = 2, kSystemPage = 3, kDefaultsBox = 7, kInitialiseBox = 8,
-                       kDrag = 12;
+  static constexpr int kLoad = 0, kEnter = 1, kBuild = 2, kSystemPage = 3, kSoundPage = 4, kDefaultsBox = 7,
+                       kInitialiseBox = 8, kResetBox = 10, kDrag = 12, kSoundDrag = 13;
+  // Sound page: 50 master level, 51..59 the groups' levels, 60 master mute, 63..71 the groups'
+  // mutes, 72..80 their looping tests, 90..94 the presets (94 the user's), 96 store the user's
+  // preset, 97 reset; 35 the system page tab.
+  static constexpr int kSystemTab = 35, kMasterSlider = 50, kMasterMute = 60, kFirstMute = 63, kFirstTest = 72;
+  static constexpr int kFirstPreset = 90, kStore = 96, kReset = 97;
+  static constexpr int kGroups = 9;
+  static constexpr int kResetQuestionY = 530;
   static constexpr int kTextSpeed = 8, kAutoWait = 9, kOpacity = 22;
   static constexpr int kReturn = 31, kDefaults = 33, kInitialise = 34, kSoundTab = 36;
   static constexpr int kFirstFontRow = 39, kFontRows = 5, kFontUp = 44, kFontDown = 45;
@@ -52,11 +59,16 @@ class ConfigScene : public Scene {
   // The font row shown at r (0..4) for list top `top` among `count` faces: a proper modulo; -1
   // when there is no face.
   static int font_index(int top, int r, int count);
+  // Sound page level at a click: inside the track (x - start) / 256 x 100 truncated; left of it 0;
+  // right of it or outside vertically 100.
+  static int level_at(int slider, int x, int y);
 
   void click(int id);
   void drag_slider(int id);
   void leave();
   void stop_tests();
+  void sound_test(int id, int set_volume);
+  void silence_test(int id);
 
   int sub_state = kLoad;
   MenuHover hover;
@@ -69,12 +81,17 @@ class ConfigScene : public Scene {
   char chosen_face[kFaceSize] = {};
   ScreenSheet work;
   ScreenSheet page_sheet;
+  ScreenSheet sound_sheet;  // "p_config2"
+  ScreenSheet help_sheet;   // "p_config2b": the sound page's help strips
   ScreenSheet window_sheet;
   ScreenSheet box_sheet;
   ScreenSheet colour_surface;
   RasterSurface* text_mask = nullptr;  // 600 x 80 with a drawing context; grey coverage of a text
   TextWriter sample_writer;
   TextStyle sample_style{};
+  int master_mute_copy = 0;
+  int mute_copies[kGroups] = {};
+  int test_on[kGroups] = {};
 
  private:
   void load_parts();
@@ -95,6 +112,17 @@ class ConfigScene : public Scene {
   void adjust_slider(int id, int by);
   void set_slider(int id, int x, int y);
   void present();
+  // The sound page.
+  void build_sound_page();
+  void show_sound_page();
+  void register_sound_regions();
+  void draw_sound_page(RasterSurface* target, int hovered_id);
+  void sound_page_input();
+  void sound_click(int id);
+  void set_level(int slider, int x, int y, bool drag);
+  void after_level(int slider);
+  void reload_copies();
+  void group_volume(int k);
   ScreenHost& host_;
   YesNoBox box_{kYes, kNo};
 };
