@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,18 @@ class MenuHost : public FakeHost {
     if (Scene* s = get_scene(current)) s->reset();
   }
   void restart_script() override { calls.push_back("restart"); }
+  void play_se(const char* name, int loop) override { calls.push_back(std::string("se ") + name + " " + std::to_string(loop)); }
+  void play_ambient(const char* name, int handle) override {
+    calls.push_back(std::string("ambient ") + name + " " + std::to_string(handle));
+  }
+  void stop_bgm_stream() override { calls.push_back("stop stream"); }
+  void set_channel_volume(int handle, int level) override { volumes.push_back({handle, level}); }
+  // The level a channel was given last; -1 for none.
+  int volume_of(int handle) const {
+    for (auto it = volumes.rbegin(); it != volumes.rend(); ++it)
+      if (it->first == handle) return it->second;
+    return -1;
+  }
   std::vector<std::string> calls;
   std::vector<int> channels;
 };
@@ -526,6 +539,80 @@ TEST_F(ConfigScreen, LeavingToTheGameBringsItsMusicBack) {
   press(27);
   pass();
   EXPECT_EQ(host.calls, std::vector<std::string>{"stop"});
+}
+
+TEST(ConfigSoundSliders, LevelAtAClick) {
+  EXPECT_EQ(ConfigScene::level_at(52, 229, 320), 50);
+  EXPECT_EQ(ConfigScene::level_at(52, 90, 320), 0);
+  EXPECT_EQ(ConfigScene::level_at(52, 400, 320), 100);
+  EXPECT_EQ(ConfigScene::level_at(52, 229, 340), 100);
+  EXPECT_EQ(ConfigScene::level_at(56, 441 + 64, 200), 25);
+}
+
+TEST_F(ConfigScreen, SoundPageTestsMutesAndLevels) {
+  config.reset();
+  config.set_mode(1);
+  config.set_start_page(1);
+  pass();
+  EXPECT_EQ(config.sub_state, ConfigScene::kSoundPage);
+  // Eight tests started and silenced, the music test (track 99) last.
+  EXPECT_EQ(host.calls.back(), "play 99 1");
+  EXPECT_EQ(host.volume_of(0x70000), 0);
+  click_at(227, 365);  // test 74: ambient 3 on at its group's level
+  EXPECT_EQ(config.test_on[2], 1);
+  EXPECT_EQ(host.volume_of(0x70000), g_settings_block.level(sound_level::kAmbient1 + 2));
+  click_at(323, 365);  // its mute
+  EXPECT_EQ(host.volume_of(0x70000), 0);
+  EXPECT_EQ(g_settings_block.level(sound_level::kAmbientMute1 + 2), 1);
+  click_at(323, 366);  // unmuted: audible again
+  EXPECT_EQ(host.volume_of(0x70000), g_settings_block.level(sound_level::kAmbient1 + 2));
+  click_at(229, 320);  // the effects slider at its middle
+  EXPECT_EQ(g_settings_block.level(sound_level::kEffects), 50);
+  EXPECT_EQ(host.volume_of(0x40000), 50);
+  EXPECT_EQ(config.test_on[1], 1);
+  click_at(421, 500);  // preset 0: every test off and silent
+  for (int k = 0; k < ConfigScene::kGroups; ++k) EXPECT_EQ(config.test_on[k], 0) << k;
+  EXPECT_EQ(host.volume_of(0x70000), 0);
+}
+
+TEST_F(ConfigScreen, StoringTheUserPresetSavesTheSettingsAtOnce) {
+  const std::string folder = ::testing::TempDir() + "config_store/";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string before = g_settings.base_folder();
+  g_settings.set_base_folder(folder.c_str());
+  config.reset();
+  config.set_mode(1);
+  config.set_start_page(1);
+  pass();
+  click_at(229, 320);  // effects at 50
+  click_at(641, 500);  // store
+  EXPECT_TRUE(std::filesystem::exists(folder + "rusk_system.dat"));
+  EXPECT_EQ(g_settings_block.user_level(sound_level::kEffects), 50);
+  for (int o = 0; o <= 20; ++o) EXPECT_EQ(g_settings_block.user_level(o), g_settings_block.level(o)) << o;
+  g_settings.set_base_folder(before.c_str());
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(ConfigScreen, EscInTheResetBoxStopsTheMusicTest) {
+  config.reset();
+  config.set_mode(1);
+  config.set_start_page(1);
+  pass();
+  click_at(600, 60);  // reset
+  EXPECT_EQ(config.sub_state, ConfigScene::kResetBox);
+  host.calls.clear();
+  press(27);
+  pass();
+  EXPECT_EQ(host.calls.front(), "stop stream");
+  EXPECT_EQ(config.sub_state, ConfigScene::kBuild);
+}
+
+TEST_F(ConfigScreen, MuteBytesFromTheFileCountAsZeroOrOne) {
+  g_settings_block.set_level(sound_level::kEffectsMute, 7);
+  open(1);
+  EXPECT_EQ(config.mute_copies[1], 1);
+  EXPECT_EQ(g_settings_block.level(sound_level::kEffectsMute), 1);
 }
 
 // --- save and load ----------------------------------------------------------------------------
