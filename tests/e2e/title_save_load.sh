@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 SETTINGS=${SETTINGS_PROBE:?settings_probe tool}
 SAVES=${SAVE_PROBE:?save_probe tool}
-KZX=${KZX_CONVERT:?kzx_convert tool}
+KZX=${KZX_CONVERT_TOOL:?kzx_convert tool}
 use_demo_game
 rm -f "$GAME"/cg/p_SaveThumb*
 T="$GAME/trace.txt"

@@ -1,10 +1,7 @@
 # A real X window, used as a person would: under Xvfb with a window manager, a key and a click,
 # a screenshot, then closing it through the window manager as the close button does.
 source "$(dirname "$0")/lib.sh" "$@"
-for tool in Xvfb openbox xdotool wmctrl import; do
-  command -v $tool >/dev/null || { echo "x11_window: $tool missing, not run"; exit 0; }
-done
-start_x_display 90
+start_x_display
 (cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora 3) &
 pid=$!
 find_game_window
