@@ -5,15 +5,10 @@ source "$(dirname "$0")/lib.sh" "$@"
 use_demo_game
 PROBE=${SETTINGS_PROBE:?settings_probe tool}
 T="$GAME/trace.txt"
-click() { # time x y
-  printf '%s move %s %s\n%s button_down left %s %s\n%s button_up left %s %s\n' \
-    $(($1 - 100)) "$2" "$3" "$1" "$2" "$3" $(($1 + 50)) "$2" "$3"
-}
-key() { printf '%s key_down %s\n%s key_up %s\n' "$1" "$2" $(($1 + 50)) "$2"; }
 # The effects test at (227, 295); the effects slider's track from x 101 at y 312; store at (641, 500).
-printf '%s\n' "$(key 6600 86)" "7900 screenshot sound.png" "$(click 8000 227 295)" "8300 screenshot test_on.png" \
-  "$(click 10000 126 320)" "$(click 12000 641 500)" "$(key 13000 27)" "$(key 14000 27)" "$(key 14500 37)" \
-  "$(key 15000 13)" > "$GAME/input.txt"
+printf '%s\n' "$(key_press 6600 86)" "7900 screenshot sound.png" "$(press_at 8000 227 295)" "8300 screenshot test_on.png" \
+  "$(press_at 10000 126 320)" "$(press_at 12000 641 500)" "$(key_press 13000 27)" "$(key_press 14000 27)" "$(key_press 14500 37)" \
+  "$(key_press 15000 13)" > "$GAME/input.txt"
 (cd "$GAME" && VELMORA_HEADLESS="$GAME/input.txt" VELMORA_TRACE="$T" VELMORA_SCREENSHOTS="$GAME" \
    VELMORA_AUDIO_WAV="$GAME/mix.wav" timeout 120 ./velmora) || fail "exit code $?"
 grep -q " box " "$T" && fail "unexpected message box: $(grep " box " "$T")"

@@ -107,6 +107,13 @@ class MenuScreens : public ::testing::Test {
     }
     g_now += ms;
   }
+  // The cursor there for one pass, then a click read in the next.
+  void click_at(int x, int y) {
+    move_to(x, y);
+    pass();
+    press(input_code::kLeftButton);
+    pass();
+  }
   MenuHost host;
 };
 
@@ -344,12 +351,6 @@ class MusicRoom : public MenuScreens {
     room.reset();
     pass();
   }
-  void click_at(int x, int y) {
-    move_to(x, y);
-    pass();
-    press(input_code::kLeftButton);
-    pass();
-  }
   MusicRoomScene room{host};
 };
 
@@ -446,12 +447,6 @@ class ConfigScreen : public MenuScreens {
     config.reset();
     config.set_mode(return_scene);
     config.set_start_page(0);
-    pass();
-  }
-  void click_at(int x, int y) {
-    move_to(x, y);
-    pass();
-    press(input_code::kLeftButton);
     pass();
   }
   int saved_count = 0;
