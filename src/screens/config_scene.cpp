@@ -557,6 +557,7 @@ void ConfigScene::box_input() {
         host_.restore_display_mode();
       }
       if (b.fullscreen() != was_fullscreen) host_.center_window();
+      host_.set_channel_volume(host_.bgm_handle(), b.level(sound_level::kMusic));
       plat::logfont_set_face(&sample_style.font_style.font, b.font_name());
       (void)sample_writer.set_style(&sample_style);
       sub_state = kBuild;
@@ -598,7 +599,13 @@ void ConfigScene::leave() {
   if (g_game_state.loop_se_name[0] != '\0') host_.play_se(g_game_state.loop_se_name, 1);
   host_.stop_bgm();
   const bool to_game = return_scene != scene_index::kTitle && return_scene != 2;
-  if (to_game && saved_bgm_track > 0) host_.play_bgm(saved_bgm_track, 1);
+  if (to_game) {
+    if (saved_bgm_track > 0) host_.play_bgm(saved_bgm_track, 1);
+    const int level = g_settings_block.level(sound_level::kMusic);
+    host_.set_channel_volume(host_.bgm_handle(), level);
+    const int volume = (level - 100) * 50;
+    host_.set_movie_volume(volume < -4999 ? -9999 : volume);
+  }
   g_game_state.bgm_track = saved_bgm_track;
   g_message_window.set_default_font(g_settings_block.font_name());
   g_message_window.apply_text_colours();
