@@ -479,6 +479,24 @@ TEST_F(ConfigScreen, OptionsAndSlidersChangeTheSettings) {
   EXPECT_EQ(host.fullscreen_calls, 1);
 }
 
+TEST_F(ConfigScreen, DraggingASliderFollowsTheCursorWhileTheButtonIsHeld) {
+  open(1);
+  move_to(600, 150);
+  press(input_code::kLeftButton);  // the press comes with the move onto the slider
+  pass();
+  EXPECT_EQ(config.sub_state, ConfigScene::kDrag);
+  move_to(563, 150);
+  g_input.code = input_code::kLeftDrag;
+  pass();
+  EXPECT_EQ(g_settings_block.text_speed(), 100);
+  move_to(900, 150);  // past the track: its far end
+  pass();
+  EXPECT_EQ(g_settings_block.text_speed(), 1);
+  g_input.code = 0;  // the button is let go
+  pass();
+  EXPECT_EQ(config.sub_state, ConfigScene::kSystemPage);
+}
+
 TEST_F(ConfigScreen, DefaultsBoxPutsTheSystemSettingsBack) {
   open(1);
   g_settings_block.set_text_speed(7);
