@@ -304,6 +304,13 @@ TEST_F(TitleScreen, NewGameStartsTheScriptOnTheGameScreen) {
   EXPECT_EQ(host.calls.back(), "restart");
 }
 
+TEST_F(TitleScreen, AClickThatComesWithAMoveActsOnTheButtonMovedTo) {
+  move_to(377, 470);
+  press(input_code::kLeftButton);
+  pass();
+  EXPECT_EQ(host.current, 3);
+}
+
 TEST_F(TitleScreen, AButtonWithoutItsScreenDoesNothing) {
   move_to(377 - 43 * 2, 470);  // the CG gallery, not in this table
   pass();
