@@ -35,9 +35,10 @@ void AppScreenHost::release_scene_movie() { g_app.release_scene_movie(); }
 void AppScreenHost::end_scene_movie() { g_app.end_scene_movie(); }
 void AppScreenHost::feed_bgm() { g_app.feed_bgm(); }
 void AppScreenHost::stop_voice() { g_app.stop_voice(); }
-// The sound manager opens no channel yet: nothing plays, and there is no level to set.
-int AppScreenHost::is_playing(int) { return 0; }
-void AppScreenHost::set_channel_volume(int, int) {}
+int AppScreenHost::is_playing(int handle) { return g_app.sound_manager.is_playing(static_cast<u32>(handle)); }
+void AppScreenHost::set_channel_volume(int handle, int level) {
+  g_app.set_channel_volume(static_cast<u32>(handle), level, nullptr);
+}
 
 void AppScreenHost::run_script() { g_scenario.run(0); }
 void AppScreenHost::run_to_case(int n) { g_scenario.run_to_case(static_cast<u32>(n)); }
@@ -64,6 +65,13 @@ void AppScreenHost::play_se(const char* name, int loop) { g_app.play_se(name, lo
 void AppScreenHost::stop_se_a() { g_app.stop_se_a(); }
 void AppScreenHost::stop_se_b() { g_app.stop_se_b(); }
 void AppScreenHost::stop_channel(int handle) { g_app.stop_channel(handle); }
+void AppScreenHost::play_ambient(const char* name, int handle) { g_app.play_ambient(name, handle); }
+void AppScreenHost::play_voice(const char* name) { g_app.play_voice(name); }
+void AppScreenHost::play_test_voice(const char* name) { g_app.play_test_voice(name); }
+void AppScreenHost::stop_test_voice() { g_app.stop_test_voice(); }
+void AppScreenHost::stop_bgm_stream() { g_app.stop_bgm_stream(); }
+int AppScreenHost::bgm_handle() { return g_app.bgm_handle; }
+void AppScreenHost::set_movie_volume(int volume) { (void)g_app.movie_player.set_volume(volume, -1); }
 void AppScreenHost::init_movies() { g_app.init_movies(); }
 void AppScreenHost::play_scene_movie(const char* name, const Rect& rect, int slot) {
   (void)g_app.play_scene_movie(name, &rect, slot);

@@ -50,6 +50,13 @@ class AppScreenHost : public ScreenHost {
   void stop_se_a() override;
   void stop_se_b() override;
   void stop_channel(int handle) override;
+  void play_ambient(const char* name, int handle) override;
+  void play_voice(const char* name) override;
+  void play_test_voice(const char* name) override;
+  void stop_test_voice() override;
+  void stop_bgm_stream() override;
+  int bgm_handle() override;
+  void set_movie_volume(int volume) override;
   void init_movies() override;
   void play_scene_movie(const char* name, const Rect& rect, int slot) override;
   RasterSurface* scene_surface() override;

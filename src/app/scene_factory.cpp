@@ -7,6 +7,7 @@
 #include "scenario/save_data.h"
 #include "scenario/scenario.h"
 #include "screens/cg_gallery_scene.h"
+#include "screens/config_scene.h"
 #include "screens/ending_scene.h"
 #include "screens/game_scene.h"
 #include "screens/logo_scene.h"
@@ -33,6 +34,8 @@ Scene* make_scene(int index) {
       return new (std::nothrow) SeriesScene(g_screen_host);
     case scene_index::kMusicRoom:
       return new (std::nothrow) MusicRoomScene(g_screen_host);
+    case scene_index::kConfig:
+      return new (std::nothrow) ConfigScene(g_screen_host);
     case scene_index::kSaveLoad:
       return new (std::nothrow) SaveLoadScene(g_screen_host);
     case scene_index::kEnding:

@@ -76,6 +76,13 @@ class ScreenHost {
   virtual void stop_se_a() = 0;
   virtual void stop_se_b() = 0;
   virtual void stop_channel(int handle) = 0;
+  virtual void play_ambient(const char* name, int handle) = 0;
+  virtual void play_voice(const char* name) = 0;
+  virtual void play_test_voice(const char* name) = 0;  // the second voice channel, 0x500000
+  virtual void stop_test_voice() = 0;
+  virtual void stop_bgm_stream() = 0;  // the music channel stopped at once, without a fade
+  virtual int bgm_handle() = 0;
+  virtual void set_movie_volume(int volume) = 0;  // hundredths of a dB, every movie slot
   virtual void init_movies() = 0;
   virtual void play_scene_movie(const char* name, const Rect& rect, int slot) = 0;
   // The scene's picture under the message window (800 x 600), or null.
@@ -139,6 +146,13 @@ class QuietScreenHost : public ScreenHost {
   void stop_se_a() override {}
   void stop_se_b() override {}
   void stop_channel(int) override {}
+  void play_ambient(const char*, int) override {}
+  void play_voice(const char*) override {}
+  void play_test_voice(const char*) override {}
+  void stop_test_voice() override {}
+  void stop_bgm_stream() override {}
+  int bgm_handle() override { return 0; }
+  void set_movie_volume(int) override {}
   void init_movies() override {}
   void play_scene_movie(const char*, const Rect&, int) override {}
   RasterSurface* scene_surface() override { return nullptr; }

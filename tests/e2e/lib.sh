@@ -38,6 +38,13 @@ run_headless() {
   (cd "$GAME" && VELMORA_HEADLESS="$GAME/input.txt" VELMORA_TRACE="$GAME/trace.txt" \
      VELMORA_SCREENSHOTS="$GAME" timeout 120 ./velmora "$@")
 }
+# Input script lines of a player: press_at TIME X Y moves the cursor there 100 ms before, presses
+# the left button at TIME and lets it go 50 ms later; key_press TIME VK presses a key for 50 ms.
+press_at() {
+  printf '%s move %s %s\n%s button_down left %s %s\n%s button_up left %s %s\n' \
+    $(($1 - 100)) "$2" "$3" "$1" "$2" "$3" $(($1 + 50)) "$2" "$3"
+}
+key_press() { printf '%s key_down %s\n%s key_up %s\n' "$1" "$2" $(($1 + 50)) "$2"; }
 # Start-up shows the logo and the warning picture (6 s with their transitions), then the title
 # menu; a click on its first button (at the right, (357,365) 40x210) starts a new game at
 # NEW_GAME_AT. from_new_game turns the lines of an input script written for a game that starts at

@@ -5,14 +5,10 @@ source "$(dirname "$0")/lib.sh" "$@"
 use_demo_game
 T="$GAME/trace.txt"
 px() { convert "$GAME/$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
-click() { # time x y
-  printf '%s move %s %s\n%s button_down left %s %s\n%s button_up left %s %s\n' \
-    $(($1 - 100)) "$2" "$3" "$1" "$2" "$3" $(($1 + 50)) "$2" "$3"
-}
 # The room's button is the title's fifth from the right (x 185); track i at y 112 + 64(i - 1).
-script=$(printf '%s\n' "$(click 7000 205 470)" "7800 screenshot room.png" "$(click 9000 200 206)" \
-  "9400 screenshot playing.png" "9500 move 700 300" "9700 screenshot mark.png" "$(click 12000 200 398)" \
-  "$(click 16000 600 60)" "19000 key_down 27" "19050 key_up 27" "19800 screenshot title.png" "20000 close")
+script=$(printf '%s\n' "$(press_at 7000 205 470)" "7800 screenshot room.png" "$(press_at 9000 200 206)" \
+  "9400 screenshot playing.png" "9500 move 700 300" "9700 screenshot mark.png" "$(press_at 12000 200 398)" \
+  "$(press_at 16000 600 60)" "19000 key_down 27" "19050 key_up 27" "19800 screenshot title.png" "20000 close")
 printf '%s\n' "$script" > "$GAME/input.txt"
 (cd "$GAME" && VELMORA_HEADLESS="$GAME/input.txt" VELMORA_TRACE="$T" VELMORA_SCREENSHOTS="$GAME" \
    VELMORA_AUDIO_WAV="$GAME/mix.wav" timeout 120 ./velmora) || fail "exit code $?"

@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 SETTINGS=${SETTINGS_PROBE:?settings_probe tool}
 SAVES=${SAVE_PROBE:?save_probe tool}
-KZX=${KZX_CONVERT:?kzx_convert tool}
+KZX=${KZX_CONVERT_TOOL:?kzx_convert tool}
 use_demo_game
 rm -f "$GAME"/cg/p_SaveThumb*
 T="$GAME/trace.txt"
@@ -15,11 +15,6 @@ G=$NEW_GAME_AT
 px() { convert "$GAME/$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
 # A plate of the choice menu at x 610 differs from the picture beside the menu at x 750.
 same_as_beside() { [ "$(px "$1" 610 "$2")" = "$(px "$1" 750 "$2")" ]; }
-click() { # time x y: the cursor there first, then a press and its release
-  printf '%s move %s %s\n%s button_down left %s %s\n%s button_up left %s %s\n' \
-    $(($1 - 100)) "$2" "$3" "$1" "$2" "$3" $(($1 + 50)) "$2" "$3"
-}
-key() { printf '%s key_down %s\n%s key_up %s\n' "$1" "$2" $(($1 + 50)) "$2"; }
 run() { # script lines...
   run_headless "$(printf '%s\n' "$@")"$'\n' || fail "exit code $?"
 }
@@ -27,20 +22,20 @@ run() { # script lines...
 scenes() { grep -oE '^t=[0-9]+ scene [0-9]+' "$T" | awk '{print $3}' | tr '\n' ' '; }
 # From the start of a game to its choice menu: the opening movie ended by a click, the Sleep, the
 # KeyWait and the messages before the choice.
-to_menu() { for t in 600 1000 2000 2500 3000 3500; do click $((G + t)) 400 300; done; }
+to_menu() { for t in 600 1000 2000 2500 3000 3500; do press_at $((G + t)) 400 300; done; }
 
 # --- run 1 ------------------------------------------------------------------------------------
 lines=("1500 screenshot logo.png" "4500 screenshot warning.png" "6600 screenshot title.png"
-  "$(click "$G" 377 470)" "$(to_menu)" "$((G + 3900)) screenshot menu.png"
-  "$(key $((G + 4000)) 83)" "$((G + 4600)) screenshot save_page.png" "$(click $((G + 4700)) 74 120)"
-  "$((G + 5000)) move 74 122" "$((G + 5200)) screenshot saved.png" "$(key $((G + 5400)) 27)"
-  "$(click $((G + 6300)) 400 220)")
-for i in 1 2 3 4 5 6; do lines+=("$(click $((G + 6300 + 700 * i)) 400 300)"); done
+  "$(press_at "$G" 377 470)" "$(to_menu)" "$((G + 3900)) screenshot menu.png"
+  "$(key_press $((G + 4000)) 83)" "$((G + 4600)) screenshot save_page.png" "$(press_at $((G + 4700)) 74 120)"
+  "$((G + 5000)) move 74 122" "$((G + 5200)) screenshot saved.png" "$(key_press $((G + 5400)) 27)"
+  "$(press_at $((G + 6300)) 400 220)")
+for i in 1 2 3 4 5 6; do lines+=("$(press_at $((G + 6300 + 700 * i)) 400 300)"); done
 END=$((G + 6300 + 700 * 6))  # the last message's click leads into the ending
 lines+=("$((END + 1000)) screenshot ending_start.png" "$((END + 40000)) screenshot ending_roll.png"
-  "$(click $((END + 40500)) 400 300)" "$((END + 43000)) screenshot title_again.png"
-  "$(key $((END + 43500)) 27)" "$((END + 43900)) screenshot quit_box.png" "$(key $((END + 44000)) 37)"
-  "$(key $((END + 44500)) 13)")
+  "$(press_at $((END + 40500)) 400 300)" "$((END + 43000)) screenshot title_again.png"
+  "$(key_press $((END + 43500)) 27)" "$((END + 43900)) screenshot quit_box.png" "$(key_press $((END + 44000)) 37)"
+  "$(key_press $((END + 44500)) 13)")
 run "${lines[@]}"
 grep " box " "$T" && fail "unexpected message box"
 # The logo and the warning picture, each by transition 21, 6 s in all (the transitions within).
@@ -79,24 +74,24 @@ expect_file_size "$GAME/rusk_system.dat" 59320
 [ "$("$SETTINGS" "$GAME/rusk_system.dat" system_flag 10)" = 0 ] || fail "the second choice set the town's flag"
 
 # --- run 2: the save loaded from the title, then the first choice -------------------------------
-run "$(key 6600 76)" "7300 screenshot load_page.png" "$(click 7500 74 120)" "8200 screenshot loaded.png" \
-  "$(click 8600 400 120)" "9400 screenshot town.png" "9600 close"
+run "$(key_press 6600 76)" "7300 screenshot load_page.png" "$(press_at 7500 74 120)" "8200 screenshot loaded.png" \
+  "$(press_at 8600 400 120)" "9400 screenshot town.png" "9600 close"
 grep " box " "$T" && fail "unexpected message box in run 2"
 [ "$(scenes)" = "1 8 3 12 " ] || fail "run 2 scenes: $(scenes)"
 for y in 110 210 310; do same_as_beside loaded.png $y && fail "loaded.png: the choice is not offered again"; done
 [ "$("$SETTINGS" "$GAME/rusk_system.dat" system_flag 10)" = 1 ] || fail "the loaded game did not take the first choice"
 # From the title there is no save tab: its button stays unlit under the cursor.
-run "$(key 6600 76)" "7300 move 579 21" "7600 screenshot no_tab.png" "7700 close"
+run "$(key_press 6600 76)" "7300 move 579 21" "7600 screenshot no_tab.png" "7700 close"
 [ "$(px no_tab.png 579 21)" = "$(px load_page.png 579 21)" ] || fail "the load page has a save tab"
 
 # --- a damaged save file ------------------------------------------------------------------------
 head -c 5000 /dev/urandom > "$GAME/rusk_save.sav"
 cp "$GAME/rusk_save.sav" "$GAME/damaged.sav"
-run "$(key 6600 76)" "7300 screenshot empty.png" "7600 close"
+run "$(key_press 6600 76)" "7300 screenshot empty.png" "7600 close"
 expect_in_trace "$T" " box "
 [ "$(px empty.png 20 120)" = "$(px save_page.png 20 120)" ] || fail "a damaged file shows a save"
 cmp -s "$GAME/damaged.sav" "$GAME/rusk_save.sav.bad" || fail "the damaged file was not kept"
-run "$(click "$G" 377 470)" "$(to_menu)" "$(key $((G + 4000)) 83)" "$(click $((G + 4700)) 74 170)" "$((G + 5200)) close"
+run "$(press_at "$G" 377 470)" "$(to_menu)" "$(key_press $((G + 4000)) 83)" "$(press_at $((G + 4700)) 74 170)" "$((G + 5200)) close"
 cmp -s "$GAME/damaged.sav" "$GAME/rusk_save.sav.bad" || fail "the new save destroyed the damaged file"
 [ "$("$SAVES" "$GAME/rusk_save.sav" in_use 1 in_use 0 | tr '\n' ' ')" = "1 0 " ] || fail "the new save is not in slot 1"
 echo "title_save_load: ok"

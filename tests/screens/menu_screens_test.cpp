@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "scenario/save_data.h"
+#include "text/font_list.h"
+#include "screens/config_scene.h"
 #include "screens/ending_scene.h"
 #include "screens/logo_scene.h"
 #include "screens/music_room_scene.h"
@@ -70,6 +73,18 @@ class MenuHost : public FakeHost {
     if (Scene* s = get_scene(current)) s->reset();
   }
   void restart_script() override { calls.push_back("restart"); }
+  void play_se(const char* name, int loop) override { calls.push_back(std::string("se ") + name + " " + std::to_string(loop)); }
+  void play_ambient(const char* name, int handle) override {
+    calls.push_back(std::string("ambient ") + name + " " + std::to_string(handle));
+  }
+  void stop_bgm_stream() override { calls.push_back("stop stream"); }
+  void set_channel_volume(int handle, int level) override { volumes.push_back({handle, level}); }
+  // The level a channel was given last; -1 for none.
+  int volume_of(int handle) const {
+    for (auto it = volumes.rbegin(); it != volumes.rend(); ++it)
+      if (it->first == handle) return it->second;
+    return -1;
+  }
   std::vector<std::string> calls;
   std::vector<int> channels;
 };
@@ -91,6 +106,13 @@ class MenuScreens : public ::testing::Test {
       }
     }
     g_now += ms;
+  }
+  // The cursor there for one pass, then a click read in the next.
+  void click_at(int x, int y) {
+    move_to(x, y);
+    pass();
+    press(input_code::kLeftButton);
+    pass();
   }
   MenuHost host;
 };
@@ -282,6 +304,13 @@ TEST_F(TitleScreen, NewGameStartsTheScriptOnTheGameScreen) {
   EXPECT_EQ(host.calls.back(), "restart");
 }
 
+TEST_F(TitleScreen, AClickThatComesWithAMoveActsOnTheButtonMovedTo) {
+  move_to(377, 470);
+  press(input_code::kLeftButton);
+  pass();
+  EXPECT_EQ(host.current, 3);
+}
+
 TEST_F(TitleScreen, AButtonWithoutItsScreenDoesNothing) {
   move_to(377 - 43 * 2, 470);  // the CG gallery, not in this table
   pass();
@@ -329,12 +358,6 @@ class MusicRoom : public MenuScreens {
     room.reset();
     pass();
   }
-  void click_at(int x, int y) {
-    move_to(x, y);
-    pass();
-    press(input_code::kLeftButton);
-    pass();
-  }
   MusicRoomScene room{host};
 };
 
@@ -374,6 +397,242 @@ TEST_F(MusicRoom, EscLeavesForTheTitleAndReleases) {
   pass();
   EXPECT_EQ(host.loaded, std::vector<std::string>{"p_music"});
   EXPECT_EQ(room.sub_state, MusicRoomScene::kRunning);
+}
+
+// --- configuration ----------------------------------------------------------------------------
+
+TEST(ConfigSliders, ValuesAndKnobs) {
+  struct Case {
+    int x, speed, wait;
+  };
+  for (const Case& c : {Case{435, 200, 50}, Case{563, 100, 25}, Case{690, 1, 1}, Case{436, 199, 49}}) {
+    EXPECT_EQ(ConfigScene::text_speed_at(c.x, 150), c.speed) << c.x;
+    EXPECT_EQ(ConfigScene::auto_wait_at(c.x, 190), c.wait) << c.x;
+  }
+  EXPECT_EQ(ConfigScene::text_speed_at(434, 150), -1);
+  EXPECT_EQ(ConfigScene::text_speed_at(563, 161), -1);
+  EXPECT_EQ(ConfigScene::opacity_at(201, 420), 100);
+  EXPECT_EQ(ConfigScene::opacity_at(357, 420), -1);
+  EXPECT_EQ(ConfigScene::text_speed_knob(1), 688);
+  EXPECT_EQ(ConfigScene::text_speed_knob(200), 432);
+  EXPECT_EQ(ConfigScene::text_speed_knob(100), 560);
+  EXPECT_EQ(ConfigScene::auto_wait_knob(1), 688);
+  EXPECT_EQ(ConfigScene::auto_wait_knob(25), 560);
+}
+
+TEST(ConfigFonts, RowsWrapForAnyNumberOfFaces) {
+  EXPECT_EQ(ConfigScene::font_index(0, 0, 0), -1);
+  EXPECT_EQ(ConfigScene::font_index(-5, 2, 1), 0);
+  EXPECT_EQ(ConfigScene::font_index(-5, 0, 3), 1);  // up from the top of three faces
+  EXPECT_EQ(ConfigScene::font_index(-5, 4, 4), 3);
+  EXPECT_EQ(ConfigScene::font_index(998, 4, 1000), 2);
+  for (int count : {1, 3, 4, 1000}) {
+    for (int top = -12; top < 12; ++top) {
+      for (int r = 0; r < 5; ++r) {
+        const int i = ConfigScene::font_index(top, r, count);
+        EXPECT_TRUE(i >= 0 && i < count) << count << " " << top << " " << r;
+      }
+    }
+  }
+}
+
+class ConfigScreen : public MenuScreens {
+ protected:
+  void SetUp() override {
+    MenuScreens::SetUp();
+    saved_count = g_installed_font_count;
+    g_settings.set_defaults();
+    host.table[7] = &config;
+    host.current = 7;
+  }
+  void TearDown() override {
+    g_installed_font_count = saved_count;
+    g_settings.set_defaults();
+    MenuScreens::TearDown();
+  }
+  void open(int return_scene) {
+    config.reset();
+    config.set_mode(return_scene);
+    config.set_start_page(0);
+    pass();
+  }
+  int saved_count = 0;
+  ConfigScene config{host};
+};
+
+TEST_F(ConfigScreen, OptionsAndSlidersChangeTheSettings) {
+  open(1);
+  EXPECT_EQ(config.sub_state, ConfigScene::kSystemPage);
+  click_at(290, 213);
+  EXPECT_EQ(g_settings_block.effect_level(), 2);
+  click_at(139, 299);
+  EXPECT_EQ(g_settings_block.skip_unread(), 1);
+  click_at(290, 357);
+  EXPECT_EQ(g_settings_block.skip_after_choice(), 1);
+  click_at(563, 150);
+  EXPECT_EQ(g_settings_block.text_speed(), 100);
+  press(37);  // Left on the hovered slider: one slower
+  pass();
+  EXPECT_EQ(g_settings_block.text_speed(), 101);
+  click_at(201, 420);
+  EXPECT_EQ(g_settings_block.colour(colour_index::kWindow).level, 100);
+  press(39);
+  pass();
+  EXPECT_EQ(g_settings_block.colour(colour_index::kWindow).level, 101);
+  click_at(139, 155);  // full screen
+  EXPECT_EQ(g_settings_block.fullscreen(), 1);
+  EXPECT_EQ(host.fullscreen_calls, 1);
+  click_at(139, 155);  // already: no second switch
+  EXPECT_EQ(host.fullscreen_calls, 1);
+}
+
+TEST_F(ConfigScreen, DraggingASliderFollowsTheCursorWhileTheButtonIsHeld) {
+  open(1);
+  move_to(600, 150);
+  press(input_code::kLeftButton);  // the press comes with the move onto the slider
+  pass();
+  EXPECT_EQ(config.sub_state, ConfigScene::kDrag);
+  move_to(563, 150);
+  g_input.code = input_code::kLeftDrag;
+  pass();
+  EXPECT_EQ(g_settings_block.text_speed(), 100);
+  move_to(900, 150);  // past the track: its far end
+  pass();
+  EXPECT_EQ(g_settings_block.text_speed(), 1);
+  g_input.code = 0;  // the button is let go
+  pass();
+  EXPECT_EQ(config.sub_state, ConfigScene::kSystemPage);
+}
+
+TEST_F(ConfigScreen, DefaultsBoxPutsTheSystemSettingsBack) {
+  open(1);
+  g_settings_block.set_text_speed(7);
+  g_settings_block.set_skip_unread(1);
+  click_at(467, 67);
+  EXPECT_EQ(config.sub_state, ConfigScene::kDefaultsBox);
+  press(39);  // nothing selected: yes
+  pass();
+  press(13);
+  pass();
+  EXPECT_EQ(config.sub_state, ConfigScene::kBuild);
+  EXPECT_EQ(g_settings_block.text_speed(), 20);
+  EXPECT_EQ(g_settings_block.skip_unread(), 0);
+  pass();
+  EXPECT_EQ(config.sub_state, ConfigScene::kSystemPage);
+}
+
+TEST_F(ConfigScreen, FontListWithNoneOneOrManyFaces) {
+  for (int count : {0, 1, 4, 30}) {
+    for (int i = 0; i < count; ++i) g_installed_fonts[i].assign(i % 2 ? "IPAGothic" : "IPAPGothic");
+    g_installed_font_count = count;
+    open(1);
+    click_at(700, 330);  // up
+    click_at(700, 400);  // down
+    press(33);
+    pass();
+    press(input_code::kWheelForward);
+    pass();
+    click_at(450, 330);  // the first row
+    if (count == 0) {
+      EXPECT_EQ(config.font_changed, 0);
+    } else {
+      EXPECT_GE(config.font_top, 0);
+      EXPECT_LT(config.font_top, count);
+    }
+  }
+}
+
+TEST_F(ConfigScreen, LeavingToTheGameBringsItsMusicBack) {
+  g_game_state.bgm_track = 4;
+  open(3);
+  EXPECT_EQ(g_game_state.bgm_track, 0);
+  host.calls.clear();
+  press(27);
+  pass();
+  EXPECT_EQ(host.scenes_set.back(), 3);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"stop", "play 4 1"}));
+  g_game_state.bgm_track = 0;
+  // To the title: nothing plays.
+  host.current = 7;
+  open(1);
+  host.calls.clear();
+  press(27);
+  pass();
+  EXPECT_EQ(host.calls, std::vector<std::string>{"stop"});
+}
+
+TEST(ConfigSoundSliders, LevelAtAClick) {
+  EXPECT_EQ(ConfigScene::level_at(52, 229, 320), 50);
+  EXPECT_EQ(ConfigScene::level_at(52, 90, 320), 0);
+  EXPECT_EQ(ConfigScene::level_at(52, 400, 320), 100);
+  EXPECT_EQ(ConfigScene::level_at(52, 229, 340), 100);
+  EXPECT_EQ(ConfigScene::level_at(56, 441 + 64, 200), 25);
+}
+
+TEST_F(ConfigScreen, SoundPageTestsMutesAndLevels) {
+  config.reset();
+  config.set_mode(1);
+  config.set_start_page(1);
+  pass();
+  EXPECT_EQ(config.sub_state, ConfigScene::kSoundPage);
+  // Eight tests started and silenced, the music test (track 99) last.
+  EXPECT_EQ(host.calls.back(), "play 99 1");
+  EXPECT_EQ(host.volume_of(0x70000), 0);
+  click_at(227, 365);  // test 74: ambient 3 on at its group's level
+  EXPECT_EQ(config.test_on[2], 1);
+  EXPECT_EQ(host.volume_of(0x70000), g_settings_block.level(sound_level::kAmbient1 + 2));
+  click_at(323, 365);  // its mute
+  EXPECT_EQ(host.volume_of(0x70000), 0);
+  EXPECT_EQ(g_settings_block.level(sound_level::kAmbientMute1 + 2), 1);
+  click_at(323, 366);  // unmuted: audible again
+  EXPECT_EQ(host.volume_of(0x70000), g_settings_block.level(sound_level::kAmbient1 + 2));
+  click_at(229, 320);  // the effects slider at its middle
+  EXPECT_EQ(g_settings_block.level(sound_level::kEffects), 50);
+  EXPECT_EQ(host.volume_of(0x40000), 50);
+  EXPECT_EQ(config.test_on[1], 1);
+  click_at(421, 500);  // preset 0: every test off and silent
+  for (int k = 0; k < ConfigScene::kGroups; ++k) EXPECT_EQ(config.test_on[k], 0) << k;
+  EXPECT_EQ(host.volume_of(0x70000), 0);
+}
+
+TEST_F(ConfigScreen, StoringTheUserPresetSavesTheSettingsAtOnce) {
+  const std::string folder = ::testing::TempDir() + "config_store/";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string before = g_settings.base_folder();
+  g_settings.set_base_folder(folder.c_str());
+  config.reset();
+  config.set_mode(1);
+  config.set_start_page(1);
+  pass();
+  click_at(229, 320);  // effects at 50
+  click_at(641, 500);  // store
+  EXPECT_TRUE(std::filesystem::exists(folder + "rusk_system.dat"));
+  EXPECT_EQ(g_settings_block.user_level(sound_level::kEffects), 50);
+  for (int o = 0; o <= 20; ++o) EXPECT_EQ(g_settings_block.user_level(o), g_settings_block.level(o)) << o;
+  g_settings.set_base_folder(before.c_str());
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(ConfigScreen, EscInTheResetBoxStopsTheMusicTest) {
+  config.reset();
+  config.set_mode(1);
+  config.set_start_page(1);
+  pass();
+  click_at(600, 60);  // reset
+  EXPECT_EQ(config.sub_state, ConfigScene::kResetBox);
+  host.calls.clear();
+  press(27);
+  pass();
+  EXPECT_EQ(host.calls.front(), "stop stream");
+  EXPECT_EQ(config.sub_state, ConfigScene::kBuild);
+}
+
+TEST_F(ConfigScreen, MuteBytesFromTheFileCountAsZeroOrOne) {
+  g_settings_block.set_level(sound_level::kEffectsMute, 7);
+  open(1);
+  EXPECT_EQ(config.mute_copies[1], 1);
+  EXPECT_EQ(g_settings_block.level(sound_level::kEffectsMute), 1);
 }
 
 // --- save and load ----------------------------------------------------------------------------
