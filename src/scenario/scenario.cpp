@@ -22,7 +22,10 @@ constexpr char kLineMapName[] = "modebug.bin";
 
 }  // namespace
 
-Scenario::Scenario() : host_(&default_host()), interp_host_(nullptr) { set_interpreter_host(nullptr); }
+Scenario::Scenario() : host_(&default_host()), interp_host_(nullptr) {
+  set_interpreter_host(nullptr);
+  set_scene_host(nullptr);
+}
 
 Scenario::~Scenario() { release(); }
 
@@ -36,6 +39,7 @@ void Scenario::release() {
   texts_.clear();
   text_index_.clear();
   debug_lines_.clear();
+  release_layers();
   host_->release_layers();
 }
 
@@ -188,7 +192,7 @@ int Scenario::load(const char* base_name, int launch) {
     code_.free();
     return 0;
   }
-  if (!host_->create_layers()) return 0;
+  if (!create_layers() || !host_->create_layers()) return 0;
   if (!host_->setup_text_writer()) return 0;
 
   debug_mode_ = launch::is_debug(launch) ? 1 : 0;

@@ -453,7 +453,11 @@ TEST_F(InterpTest, ScriptModeCharacterCommandsPlaceAsTheClassicForms) {
   c.op(Op::kKeyWait);
   load(c);
   s().run(0);
-  EXPECT_EQ(rec_.calls, Calls({"command 49 2 0", "command 48 1 400 1", "mode 11"}));
+  EXPECT_EQ(rec_.calls, Calls({"stop_mouths", "load chara missing", "load chara2 missing", "mode 11"}));
+  // The layer records of the classic forms; x of the script CgMid is its first number.
+  EXPECT_STREQ(g_game_state.layer_name[2], "chara");
+  EXPECT_STREQ(g_game_state.layer_name[1], "chara2");
+  EXPECT_EQ(g_game_state.layer_kind[1], 1);
 }
 
 TEST_F(InterpTest, FontCommandsActWhileScanning) {
