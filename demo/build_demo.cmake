@@ -7,7 +7,8 @@ foreach(v ENGINE ASSETS SOURCE STAGE GAME)
 endforeach()
 
 find_program(ICONV iconv REQUIRED)
-find_program(FFMPEG ffmpeg)
+# FFmpeg is a set-up package (scripts/setup.sh): every build makes the same demo, movie included.
+find_program(FFMPEG ffmpeg REQUIRED)
 
 # UTF-8 text -> Shift-JIS (code page 932) with CR LF line ends, as the game's own files are kept.
 function(to_sjis in out)
@@ -40,16 +41,14 @@ execute_process(
 if(NOT r EQUAL 0)
   message(FATAL_ERROR "build_demo: the demo's assets were not generated (exit ${r}):\n${err}")
 endif()
-# The opening movie is optional: without FFmpeg the demo has none.
-if(FFMPEG)
-  execute_process(
-    COMMAND ${FFMPEG} -nostdin -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 320x240 -r 25
-            -i ${STAGE}/opening.rgb -c:v mpeg1video -q:v 4 -f mpeg ${STAGE}/movie/opening.mpg
-    RESULT_VARIABLE r ERROR_VARIABLE err)
-  if(NOT r EQUAL 0)
-    message(WARNING "build_demo: the opening movie was not made: ${err}")
-    file(REMOVE ${STAGE}/movie/opening.mpg)
-  endif()
+# The opening movie: the generated frames in MPEG-1 with a tone in MP2, as an MPEG program stream.
+execute_process(
+  COMMAND ${FFMPEG} -nostdin -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 320x240 -r 25
+          -i ${STAGE}/opening.rgb -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2
+          -c:v mpeg1video -q:v 4 -c:a mp2 -b:a 128k -f mpeg ${STAGE}/movie/opening.mpg
+  RESULT_VARIABLE r ERROR_VARIABLE err)
+if(NOT r EQUAL 0)
+  message(FATAL_ERROR "build_demo: the opening movie was not made (exit ${r}):\n${err}")
 endif()
 file(REMOVE ${STAGE}/opening.rgb)
 get_filename_component(engine_name ${ENGINE} NAME)

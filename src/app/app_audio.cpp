@@ -15,9 +15,5 @@ void Application::stop_se_a() {}
 void Application::stop_se_b() {}
 void Application::play_ambient(const char*, int) {}
 void Application::stop_channel(int) {}
-void Application::init_movies() {}
-int Application::play_scene_movie(const char*, const Rect*, int) { return 0; }
 void Application::stop_second_music() {}
 void Application::feed_bgm() {}
-void Application::stop_all_movies(int) {}
-void Application::release_movies() {}

@@ -70,4 +70,6 @@ void AppInterpreterHost::open_select(int count, const char* const* texts) {
 
 // Pictures, effects, sounds, movies, fonts, the message window's settings, events and the save
 // commands belong to classes that do not carry them out yet.
-void AppInterpreterHost::command(u8, const Operands&, int) {}
+void AppInterpreterHost::command(u8 opcode, const Operands& ops, int scan) {
+  if (!scan && perform_movie_command(opcode, ops)) return;
+}

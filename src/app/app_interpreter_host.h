@@ -26,3 +26,7 @@ class AppInterpreterHost : public InterpreterHost {
   void open_select(int count, const char* const* texts) override;
   void command(u8 opcode, const Operands& ops, int scan) override;
 };
+
+// The script's movie instructions (PlayCutMovie, PlayCutMovieLoop, PlayMovieRateSet,
+// PlayMoviePause, ReleaseMovie: 0x6F..0x73); false for any other opcode.
+bool perform_movie_command(u8 opcode, const Operands& ops);

@@ -5,6 +5,7 @@
 #include "core/heap.h"
 #include "app/scene_factory.h"
 #include "graphics/display_device.h"
+#include "graphics/game_overlay.h"
 #include "graphics/kzx_codec.h"
 #include "graphics/raster_surface.h"
 #include "graphics/surface.h"
@@ -224,8 +225,9 @@ void Application::open_cg_pack() {
 void Application::center_window() { plat::window_center(); }
 
 void Application::save_screen() {
-  // The overlay's volume bars and quick notice are never switched on, so there is nothing of
-  // theirs to take down before the copy.
+  // The overlay's notices come down first, so that the copy holds the scene alone.
+  g_overlay.hide_volume_bars();
+  g_overlay.hide_quick_notice();
   if (screen && work_surfaces[0]) {
     Rect whole{0, 0, kScreenWidth, kScreenHeight};
     (void)work_surfaces[0]->blit(0, 0, screen, &whole);
@@ -236,9 +238,4 @@ RasterSurface* Application::compose_message_screen() {
   // The message window and the choice menu draw themselves onto work surface 0 once they exist;
   // until then the work surface holds what save_screen put there.
   return work_surfaces[0];
-}
-
-void Application::end_scene_movie() {
-  stop_all_movies(-1);
-  release_movies();
 }

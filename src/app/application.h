@@ -72,6 +72,15 @@ class Application {
   void feed_bgm();
   void stop_all_movies(int slot);
   void release_movies();
+  // The rest of the movie front end. Names are file names inside the movie folder (or the data
+  // disc's): an empty name, one of 260 bytes or more, an absolute one and one with a ".."
+  // component are refused (nothing starts, the volume is still set). Slots 0..9; a rectangle is
+  // read as x = left, y = top, width = right, height = bottom. 0 on success.
+  int play_movie(const char* name, const Rect* rect, int slot);
+  int poll_movies();  // the playing flag
+  void set_movie_rate(int slot, double value);  // rate value / 10
+  void toggle_movie_pause(int ignored);         // slot 0: pause, then run, then pause, ...
+  void release_scene_movie();
 
   int instance = 0;
   int previous_instance = 0;
@@ -111,6 +120,8 @@ class Application {
 };
 
 extern Application g_app;
+// Application::toggle_movie_pause's state: 0 pauses next, 1 runs next. Never reset.
+extern int g_movie_pause_toggle;
 
 // System texts of the application, CP932: the Japanese ones come from core/system_texts.txt.
 namespace app_text {

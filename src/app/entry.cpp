@@ -163,7 +163,7 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   g_overlay.load_parts();
   g_effects.load_parts();
   g_message_window.init();
-  g_transition.init();
+  g_transition.init(g_app.display);
   step_trace("parts");
   i32 style = g_settings.block.window_style();
   if (style >= 0 && style <= 4) g_message_window.style = style;

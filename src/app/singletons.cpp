@@ -1,8 +1,10 @@
 // Every long-lived object of the program, defined here in its construction order (static objects of
 // one translation unit are built in the order of their definitions and destroyed in reverse).
 #include "app/app_interpreter_host.h"
+#include "app/app_overlay_host.h"
 #include "app/app_save_host.h"
 #include "app/app_scenario_host.h"
+#include "app/app_transition_host.h"
 #include "app/application.h"
 #include "core/input.h"
 #include "core/settings.h"
@@ -29,6 +31,8 @@ DirtyRectList g_dirty_rects;
 AppSaveHost g_save_host;
 AppInterpreterHost g_interpreter_host;
 AppScenarioHost g_scenario_host;
+AppTransitionHost g_transition_host;
+AppOverlayHost g_overlay_host;
 SaveData g_save_data;
 GameState& g_game_state = g_save_data.current;
 Scenario g_scenario;
@@ -39,13 +43,17 @@ ParticleEffects g_effects;
 SelectMenu g_select_menu;
 FlagWindow g_flag_window;
 
-// The save data and the interpreter call the program through hosts of their own; they get the
-// program's as soon as they exist, before anything can run.
+// The save data, the interpreter, the transition engine, the overlay and the particle effects call
+// the program through hosts of their own; they get the program's as soon as they exist, before
+// anything can run.
 namespace {
 struct InstallHosts {
   InstallHosts() {
     g_save_data.set_host(&g_save_host);
     g_scenario.set_interpreter_host(&g_interpreter_host);
+    g_transition.set_host(&g_transition_host);
+    g_overlay.set_host(&g_overlay_host);
+    g_effects.set_host(&g_overlay_host);
   }
 } g_install_hosts;
 }  // namespace

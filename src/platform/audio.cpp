@@ -67,6 +67,7 @@ struct AudioMixer {
   MixConstants constants;
   std::uint32_t period_frames = 512;
   std::vector<SoundBuffer::State*> voices;
+  std::vector<MixerSource*> sources;
   std::vector<std::int32_t> sum;  // 2 * kChunkFrames
 
   void mix(std::int16_t* out, std::uint32_t frames);
@@ -170,6 +171,7 @@ void AudioMixer::mix(std::int16_t* out, std::uint32_t frames) {
     for (SoundBuffer::State* v : voices) {
       if (v->playing) kernel_for(v->format)(*v, constants, sum.data(), n);
     }
+    for (MixerSource* s : sources) s->mix_into(sum.data(), n);
     for (std::uint32_t k = 0; k < 2 * n; ++k) {
       out[k] = static_cast<std::int16_t>(std::clamp(sum[k], -32768, 32767));
     }
@@ -593,6 +595,30 @@ AudioResult AudioDevice::duplicate_buffer(const SoundBuffer& original, std::uniq
   buffer->mixer_ = impl_->mixer;
   buffer->state_ = state.release();
   *out = std::move(buffer);
+  return AudioResult::kOk;
+}
+
+MixerSourceLink::~MixerSourceLink() {
+  if (!mixer_) return;
+  std::lock_guard<std::mutex> guard(mixer_->lock);
+  auto& v = mixer_->sources;
+  v.erase(std::remove(v.begin(), v.end(), source_), v.end());
+}
+
+AudioResult AudioDevice::attach_source(MixerSource* source, std::unique_ptr<MixerSourceLink>* out) {
+  if (!out) return AudioResult::kInvalidParam;
+  out->reset();
+  if (!source) return AudioResult::kInvalidParam;
+  if (!impl_) return AudioResult::kInvalidCall;
+  std::unique_ptr<MixerSourceLink> link(new (std::nothrow) MixerSourceLink);
+  if (!link) return AudioResult::kOutOfMemory;
+  link->mixer_ = impl_->mixer;
+  link->source_ = source;
+  {
+    std::lock_guard<std::mutex> guard(impl_->mixer->lock);
+    impl_->mixer->sources.push_back(source);
+  }
+  *out = std::move(link);
   return AudioResult::kOk;
 }
 

@@ -175,6 +175,33 @@ class SoundBuffer {
   State* state_ = nullptr;
 };
 
+// A sound made while it plays (a movie's track) instead of one held in a buffer. The mixer calls
+// mix_into on the output's thread, under its lock, once per pass after the buffers: it adds
+// `frames` stereo frames (interleaved left, right) to sum, which holds the buffers' samples before
+// clipping. It must be quick and must not wait on anything that waits on the mixer (it may not call
+// the device or a SoundBuffer). The source itself is owned by the caller.
+class MixerSource {
+ public:
+  virtual ~MixerSource() = default;
+  virtual void mix_into(std::int32_t* sum, std::uint32_t frames) = 0;
+};
+
+// A source's place in a device's mix, from AudioDevice::attach_source. Destroying it takes the
+// source out: once the destructor returns, mix_into is not running and will not be called again.
+// It may outlive its device (the source is then no longer mixed).
+class MixerSourceLink {
+ public:
+  ~MixerSourceLink();
+  MixerSourceLink(const MixerSourceLink&) = delete;
+  MixerSourceLink& operator=(const MixerSourceLink&) = delete;
+
+ private:
+  friend class AudioDevice;
+  MixerSourceLink() = default;
+  std::shared_ptr<AudioMixer> mixer_;
+  MixerSource* source_ = nullptr;
+};
+
 enum class AudioOutput {
   kSoundCard,  // the installed sound-card output; when none opens, the null output
   kNull,       // a thread of our own that consumes the mix at the output rate and discards it
@@ -212,6 +239,9 @@ class AudioDevice {
   // A new buffer on the same sound memory: same format, size, flags, volume, pan and frequency;
   // stopped, play cursor 0. Writes through either are heard in both.
   AudioResult duplicate_buffer(const SoundBuffer& original, std::unique_ptr<SoundBuffer>* out);
+
+  // Adds a source to the mix (not owned); *out gets the link that keeps it there.
+  AudioResult attach_source(MixerSource* source, std::unique_ptr<MixerSourceLink>* out);
 
   // Manual output only: mixes the next `frames` frames (stereo interleaved, 2 * frames values)
   // and advances every playing buffer. kInvalidCall on a closed device or one with an output thread.

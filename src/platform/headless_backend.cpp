@@ -12,6 +12,8 @@
 #include "platform/audio.h"
 #include "platform/dialog.h"
 #include "platform/headless.h"
+#include "platform/movie.h"
+#include "platform/movie_overlay.h"
 #include "platform/timer.h"
 #include "platform/system.h"
 #include "platform/text.h"
@@ -199,6 +201,7 @@ class HeadlessBackend final : public Backend {
   }
 
   void pump(MessageQueue& q) override {
+    movie_overlays_advance();
     while (next_ < events_.size() && events_[next_].at <= elapsed_) deliver(events_[next_++], q);
     if (next_ == events_.size() && !closed_by_end_) {
       // Nothing left to happen: the user closes the window.
@@ -336,11 +339,19 @@ class HeadlessBackend final : public Backend {
     } else if (e.kind == "close") {
       q.push(Message{msg::kClose, 0, 0, t});
     } else if (e.kind == "screenshot") {
-      bool ok = write_png(output_path(a[0]), frame_.data(), kScreenW, kScreenH);
+      bool ok = write_png(output_path(a[0]), screen_with_movies().data(), kScreenW, kScreenH);
       trace_line("screenshot " + a[0] + (ok ? "" : " FAILED"));
     } else if (e.kind.rfind("dialog_", 0) == 0) {
       deliver_to_dialog(e);
     }
+  }
+
+  // The screen as the player sees it: the last presented picture with the movies due now over it.
+  std::vector<std::uint32_t> screen_with_movies() const {
+    movie_overlays_advance();
+    std::vector<std::uint32_t> shown = frame_;
+    movie_overlays_composite(shown.data(), kScreenW, kScreenH);
+    return shown;
   }
 
   std::string output_path(const std::string& name) const {
@@ -523,6 +534,8 @@ Backend* make_headless_backend(const HeadlessOptions& options) {
   }
   delete g_headless;
   g_headless = b;
+  // Movies decode when the virtual clock asks for their pictures and sound, not on threads.
+  set_movie_decoding(MovieDecoding::kInline);
   ClockHooks hooks;
   hooks.now = [] { return g_headless->now(); };
   hooks.sleep = [](std::uint32_t ms) { g_headless->advance(ms); };

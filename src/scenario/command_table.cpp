@@ -6,7 +6,7 @@
 
 #include "scenario/compile_texts.h"
 #include "scenario/opcodes.h"
-#include "scenario/scenario.h"
+#include "scenario/compiler.h"
 
 namespace {
 
@@ -19,35 +19,35 @@ static_assert(code(Op::kFlagSet) + kFlagToFlagShift == code(Op::kF2FSet));
 constexpr int kCheckFlagToFlagShift = code(Op::kF2FCheckEq) - code(Op::kFlagCheckEq);
 static_assert(code(Op::kFlagCheckGe) + kCheckFlagToFlagShift == code(Op::kF2FCheckGe));
 
-int w_enter_script_mode(Scenario& s, const CommandRow&) { return s.compile_orsolo_script(); }
-int w_compile_level(Scenario& s, const CommandRow&) { return s.compile_compile_level(); }
-int w_alias(Scenario& s, const CommandRow&) { return s.compile_alias(); }
-int w_label(Scenario& s, const CommandRow&) { return s.compile_label(); }
-int w_if(Scenario& s, const CommandRow&) { return s.compile_if(); }
-int w_else(Scenario& s, const CommandRow&) { return s.compile_else(); }
-int w_endif(Scenario& s, const CommandRow&) { return s.compile_endif(); }
-int w_select(Scenario& s, const CommandRow&) { return s.compile_select(); }
-int w_case(Scenario& s, const CommandRow&) { return s.compile_case(); }
-int w_break(Scenario& s, const CommandRow&) { return s.compile_break(false); }
-int w_continue(Scenario& s, const CommandRow&) { return s.compile_break(true); }
-int w_endselect(Scenario& s, const CommandRow&) { return s.compile_endselect(); }
-int w_effect(Scenario& s, const CommandRow&) { return s.compile_effect(); }
-int w_movie(Scenario& s, const CommandRow&) { return s.compile_movie(); }
+int w_enter_script_mode(ScenarioCompiler& s, const CommandRow&) { return s.compile_orsolo_script(); }
+int w_compile_level(ScenarioCompiler& s, const CommandRow&) { return s.compile_compile_level(); }
+int w_alias(ScenarioCompiler& s, const CommandRow&) { return s.compile_alias(); }
+int w_label(ScenarioCompiler& s, const CommandRow&) { return s.compile_label(); }
+int w_if(ScenarioCompiler& s, const CommandRow&) { return s.compile_if(); }
+int w_else(ScenarioCompiler& s, const CommandRow&) { return s.compile_else(); }
+int w_endif(ScenarioCompiler& s, const CommandRow&) { return s.compile_endif(); }
+int w_select(ScenarioCompiler& s, const CommandRow&) { return s.compile_select(); }
+int w_case(ScenarioCompiler& s, const CommandRow&) { return s.compile_case(); }
+int w_break(ScenarioCompiler& s, const CommandRow&) { return s.compile_break(false); }
+int w_continue(ScenarioCompiler& s, const CommandRow&) { return s.compile_break(true); }
+int w_endselect(ScenarioCompiler& s, const CommandRow&) { return s.compile_endselect(); }
+int w_effect(ScenarioCompiler& s, const CommandRow&) { return s.compile_effect(); }
+int w_movie(ScenarioCompiler& s, const CommandRow&) { return s.compile_movie(); }
 
-void clear_character_slots(Scenario& s, int slots = kCharacterSlotsCleared) {
+void clear_character_slots(ScenarioCompiler& s, int slots = kCharacterSlotsCleared) {
   for (int slot = 0; slot < slots; ++slot) {
     s.emit_opcode(byte_of(Op::kCgMidClear));
     s.put_u8(static_cast<u8>(slot));
   }
 }
 
-int w_clear_all(Scenario& s, const CommandRow&) {
+int w_clear_all(ScenarioCompiler& s, const CommandRow&) {
   clear_character_slots(s);
   return 1;
 }
 
 // The slots are cleared first, then the background is read and set, as one command.
-int w_full_mid_clear(Scenario& s, const CommandRow&) {
+int w_full_mid_clear(ScenarioCompiler& s, const CommandRow&) {
   clear_character_slots(s);
   s.emit_opcode(byte_of(Op::kCgFull));
   std::string name;
@@ -58,7 +58,7 @@ int w_full_mid_clear(Scenario& s, const CommandRow&) {
 // The fixed forms of ColorMode: the mode is part of the keyword; the light and dark forms read
 // their colour, the others write black.
 template <u32 Mode, bool ReadsColour>
-int w_color_mode(Scenario& s, const CommandRow& row) {
+int w_color_mode(ScenarioCompiler& s, const CommandRow& row) {
   s.emit_opcode(static_cast<u8>(row.opcode));
   s.put_u32(Mode);
   for (int i = 0; i < 3; ++i) {
@@ -81,14 +81,14 @@ int w_color_mode(Scenario& s, const CommandRow& row) {
 
 // Reads n operand tokens; 0 (the compile failed) when the source ends first.
 template <size_t N>
-int read_operands(Scenario& s, std::string (&t)[N]) {
+int read_operands(ScenarioCompiler& s, std::string (&t)[N]) {
   for (std::string& one : t)
     if (!s.operand_token(&one)) return 0;
   return 1;
 }
 
 // CgBg image: the five character slots of the script set are cleared, then the background set.
-int w_cg_bg(Scenario& s, const CommandRow&) {
+int w_cg_bg(ScenarioCompiler& s, const CommandRow&) {
   clear_character_slots(s, kScriptBackgroundSlots);
   s.emit_opcode(byte_of(Op::kCgFull));
   std::string name;
@@ -97,7 +97,7 @@ int w_cg_bg(Scenario& s, const CommandRow&) {
 }
 
 // CgMidAuto image slot, written as slot, image.
-int w_script_cg_mid_auto(Scenario& s, const CommandRow& row) {
+int w_script_cg_mid_auto(ScenarioCompiler& s, const CommandRow& row) {
   s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t[2];
   if (!read_operands(s, t)) return 0;
@@ -106,7 +106,7 @@ int w_script_cg_mid_auto(Scenario& s, const CommandRow& row) {
 }
 
 // CgMid image slot x y, written as slot, x, y, image.
-int w_script_cg_mid(Scenario& s, const CommandRow& row) {
+int w_script_cg_mid(ScenarioCompiler& s, const CommandRow& row) {
   s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t[4];
   if (!read_operands(s, t)) return 0;
@@ -117,7 +117,7 @@ int w_script_cg_mid(Scenario& s, const CommandRow& row) {
 }
 
 // ReturnTitle: Program kind 0, the way back to the title (kind 1 would restart the scenario).
-int w_return_title(Scenario& s, const CommandRow& row) {
+int w_return_title(ScenarioCompiler& s, const CommandRow& row) {
   s.emit_opcode(static_cast<u8>(row.opcode));
   s.put_u32(0);
   s.put_u32(0);
@@ -125,7 +125,7 @@ int w_return_title(Scenario& s, const CommandRow& row) {
 }
 
 // Wait n: as Sleep, without the number line.
-int w_wait(Scenario& s, const CommandRow& row) {
+int w_wait(ScenarioCompiler& s, const CommandRow& row) {
   s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t;
   if (!s.operand_token(&t)) return 0;
@@ -135,7 +135,7 @@ int w_wait(Scenario& s, const CommandRow& row) {
 
 // FlagStand, FlagInc, FlagDec, FlagClear: the row's flag instruction with a fixed value.
 template <u32 Value>
-int w_flag_fixed_value(Scenario& s, const CommandRow& row) {
+int w_flag_fixed_value(ScenarioCompiler& s, const CommandRow& row) {
   s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t;
   if (!s.operand_token(&t)) return 0;
@@ -145,10 +145,10 @@ int w_flag_fixed_value(Scenario& s, const CommandRow& row) {
 }
 
 // FlagSet, FlagAdd, FlagSub A B: the flag-to-flag form when B is a flag.
-int w_flag_value_or_flag(Scenario& s, const CommandRow& row) {
+int w_flag_value_or_flag(ScenarioCompiler& s, const CommandRow& row) {
   std::string t[2];
   if (!read_operands(s, t)) return 0;
-  bool flag_b = Scenario::is_flag_operand(s.resolve_alias(t[1].c_str()), 0) != 0;
+  bool flag_b = ScenarioCompiler::is_flag_operand(s.resolve_alias(t[1].c_str()), 0) != 0;
   s.emit_opcode(static_cast<u8>(row.opcode + (flag_b ? kFlagToFlagShift : 0)));
   if (!s.put_operand(t[0], 1, false)) return 0;
   return s.put_operand(t[1], 0);
@@ -156,21 +156,21 @@ int w_flag_value_or_flag(Scenario& s, const CommandRow& row) {
 
 // JP, JPZ, JZ, JNZ, JMI, JMZ A B label: jump when the row's condition holds; the flag-to-flag
 // form, which reads local and system flags only, when B is a flag.
-int w_conditional_jump(Scenario& s, const CommandRow& row) {
+int w_conditional_jump(ScenarioCompiler& s, const CommandRow& row) {
   std::string t[3];
   if (!read_operands(s, t)) return 0;
-  bool flag_b = Scenario::is_flag_operand(s.resolve_alias(t[1].c_str()), 0) != 0;
+  bool flag_b = ScenarioCompiler::is_flag_operand(s.resolve_alias(t[1].c_str()), 0) != 0;
   s.emit_opcode(static_cast<u8>(row.opcode + (flag_b ? kCheckFlagToFlagShift : 0)));
   if (!s.put_operand(t[0], 1, !flag_b) || !s.put_operand(t[1], 0)) return 0;
   return s.add_jump_ref(t[2]);
 }
 
-int w_if_script(Scenario& s, const CommandRow&) { return s.compile_if_script(); }
-int w_select_script(Scenario& s, const CommandRow&) { return s.compile_select_script(); }
-int w_effect_script(Scenario& s, const CommandRow&) { return s.compile_effect_script(); }
+int w_if_script(ScenarioCompiler& s, const CommandRow&) { return s.compile_if_script(); }
+int w_select_script(ScenarioCompiler& s, const CommandRow&) { return s.compile_select_script(); }
+int w_effect_script(ScenarioCompiler& s, const CommandRow&) { return s.compile_effect_script(); }
 
 // ColorFill r g b: the fill of the classic form, at once and without a transition.
-int w_color_fill(Scenario& s, const CommandRow& row) {
+int w_color_fill(ScenarioCompiler& s, const CommandRow& row) {
   s.emit_opcode(static_cast<u8>(row.opcode));
   std::string t[3];
   if (!read_operands(s, t)) return 0;
@@ -183,15 +183,15 @@ int w_color_fill(Scenario& s, const CommandRow& row) {
 // CgMidCenter slot x: the character of the slot moves to x (CgMidMove). Followed by anything
 // but a number, "CMC slot" is the classic CgMidClear of the slot, which it shadows; the token
 // behind stays for the next command.
-int w_cg_mid_center(Scenario& s, const CommandRow& row) {
+int w_cg_mid_center(ScenarioCompiler& s, const CommandRow& row) {
   std::string slot, x;
   if (!s.operand_token(&slot)) return 0;
   ScriptTextReader& src = s.source();
   u32 back = src.tell();
   int back_line = src.line();
-  Scenario::TokenRead st = s.next_token(&x);
-  if (st == Scenario::TokenRead::kOverflow) return 0;
-  if (st != Scenario::TokenRead::kToken || !Scenario::is_number_token(x)) {
+  ScenarioCompiler::TokenRead st = s.next_token(&x);
+  if (st == ScenarioCompiler::TokenRead::kOverflow) return 0;
+  if (st != ScenarioCompiler::TokenRead::kToken || !ScenarioCompiler::is_number_token(x)) {
     src.seek(back);
     src.set_line(back_line);
     s.emit_opcode(byte_of(Op::kCgMidClear));
@@ -205,7 +205,7 @@ int w_cg_mid_center(Scenario& s, const CommandRow& row) {
 }
 
 // SaveStatus title: the memo is one full-width blank.
-int w_save_status(Scenario& s, const CommandRow& row) {
+int w_save_status(ScenarioCompiler& s, const CommandRow& row) {
   s.emit_opcode(static_cast<u8>(row.opcode));
   std::string title;
   if (!s.operand_token(&title)) return 0;
@@ -214,7 +214,7 @@ int w_save_status(Scenario& s, const CommandRow& row) {
 }
 
 // Flag is refused with its explanation, and the program ends after the compile.
-int w_flag_keyword(Scenario& s, const CommandRow&) {
+int w_flag_keyword(ScenarioCompiler& s, const CommandRow&) {
   s.compile_log(sce_text::kFlagKeyword);
   s.fail_compile_and_exit();
   return 0;
@@ -223,7 +223,7 @@ int w_flag_keyword(Scenario& s, const CommandRow&) {
 // Commands the script set names but does not compile: the note, and the classic set takes the
 // token (FlagMul, FlagDiv and FlagExc compile there; the other spellings become message lines).
 template <const char* Note>
-int w_not_in_script_set(Scenario& s, const CommandRow&) {
+int w_not_in_script_set(ScenarioCompiler& s, const CommandRow&) {
   s.compile_log(Note);
   return 0;
 }

@@ -24,10 +24,10 @@
 #pragma once
 #include "core/types.h"
 
-class Scenario;
+class ScenarioCompiler;
 struct CommandRow;
 
-using CommandWriter = int (*)(Scenario& scenario, const CommandRow& row);
+using CommandWriter = int (*)(ScenarioCompiler& compiler, const CommandRow& row);
 
 struct CommandRow {
   const char* spellings[7];  // up to six, the rest null

@@ -10,7 +10,8 @@
 #include "scenario/command_table.h"
 #include "scenario/compile_texts.h"
 #include "scenario/opcodes.h"
-#include "scenario/scenario.h"
+#include "scenario/compiled_scenario.h"
+#include "scenario/compiler.h"
 #include "scenario/scenario_host.h"
 
 namespace {
@@ -153,7 +154,7 @@ std::string quoted(const char* head, const std::string& token, const char* tail)
 // ---------------------------------------------------------------------------------------------
 // The code image
 
-void Scenario::ensure_code(u32 n) {
+void ScenarioCompiler::ensure_code(u32 n) {
   if (static_cast<u64>(pos_) + n > out_.size()) {
     size_t want = out_.size() < kInitialCodeBytes ? kInitialCodeBytes : out_.size();
     while (want < static_cast<size_t>(pos_) + n) want *= 2;
@@ -161,25 +162,25 @@ void Scenario::ensure_code(u32 n) {
   }
 }
 
-void Scenario::code_seek(u32 p) { pos_ = p; }
+void ScenarioCompiler::code_seek(u32 p) { pos_ = p; }
 
-void Scenario::put_u8(u8 v) {
+void ScenarioCompiler::put_u8(u8 v) {
   ensure_code(1);
   out_[pos_++] = v;
 }
 
-void Scenario::put_u16(u16 v) {
+void ScenarioCompiler::put_u16(u16 v) {
   ensure_code(2);
   out_[pos_++] = static_cast<u8>(v);
   out_[pos_++] = static_cast<u8>(v >> 8);
 }
 
-void Scenario::put_u32(u32 v) {
+void ScenarioCompiler::put_u32(u32 v) {
   ensure_code(4);
   for (int i = 0; i < 4; ++i) out_[pos_++] = static_cast<u8>(v >> (8 * i));
 }
 
-void Scenario::emit_opcode(u8 byte) {
+void ScenarioCompiler::emit_opcode(u8 byte) {
   put_u8(byte);
   u32 off = pos_;
   u32 line = static_cast<u32>(reader_.line() - 1);
@@ -188,9 +189,64 @@ void Scenario::emit_opcode(u8 byte) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The compiler's tables, its log lines and the flag-number check
+
+void ScenarioCompiler::reset() {
+  label_names_.clear();
+  label_offsets_.clear();
+  ref_names_.clear();
+  ref_positions_.clear();
+  texts_.clear();
+  text_index_.clear();
+}
+
+void ScenarioCompiler::release_output() {
+  out_.clear();
+  out_.shrink_to_fit();
+  map_.clear();
+  map_.shrink_to_fit();
+}
+
+std::string ScenarioCompiler::with_line(std::string message) const {
+  message += "(Line:";
+  message += std::to_string(reader_.line() + 1);
+  message += ")";
+  return message;
+}
+
+int ScenarioCompiler::check_flag_number(u32 n) {
+  if (n < kFlagLimit) return 1;
+  std::string line = sce_text::kFlagNumberHead;
+  line += std::to_string(static_cast<i32>(n));
+  line += sce_text::kFlagNumberTail;
+  compile_log(with_line(line));
+  return 0;
+}
+
+void ScenarioCompiler::warn_alias(const char* name, const char* value) {
+  if (!name) name = "";
+  if (!value) value = "";
+  for (int i = 0; i + 1 < aliases_->count(); ++i) {
+    const AliasEntry& e = aliases_->entry(i);
+    if (plat::compare_nocase(e.value, value) == 0) {
+      std::string line = sce_text::kAliasSameFlagHead;
+      line += value;
+      line += sce_text::kAliasSameFlagTail;
+      compile_log(with_line(line));
+    }
+    if (plat::compare_nocase(e.name, name) == 0) {
+      std::string line = sce_text::kAliasSameNameHead;
+      line += name;
+      line += sce_text::kAliasSameNameTail;
+      compile_log(with_line(line));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Tokens
 
-Scenario::TokenRead Scenario::next_token(std::string* token) {
+ScenarioCompiler::TokenRead ScenarioCompiler::next_token(std::string* token) {
   char buf[kTokenBound + 1];
   buf[0] = 0;
   StatusCode st = reader_.next_token_bounded(buf, kTokenBound);
@@ -218,7 +274,7 @@ Scenario::TokenRead Scenario::next_token(std::string* token) {
   return TokenRead::kToken;
 }
 
-int Scenario::operand_token(std::string* token) {
+int ScenarioCompiler::operand_token(std::string* token) {
   TokenRead st = next_token(token);
   if (st == TokenRead::kToken) return 1;
   if (st == TokenRead::kEnd)
@@ -227,7 +283,7 @@ int Scenario::operand_token(std::string* token) {
   return 0;
 }
 
-void Scenario::draw_progress() {
+void ScenarioCompiler::draw_progress() {
   u32 now = plat::time_ms();
   if (progress_drawn_ && now - last_progress_ms_ < kProgressPeriodMs) return;
   progress_drawn_ = true;
@@ -240,7 +296,7 @@ void Scenario::draw_progress() {
 // ---------------------------------------------------------------------------------------------
 // Tables
 
-int Scenario::add_label(const std::string& name) {
+int ScenarioCompiler::add_label(const std::string& name) {
   // An empty name would be read back as the end of the label table.
   if (name.empty()) {
     compile_log(with_line(sce_text::kEmptyLabel));
@@ -257,7 +313,7 @@ int Scenario::add_label(const std::string& name) {
   return 1;
 }
 
-int Scenario::add_jump_ref(const std::string& name) {
+int ScenarioCompiler::add_jump_ref(const std::string& name) {
   ref_names_.push_back(name);
   ref_positions_.push_back(pos_);
   put_u32(0);
@@ -269,7 +325,7 @@ int Scenario::add_jump_ref(const std::string& name) {
   return 1;
 }
 
-int Scenario::add_text(const std::string& text, int kind) {
+int ScenarioCompiler::add_text(const std::string& text, int kind) {
   auto it = text_index_.find(text);
   if (it != text_index_.end()) {
     put_u32(it->second);
@@ -297,7 +353,7 @@ int Scenario::add_text(const std::string& text, int kind) {
   return 1;
 }
 
-std::string Scenario::next_system_label() {
+std::string ScenarioCompiler::next_system_label() {
   char buf[32];
   std::snprintf(buf, sizeof buf, "_SYSLABEL_%05d", system_label_counter_++);
   system_label_ = buf;
@@ -307,14 +363,14 @@ std::string Scenario::next_system_label() {
 // ---------------------------------------------------------------------------------------------
 // Operand writers
 
-void Scenario::check_number(const std::string& token) {
+void ScenarioCompiler::check_number(const std::string& token) {
   if (!is_decimal(token))
     compile_log(with_line(quoted(sce_text::kOpenBracket, token, sce_text::kSearchNumberTail)));
 }
 
-bool Scenario::is_number_token(const std::string& token) { return is_decimal(token); }
+bool ScenarioCompiler::is_number_token(const std::string& token) { return is_decimal(token); }
 
-void Scenario::put_number(const std::string& token, int width, bool warn) {
+void ScenarioCompiler::put_number(const std::string& token, int width, bool warn) {
   if (warn) check_number(token);
   u32 v = static_cast<u32>(script_int(token));
   if (width == 1)
@@ -326,13 +382,13 @@ void Scenario::put_number(const std::string& token, int width, bool warn) {
 }
 
 // A token that stands where a flag must stand but names none: the log line, and the compile fails.
-int Scenario::refuse_not_a_flag(const std::string& token) {
+int ScenarioCompiler::refuse_not_a_flag(const std::string& token) {
   compile_log(with_line(quoted(sce_text::kOpenBracket, token, sce_text::kSearchNeedFlagTail)));
   failed_ = true;
   return 0;
 }
 
-int Scenario::put_flag_operand(const std::string& token, bool require_flag) {
+int ScenarioCompiler::put_flag_operand(const std::string& token, bool require_flag) {
   std::string r = resolve_alias(token.c_str());
   char c = r.empty() ? 0 : r[0];
   if (c == 'g' || c == 'G' || c == 'f' || c == 'F') {
@@ -354,7 +410,7 @@ int Scenario::put_flag_operand(const std::string& token, bool require_flag) {
   return 1;
 }
 
-int Scenario::put_compare_flag(const std::string& token) {
+int ScenarioCompiler::put_compare_flag(const std::string& token) {
   std::string r = resolve_alias(token.c_str());
   u8 c = r.empty() ? 0 : static_cast<u8>(r[0]);
   // Letters pick the table ('g' system, 'f' local, 'c' CG-seen, any other recollection); a digit,
@@ -374,7 +430,7 @@ int Scenario::put_compare_flag(const std::string& token) {
   return 1;
 }
 
-int Scenario::put_pair_flag(const std::string& token) {
+int ScenarioCompiler::put_pair_flag(const std::string& token) {
   std::string r = resolve_alias(token.c_str());
   char c = r.empty() ? 0 : r[0];
   if (!(c == 'g' || c == 'G' || c == 'f' || c == 'F')) {
@@ -390,7 +446,7 @@ int Scenario::put_pair_flag(const std::string& token) {
   return 1;
 }
 
-int Scenario::put_string_operand(const std::string& token, int variable_mode) {
+int ScenarioCompiler::put_string_operand(const std::string& token, int variable_mode) {
   std::string r = resolve_alias(token.c_str());
   // Also literal texts: their characters after the first must not read as 800 or more.
   u32 n = r.empty() ? 0 : static_cast<u32>(leading_int(r.c_str() + 1));
@@ -417,11 +473,11 @@ int Scenario::put_string_operand(const std::string& token, int variable_mode) {
   return add_text(r, 0);
 }
 
-int Scenario::is_flag_operand(const char* resolved, int mode) {
+int ScenarioCompiler::is_flag_operand(const char* resolved, int mode) {
   return (resolved && (resolved[0] == 'g' || resolved[0] == 'f')) || mode == 1 ? 1 : 0;
 }
 
-int Scenario::put_operand(const std::string& token, int mode, bool any_table) {
+int ScenarioCompiler::put_operand(const std::string& token, int mode, bool any_table) {
   std::string r = resolve_alias(token.c_str());
   char c = r.empty() ? 0 : r[0];
   u8 kind = 0;
@@ -468,7 +524,7 @@ int Scenario::put_operand(const std::string& token, int mode, bool any_table) {
   return 1;
 }
 
-int Scenario::compare_operator(const std::string& op) {
+int ScenarioCompiler::compare_operator(const std::string& op) {
   static const char* const kOps[] = {"=", "!=", "<", ">", "<=", ">="};
   if (op == "==") return 0;
   for (int i = 0; i < 6; ++i)
@@ -477,7 +533,7 @@ int Scenario::compare_operator(const std::string& op) {
 }
 
 // One instruction of a row: the opcode, then each operand as its letter says.
-int Scenario::compile_operands(const CommandRow& row) {
+int ScenarioCompiler::compile_operands(const CommandRow& row) {
   const char* ops = row.operands ? row.operands : "";
   const char* op_at = std::strchr(ops, 'o');
   std::vector<std::string> early;
@@ -540,7 +596,7 @@ int Scenario::compile_operands(const CommandRow& row) {
 // ---------------------------------------------------------------------------------------------
 // Message lines
 
-int Scenario::compile_message_line(const std::string& t) {
+int ScenarioCompiler::compile_message_line(const std::string& t) {
   size_t p = 0;
   bool has_voice = false, has_name = false;
   std::string voice, name;
@@ -574,14 +630,14 @@ int Scenario::compile_message_line(const std::string& t) {
 // ---------------------------------------------------------------------------------------------
 // Select blocks
 
-int Scenario::compile_select() { return compile_select_form(false); }
+int ScenarioCompiler::compile_select() { return compile_select_form(false); }
 
-int Scenario::compile_select_script() { return compile_select_form(true); }
+int ScenarioCompiler::compile_select_script() { return compile_select_form(true); }
 
 // The choice count is counted from the case texts up to endselect; the script form also reads
 // a declared count, "(n)" with one digit (any other token declares 0), and warns when the two
 // differ.
-int Scenario::compile_select_form(bool script) {
+int ScenarioCompiler::compile_select_form(bool script) {
   case_counter_ = 0;
   select_continue_ = next_system_label();
   if (!add_label(select_continue_)) return 0;
@@ -635,33 +691,33 @@ int Scenario::compile_select_form(bool script) {
   return 1;
 }
 
-int Scenario::compile_case() {
+int ScenarioCompiler::compile_case() {
   emit_opcode(0xC9);
   put_u8(static_cast<u8>(++case_counter_));
   std::string text;
   return operand_token(&text);
 }
 
-int Scenario::compile_break(bool to_continue) {
+int ScenarioCompiler::compile_break(bool to_continue) {
   if (select_break_.empty()) return refuse_without_select();
   emit_opcode(0x0B);
   return add_jump_ref(to_continue ? select_continue_ : select_break_);
 }
 
-int Scenario::compile_endselect() {
+int ScenarioCompiler::compile_endselect() {
   if (select_break_.empty()) return refuse_without_select();
   return add_label(select_break_);
 }
 
 // break, continue and endselect before any Select have no labels to name.
-int Scenario::refuse_without_select() {
+int ScenarioCompiler::refuse_without_select() {
   compile_log(with_line(quoted(sce_text::kOpenBracket, keyword_, sce_text::kWithoutSelectTail)));
   failed_ = true;
   return 0;
 }
 
 // The choice list of SelectPrint: a count byte, then the texts up to "end"; seven at most.
-int Scenario::compile_select_print() {
+int ScenarioCompiler::compile_select_print() {
   u32 count_at = pos_;
   put_u8(0);
   int count = 0;
@@ -687,7 +743,7 @@ int Scenario::compile_select_print() {
 // ---------------------------------------------------------------------------------------------
 // if blocks
 
-Scenario::TokenRead Scenario::scan_for_block_end(bool* found_else) {
+ScenarioCompiler::TokenRead ScenarioCompiler::scan_for_block_end(bool* found_else) {
   int nest = 0;
   for (;;) {
     std::string t;
@@ -708,13 +764,13 @@ Scenario::TokenRead Scenario::scan_for_block_end(bool* found_else) {
   }
 }
 
-int Scenario::compile_if() { return compile_if_form(false); }
+int ScenarioCompiler::compile_if() { return compile_if_form(false); }
 
-int Scenario::compile_if_script() { return compile_if_form(true); }
+int ScenarioCompiler::compile_if_script() { return compile_if_form(true); }
 
 // The script form is "if (A op B)": the parentheses belong to the first and the third token,
 // and a single "=" is no operator there.
-int Scenario::compile_if_form(bool script) {
+int ScenarioCompiler::compile_if_form(bool script) {
   int if_line = reader_.line();
   if (if_depth_ + 1 >= kIfStackSize) {
     compile_log(with_line(sce_text::kIfTooDeep));
@@ -769,7 +825,7 @@ int Scenario::compile_if_form(bool script) {
   return 1;
 }
 
-int Scenario::compile_else() {
+int ScenarioCompiler::compile_else() {
   if (if_depth_ < 1) {
     compile_log(with_line(sce_text::kElseWithoutIf));
     failed_ = true;
@@ -780,7 +836,7 @@ int Scenario::compile_else() {
   return add_label(if_stack_[if_depth_].else_label);
 }
 
-int Scenario::compile_endif() {
+int ScenarioCompiler::compile_endif() {
   if (if_depth_ < 1) {
     compile_log(with_line(sce_text::kEndifWithoutIf));
     failed_ = true;
@@ -796,20 +852,20 @@ int Scenario::compile_endif() {
 
 namespace {
 
-void emit_effect(Scenario& s, u8 effect) {
+void emit_effect(ScenarioCompiler& s, u8 effect) {
   s.emit_opcode(byte_of(Op::kEffect));
   s.put_u8(effect);
 }
 
 // The shakes of the macros: 80 and 400 are the shake's own timing operands.
-void emit_shake(Scenario& s, u16 x, u16 y) {
+void emit_shake(ScenarioCompiler& s, u16 x, u16 y) {
   s.emit_opcode(byte_of(Op::kEffectShake));
   for (u16 v : {x, y, u16{80}, u16{400}}) s.put_u16(v);
 }
 
 }  // namespace
 
-int Scenario::compile_effect() {
+int ScenarioCompiler::compile_effect() {
   std::string t;
   if (!operand_token(&t)) return 0;
   check_number(t);
@@ -833,7 +889,7 @@ int Scenario::compile_effect() {
 }
 
 // V n: an Effect whose macros are the script set's own; 90 to 95 are plain effects here.
-int Scenario::compile_effect_script() {
+int ScenarioCompiler::compile_effect_script() {
   std::string t;
   if (!operand_token(&t)) return 0;
   check_number(t);
@@ -851,7 +907,7 @@ int Scenario::compile_effect_script() {
   }
 }
 
-int Scenario::compile_movie() {
+int ScenarioCompiler::compile_movie() {
   std::string name;
   if (!operand_token(&name)) return 0;
   emit_opcode(0x0E);  // SkipStop
@@ -863,10 +919,10 @@ int Scenario::compile_movie() {
   return 1;
 }
 
-int Scenario::compile_alias() {
+int ScenarioCompiler::compile_alias() {
   std::string name, value;
   if (!operand_token(&name) || !operand_token(&value)) return 0;
-  switch (add_alias(name.c_str(), value.c_str())) {
+  switch (aliases_->add(name.c_str(), value.c_str())) {
     case AliasAdd::Added:
       warn_alias(name.c_str(), value.c_str());
       break;
@@ -880,13 +936,13 @@ int Scenario::compile_alias() {
   return 1;
 }
 
-int Scenario::compile_label() {
+int ScenarioCompiler::compile_label() {
   std::string name;
   if (!operand_token(&name)) return 0;
   return add_label(name);
 }
 
-int Scenario::compile_compile_level() {
+int ScenarioCompiler::compile_compile_level() {
   std::string t;
   if (!operand_token(&t)) return 0;
   check_number(t);
@@ -894,12 +950,12 @@ int Scenario::compile_compile_level() {
   return 1;
 }
 
-int Scenario::compile_orsolo_script() {
+int ScenarioCompiler::compile_orsolo_script() {
   script_mode_ = 1;
   return 1;
 }
 
-int Scenario::compile_script_command(const std::string& token) {
+int ScenarioCompiler::compile_script_command(const std::string& token) {
   const CommandRow* row = commands::find_script(token.c_str());
   if (!row) return 0;
   int ok = row->writer ? row->writer(*this, *row) : compile_operands(*row);
@@ -909,7 +965,7 @@ int Scenario::compile_script_command(const std::string& token) {
 // ---------------------------------------------------------------------------------------------
 // The main loop and the written files
 
-void Scenario::reset_compile_state() {
+void ScenarioCompiler::reset_compile_state() {
   out_.assign(kInitialCodeBytes, 0);
   pos_ = compiled::kCodeStart;
   map_.clear();
@@ -924,11 +980,11 @@ void Scenario::reset_compile_state() {
   message_counter_ = 0;
   failed_ = must_exit_ = label_missing_ = false;
   progress_drawn_ = false;
-  plat::file_delete("compile.log");
-  log_open_ = 0;
+  plat::file_delete(CompileLog::kFileName);
+  log_->reopen_next();
 }
 
-int Scenario::compile() {
+int ScenarioCompiler::compile() {
   reset_compile_state();
   for (;;) {
     std::string token;
@@ -954,15 +1010,11 @@ int Scenario::compile() {
   }
   if (!write_compiled_files()) return 0;
   if (compile_level_ >= 3) report_unreferenced_files();
-  if (log_open_) {
-    log_.set_path("compile.log");
-    log_.log_newlines(2);
-    log_.log_line(sce_text::kLogEnd, 1);
-  }
+  log_->close();
   return label_missing_ ? 0 : 1;
 }
 
-int Scenario::write_compiled_files() {
+int ScenarioCompiler::write_compiled_files() {
   emit_opcode(compiled::kEndMarker);
   u32 L = pos_;
   code_seek(0);
@@ -1020,7 +1072,7 @@ int Scenario::write_compiled_files() {
   return 1;
 }
 
-void Scenario::report_unreferenced_files() {
+void ScenarioCompiler::report_unreferenced_files() {
   std::string base = host_->base_folder();
 
   std::string cg = base + "cg";

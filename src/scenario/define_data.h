@@ -159,6 +159,8 @@ class DefineData {
   const char* full_member(int g, int m) const;
   // The eye-blink timing; the overlay keeps this pointer for the whole run.
   const i32* mepachi_time() const { return mepachi_time_; }
+  // The overlay's eye-blink timing writes through this (the script's SetMepachiTime).
+  i32* mepachi_time() { return mepachi_time_; }
   int debug_cg_list() const { return debug_cg_list_; }
   int language() const { return language_; }
   int memory_text_count() const { return memory_text_count_; }

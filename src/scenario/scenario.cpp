@@ -16,28 +16,29 @@ DefaultScenarioHost& default_host() {
   return host;
 }
 
-constexpr char kCompileLogName[] = "compile.log";
 constexpr char kAliasLogName[] = "alias_name.log";
 constexpr char kLineMapName[] = "modebug.bin";
 
 }  // namespace
 
 Scenario::Scenario() : host_(&default_host()), interp_host_(nullptr) {
+  compiler_.set_host(host_);
   set_interpreter_host(nullptr);
   set_scene_host(nullptr);
 }
 
 Scenario::~Scenario() { release(); }
 
-void Scenario::set_host(ScenarioHost* host) { host_ = host ? host : &default_host(); }
+void Scenario::set_host(ScenarioHost* host) {
+  host_ = host ? host : &default_host();
+  compiler_.set_host(host_);
+}
 
 void Scenario::release() {
   label_names_.clear();
   label_offsets_.clear();
-  ref_names_.clear();
-  ref_positions_.clear();
   texts_.clear();
-  text_index_.clear();
+  compiler_.reset();
   debug_lines_.clear();
   release_layers();
   host_->release_layers();
@@ -46,70 +47,46 @@ void Scenario::release() {
 // ---------------------------------------------------------------------------------------------
 // compile.log and the alias log
 
-void Scenario::open_compile_log() {
-  log_.set_path(kCompileLogName);
-  log_.log_newlines(1);
-  log_.log_line(sce_text::kLogStart, 1);
-  log_.log_newlines(2);
-  log_open_ = 1;
+void CompileLog::open() {
+  (void)file_.set_path(kFileName);
+  (void)file_.log_newlines(1);
+  (void)file_.log_line(sce_text::kLogStart, 1);
+  (void)file_.log_newlines(2);
+  open_ = true;
 }
 
-void Scenario::compile_log(const std::string& line) {
-  if (!log_open_) open_compile_log();
-  log_.set_path(kCompileLogName);
-  if (line.empty())
-    log_.log_newlines(1);
+void CompileLog::line(const std::string& text) {
+  if (!open_) open();
+  (void)file_.set_path(kFileName);
+  if (text.empty())
+    (void)file_.log_newlines(1);
   else
-    log_.log_line(line.c_str(), 1);
+    (void)file_.log_line(text.c_str(), 1);
 }
 
-std::string Scenario::with_line(std::string message) const {
-  message += "(Line:";
-  message += std::to_string(reader_.line() + 1);
-  message += ")";
-  return message;
+void CompileLog::close() {
+  if (!open_) return;
+  (void)file_.set_path(kFileName);
+  (void)file_.log_newlines(2);
+  (void)file_.log_line(sce_text::kLogEnd, 1);
 }
 
-int Scenario::check_flag_number(u32 n) {
-  if (n < kFlagLimit) return 1;
-  std::string line = sce_text::kFlagNumberHead;
-  line += std::to_string(static_cast<i32>(n));
-  line += sce_text::kFlagNumberTail;
-  compile_log(with_line(line));
-  return 0;
-}
+int Scenario::check_flag_number(u32 n) { return compiler_.check_flag_number(n); }
 
-void Scenario::warn_alias(const char* name, const char* value) {
-  if (!name) name = "";
-  if (!value) value = "";
-  for (int i = 0; i + 1 < aliases_.count(); ++i) {
-    const AliasEntry& e = aliases_.entry(i);
-    if (plat::compare_nocase(e.value, value) == 0) {
-      std::string line = sce_text::kAliasSameFlagHead;
-      line += value;
-      line += sce_text::kAliasSameFlagTail;
-      compile_log(with_line(line));
-    }
-    if (plat::compare_nocase(e.name, name) == 0) {
-      std::string line = sce_text::kAliasSameNameHead;
-      line += name;
-      line += sce_text::kAliasSameNameTail;
-      compile_log(with_line(line));
-    }
-  }
-}
+void Scenario::warn_alias(const char* name, const char* value) { compiler_.warn_alias(name, value); }
 
 void Scenario::write_alias_log() {
-  log_.set_path(kAliasLogName);
-  log_.log_newlines(1);
-  log_.log_line(sce_text::kAliasListHeader, 1);
-  log_.log_newlines(2);
+  LogFile& log = log_.file();
+  (void)log.set_path(kAliasLogName);
+  (void)log.log_newlines(1);
+  (void)log.log_line(sce_text::kAliasListHeader, 1);
+  (void)log.log_newlines(2);
   for (int i = 0; i < aliases_.count(); ++i) {
     const char* name = aliases_.entry(i).name;
     if (*name)
-      log_.log_line(name, 1);
+      (void)log.log_line(name, 1);
     else
-      log_.log_newlines(1);
+      (void)log.log_newlines(1);
   }
 }
 
@@ -126,7 +103,6 @@ int Scenario::load_tables() {
     label_offsets_.push_back(l.offset);
   }
   texts_ = std::move(parsed.texts);
-  text_index_.clear();
   code_.seek(code_.buffer_size());
   return 1;
 }
@@ -165,21 +141,18 @@ void Scenario::load_debug_data(const std::string& source_path) {
 }
 
 int Scenario::load(const char* base_name, int launch) {
-  plat::file_delete(kCompileLogName);
+  plat::file_delete(CompileLog::kFileName);
   if (!base_name) return 0;
   std::string base = host_->base_folder();
   std::string source_path = base + base_name + ".txt";
   std::string image_path = base + base_name + ".dat";
 
-  bool have_source = reader_.load(source_path.c_str()) == status::kOk;
+  bool have_source = compiler_.source().load(source_path.c_str()) == status::kOk;
   if (launch == kLaunchCompileOnly || (launch == kLaunchCompileAndPlay && have_source)) {
     if (!have_source) return 0;
-    int ok = compile();
-    out_.clear();
-    out_.shrink_to_fit();
-    map_.clear();
-    map_.shrink_to_fit();
-    if (must_exit_) plat::exit_process(0);
+    int ok = compiler_.compile();
+    compiler_.release_output();
+    if (compiler_.compile_must_exit()) plat::exit_process(0);
     if (launch == kLaunchCompileOnly || !ok) return 0;
   }
 

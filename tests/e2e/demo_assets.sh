@@ -1,7 +1,7 @@
 # The demo game's generated assets as built: every picture loads back through the engine's codec
 # at its size, the voice pack's directory lists the voices and sound effects as RIFF WAVE
-# entries, the music tracks are Ogg Vorbis, the movie (when FFmpeg made one) is an MPEG program
-# stream; and the generator, run again in a fresh folder, writes the same bytes.
+# entries, the music tracks are Ogg Vorbis, the movie is an MPEG program stream of MPEG-1 video
+# and MP2 sound; and the generator, run again in a fresh folder, writes the same bytes.
 source "$(dirname "$0")/lib.sh" "$@"
 TOOL=${DEMO_ASSETS_TOOL:?make_demo_assets}
 DEMO=$(dirname "$ENGINE")
@@ -18,10 +18,11 @@ done
 for v in w001001a w001002a w001003b se_bell se_step; do
   head -c 4 "$DEMO/voice/$v.wav" | grep -q RIFF || fail "voice/$v.wav is not RIFF WAVE"
 done
-if [ -f "$DEMO/movie/opening.mpg" ]; then
-  [ "$(head -c 4 "$DEMO/movie/opening.mpg" | od -An -tx1 | tr -d ' \n')" = "000001ba" ] \
-    || fail "movie/opening.mpg is not an MPEG program stream"
-fi
+[ -f "$DEMO/movie/opening.mpg" ] || fail "the demo has no opening movie"
+[ "$(head -c 4 "$DEMO/movie/opening.mpg" | od -An -tx1 | tr -d ' \n')" = "000001ba" ] \
+  || fail "movie/opening.mpg is not an MPEG program stream"
+streams=$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$DEMO/movie/opening.mpg" | sort | tr '\n' ' ')
+[ "$streams" = "mp2 mpeg1video " ] || fail "movie/opening.mpg holds: $streams"
 # A damaged picture is reported, not passed.
 BAD="$GAME/bad"
 mkdir -p "$BAD"

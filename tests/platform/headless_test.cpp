@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,55 +15,19 @@
 #include "dialog_fixture.h"
 #include "platform/audio.h"
 #include "platform/dialog.h"
+#include "platform/headless_fixture.h"
 #include "platform/headless.h"
+#include "platform/movie.h"
 #include "platform/timer.h"
 #include "platform/messages.h"
 #include "platform/system.h"
+#include "support/movie_fixtures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Headless : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/headless-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    plat::message_queue().clear();
-  }
-  void TearDown() override {
-    plat::set_backend(nullptr);
-    plat::set_clock_hooks({});
-    plat::set_timer_hooks({});
-    plat::set_audio_output_hooks({});
-    plat::message_queue().clear();
-    fs::remove_all(dir_);
-  }
-  plat::Backend* start(const std::string& script, bool presents = false) {
-    std::ofstream(dir_ + "/input.txt") << script;
-    plat::HeadlessOptions o;
-    o.script_path = dir_ + "/input.txt";
-    o.trace_path = dir_ + "/trace.txt";
-    o.trace_presents = presents;
-    o.screenshot_folder = dir_;
-    plat::Backend* b = plat::make_headless_backend(o);
-    if (b) {
-      plat::set_backend(b);
-      plat::window_create("VELMORA\x81\x40Ver.1.01", 800, 600);
-    }
-    return b;
-  }
-  std::string trace() { return read_file("trace.txt"); }
-  // A file the backend wrote into the test's folder.
-  std::string read_file(const std::string& name) {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  std::string dir_;
-};
+using Headless = HeadlessTest;
 
 struct Seen {
   std::uint32_t t, id;
@@ -225,6 +190,66 @@ TEST_F(Headless, TheMixIsPulledByTheVirtualClockIntoAWav) {
   EXPECT_EQ(first, 1000);
   plat::set_audio_output_hooks({});
   plat::set_timer_hooks({});
+}
+
+// A movie on the headless backend: screenshots at given virtual times show the frame due then
+// inside the rectangle and the presented picture around it; the captured sound holds the tone.
+TEST_F(Headless, AMovieIsInTheScreenshotsAndItsSoundInTheCapture) {
+  ASSERT_TRUE(movie_fixtures::files().made);
+  plat::Backend* b = start("300 screenshot a.png\n600 screenshot b.png\n1500 close\n", false, "sound.wav");
+  ASSERT_NE(b, nullptr);
+  std::vector<std::uint32_t> ground(800 * 600, 0x00336699);
+  plat::PixelTarget src{ground.data(), 800, 600, 800 * 4, 32};
+  ASSERT_TRUE(plat::present(src, 0, 0, 800, 600));
+
+  {
+    plat::AudioDevice device;
+    ASSERT_EQ(device.open(plat::AudioDeviceConfig{}), plat::AudioResult::kOk);
+    EXPECT_STREQ(device.output_name(), "headless");
+    plat::Movie movie;
+    ASSERT_EQ(movie.open(movie_fixtures::files().tone.c_str(), &device), plat::MovieResult::kOk);
+    movie.set_rect(200, 100, 320, 240);
+    movie.set_visible(true);
+    movie.pause();
+    movie.run();
+    plat::Message m;
+    int completions = 0;
+    std::uint32_t completed_at = 0;
+    plat::post_message(plat::msg::kApp, 0, 0);
+    while (plat::get_message(&m) == 1 && m.id != plat::msg::kClose) {
+      int code = 0;
+      if (movie.get_event(&code)) {
+        ++completions;
+        completed_at = plat::time_ms();
+      }
+      plat::post_message(plat::msg::kApp, 0, 0);  // keeps the loop turning between the events
+      plat::sleep_ms(10);
+    }
+    EXPECT_EQ(completions, 1);
+    EXPECT_GE(completed_at, 1000u + 1000u);
+    EXPECT_LE(completed_at, 1000u + 1100u);
+    b->shutdown();  // finishes the sound file
+  }
+
+  // Frame n is due 0.04 n s after the first (which the container stamps 11 ms after its start).
+  for (const auto& [name, frame] : {std::pair<const char*, int>{"a.png", 7}, {"b.png", 14}}) {
+    SCOPED_TRACE(name);
+    std::vector<std::uint32_t> shot = read_png(name);
+    ASSERT_EQ(shot.size(), 800u * 600u);
+    EXPECT_EQ(movie_fixtures::frame_at(shot[static_cast<size_t>(100) * 800 + 200]), frame);
+    EXPECT_EQ(movie_fixtures::frame_at(shot[static_cast<size_t>(339) * 800 + 519]), frame);
+    EXPECT_EQ(movie_fixtures::frame_at(shot[static_cast<size_t>(220) * 800 + 360]), frame);
+    EXPECT_EQ(shot[static_cast<size_t>(99) * 800 + 200], 0x336699u);
+    EXPECT_EQ(shot[static_cast<size_t>(100) * 800 + 520], 0x336699u);
+    EXPECT_EQ(shot[0], 0x336699u);
+  }
+
+  std::ifstream wav(dir_ + "/sound.wav", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 44u + 4u * 44100u);
+  std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  EXPECT_NEAR(movie_fixtures::pitch(samples, 8820, 22050), 440.0, 10.0);  // 0.2 s .. 0.7 s
 }
 
 // --- the program's dialogs ------------------------------------------------------------------

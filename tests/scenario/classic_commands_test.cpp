@@ -409,7 +409,7 @@ TEST_F(ClassicCommands, AnyOtherTokenIsAMessageLine) {
   // Two-byte characters never fold: a full-width spelling is text.
   ASSERT_EQ(compile_plain(sj("ＧＯＴＯ") + " Gotox " + sj("太郎「Sleep」")), 1) << log_text();
   EXPECT_EQ(code(), from_hex("E9 00000000 00000000 E9 01000000 01000000 E7 02000000 03000000 02000000 01"));
-  EXPECT_EQ(scenario_->texts(),
+  EXPECT_EQ(scenario_->compiler().texts(),
             (std::vector<std::string>{sj("ＧＯＴＯ"), "Gotox", sj("太郎"), sj("「Sleep」")}));
 }
 
@@ -420,8 +420,8 @@ TEST_F(ClassicCommands, RowsThatWriteNoCode) {
   EXPECT_EQ(scenario_->compile_level(), 2);
   EXPECT_EQ(scenario_->script_mode(), 1);
   EXPECT_STREQ(scenario_->resolve_alias("HERO"), "f3");
-  EXPECT_EQ(scenario_->label_names(), (std::vector<std::string>{"top", "next"}));
-  EXPECT_EQ(scenario_->label_offsets(), (std::vector<u32>{12, 12}));
+  EXPECT_EQ(scenario_->compiler().label_names(), (std::vector<std::string>{"top", "next"}));
+  EXPECT_EQ(scenario_->compiler().label_offsets(), (std::vector<u32>{12, 12}));
 }
 
 TEST_F(ClassicCommands, CompileLevelTwoChecksImagesAndSoundsOfTheRows) {

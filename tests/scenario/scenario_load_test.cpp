@@ -152,7 +152,7 @@ TEST_F(Load, RoundTripThroughTheScrambledFile) {
   ASSERT_EQ(scenario_->source().load("rusk_sce.txt"), status::kOk);
   ASSERT_EQ(scenario_->compile(), 1);
   Bytes image = scenario_->compiled_image();
-  std::vector<std::string> texts = scenario_->texts();
+  std::vector<std::string> texts = scenario_->compiler().texts();
   EXPECT_EQ(unscramble(read_file(root_ / "rusk_sce.dat")), image);
   EXPECT_EQ(read_file(root_ / "modebug.bin"), scenario_->compiled_line_map());
 

@@ -282,7 +282,7 @@ TEST_F(ScriptCommands, EveryCondition) {
 TEST_F(ScriptCommands, CgMidCenterShadowsCgMidClear) {
   ASSERT_EQ(compile_new("CompileLevel 1 CMC 3 1 OrsoloScript CMC 3 1 CMC 2 Goto x Label x"), 1) << log_text();
   EXPECT_EQ(code(), from_hex("4C 03 E9 00000000 00000000 4A 03 01000000 4C 02 0B 24000000 01"));
-  EXPECT_EQ(scenario_->texts(), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(scenario_->compiler().texts(), (std::vector<std::string>{"1"}));
 }
 
 const char kNeedLocal[] =
@@ -394,7 +394,7 @@ TEST_F(ScriptCommands, CommandsHandedToTheClassicSet) {
     ASSERT_EQ(compile_script(c.source), 1) << log_text();
     EXPECT_EQ(log_text(), expected_log({sj(c.note)}));
     EXPECT_EQ(code(), from_hex(c.code));
-    EXPECT_EQ(scenario_->texts(), c.texts);
+    EXPECT_EQ(scenario_->compiler().texts(), c.texts);
   }
 }
 
@@ -416,7 +416,7 @@ TEST_F(ScriptCommands, SelectCountsItsCasesAndWarnsWhenTheDeclaredCountDiffers) 
   ASSERT_EQ(compile_script("Select case a case b endselect"), 1) << log_text();
   EXPECT_EQ(log_text(), expected_log({sj(kSelectWarning)}));
   EXPECT_EQ(code(), from_hex("C8 01 00000000 E9 01000000 00000000 C9 01 01"));
-  EXPECT_EQ(scenario_->texts(), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(scenario_->compiler().texts(), (std::vector<std::string>{"b", "a"}));
 }
 
 // A scenario of every script-mode command: it compiles with only the notes of the commands it

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/movie_overlay.h"
 #include "platform/real/sdl_dialogs.h"
 #include "platform/real/sdl_keys.h"
 #include "platform/system.h"
@@ -18,6 +20,8 @@ namespace {
 // Flips are limited to one every 4 ms: some effects present dozens of rectangles per frame, and
 // the picture only needs to reach the screen once per frame.
 constexpr std::uint32_t kMinFlipInterval = 4;
+// While a movie plays, waits for messages end this often so that its new pictures reach the screen.
+constexpr std::uint32_t kMovieWakeInterval = 10;
 
 }  // namespace
 
@@ -231,10 +235,12 @@ class SdlBackend final : public Backend {
     while (SDL_PollEvent(&e))
       if (!dialogs_.take(e)) translate(e, q);
     dialogs_.draw_pending(false);
+    if (movie_overlays_advance()) flip();
   }
 
   void wait(std::uint32_t timeout) override {
     flush_present();
+    if (movie_overlays_running() && timeout > kMovieWakeInterval) timeout = kMovieWakeInterval;
     dialogs_.draw_pending(true);
     if (timeout == MessageQueue::kNoTimer)
       SDL_WaitEvent(nullptr);
@@ -254,6 +260,8 @@ class SdlBackend final : public Backend {
   void dialog_closed(Dialog* d) override { dialogs_.closed(d); }
 
   void shutdown() override {
+    for (MovieTexture& m : movies_) SDL_DestroyTexture(m.texture);
+    movies_.clear();
     dialogs_.shutdown();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -269,9 +277,66 @@ class SdlBackend final : public Backend {
     if (!renderer_) return;
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    draw_movies();
     SDL_RenderPresent(renderer_);
     flip_pending_ = false;
     last_flip_ = time_ms();
+  }
+
+  // One texture per visible movie, updated when its picture changes, drawn over the screen's
+  // picture in logical coordinates (so it scales and letterboxes with it).
+  struct MovieTexture {
+    const void* id = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    std::uint64_t serial = 0;
+    bool used = false;
+  };
+
+  void draw_movies() {
+    movie_overlays_advance();
+    for (MovieTexture& m : movies_) m.used = false;
+    movie_overlays_each([](const MovieOverlay& o, void* c) { static_cast<SdlBackend*>(c)->draw_movie(o); },
+                        this);
+    for (size_t i = 0; i < movies_.size();) {
+      if (movies_[i].used) {
+        ++i;
+        continue;
+      }
+      SDL_DestroyTexture(movies_[i].texture);
+      movies_.erase(movies_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+
+  void draw_movie(const MovieOverlay& o) {
+    MovieTexture* m = nullptr;
+    for (MovieTexture& t : movies_)
+      if (t.id == o.id) m = &t;
+    if (m && (m->width != o.width || m->height != o.height)) {
+      SDL_DestroyTexture(m->texture);
+      m->texture = nullptr;
+    }
+    if (!m) {
+      movies_.push_back(MovieTexture{});
+      m = &movies_.back();
+      m->id = o.id;
+    }
+    m->used = true;
+    if (!m->texture) {
+      m->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                     o.width, o.height);
+      if (!m->texture) return;
+      SDL_SetTextureBlendMode(m->texture, SDL_BLENDMODE_NONE);
+      m->width = o.width;
+      m->height = o.height;
+      m->serial = o.serial - 1;
+    }
+    if (m->serial != o.serial &&
+        SDL_UpdateTexture(m->texture, nullptr, o.pixels, o.width * 4) == 0) {
+      m->serial = o.serial;
+    }
+    SDL_Rect dst{o.x, o.y, o.w, o.h};
+    SDL_RenderCopy(renderer_, m->texture, nullptr, &dst);
   }
 
   // A small generated emblem in place of an icon resource.
@@ -374,6 +439,7 @@ class SdlBackend final : public Backend {
   bool active_ = true;
   bool flip_pending_ = false;
   std::uint32_t last_flip_ = 0;
+  std::vector<MovieTexture> movies_;
 };
 
 }  // namespace

@@ -1,0 +1,451 @@
+#include "graphics/game_overlay.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/input.h"
+#include "core/settings.h"
+#include "graphics/display_device.h"
+#include "graphics/raster_surface.h"
+#include "platform/messages.h"
+#include "platform/system.h"
+#include "platform/text.h"
+
+// Drawing results are not tested (the (void) calls): the raster operations clip to their surfaces
+// and an unsized or unlockable surface draws nothing, which is all an effect could do about it.
+
+u32 OverlayHost::now() { return plat::time_ms(); }
+int OverlayHost::random() { return plat::random_next(); }
+void OverlayHost::set_timer(u32 id, u32 period_ms) { plat::set_timer(id, period_ms); }
+void OverlayHost::kill_timer(u32 id) { plat::kill_timer(id); }
+
+namespace {
+
+class QuietOverlayHost : public OverlayHost {
+ public:
+  DisplayDevice* display() override { return nullptr; }
+  int load_image(Surface*, const char*) override { return 0; }
+  bool find_mepachi(const char*, OverlayPart*) override { return false; }
+  bool find_kuti(const char*, OverlayPart*) override { return false; }
+  bool find_kuti_in_group(const char*, const char*, OverlayPart*) override { return false; }
+  bool find_full_anime(int, const char*, OverlayPart*) override { return false; }
+  i32* mepachi_time() override { return nullptr; }
+  int colour_mode(u32* colour) override {
+    *colour = 0;
+    return 0;
+  }
+  bool full_anims_on() override { return false; }
+  bool save_stamp(int, SaveStamp*) override { return false; }
+  bool message_window_visible() override { return false; }
+  Rect message_window_rect() override { return Rect{0, 444, 800, 600}; }
+  bool create_notice_writer() override { return false; }
+  Surface* draw_notice_text(const char*) override { return nullptr; }
+  void release_notice_writer() override {}
+};
+
+// The sign of the distance between two times of the wrapping ms clock.
+inline i32 after(u32 a, u32 b) { return static_cast<i32>(a - b); }
+
+void add_dirty(const Rect& r) { g_dirty_rects.add(ScreenRect{r.left, r.top, r.right, r.bottom}); }
+
+}  // namespace
+
+OverlayHost* quiet_overlay_host() {
+  static QuietOverlayHost host;
+  return &host;
+}
+
+GameOverlay::GameOverlay() : host_(quiet_overlay_host()) {}
+
+GameOverlay::~GameOverlay() { release_parts(); }
+
+void GameOverlay::set_host(OverlayHost* host) { host_ = host ? host : quiet_overlay_host(); }
+
+RasterSurface* GameOverlay::screen() const {
+  DisplayDevice* d = host_->display();
+  return d ? d->screen_surface() : nullptr;
+}
+
+int GameOverlay::load_parts() {
+  blink_timing = host_->mepachi_time();
+  if (DisplayDevice* d = host_->display()) {
+    if (!cursor_image) {
+      cursor_image = d->create_surface(surface_kind::kHeap);
+      if (cursor_image && !host_->load_image(cursor_image, "anime_cursor")) {
+        d->destroy_surface(cursor_image);
+        cursor_image = nullptr;
+      }
+    }
+    auto make = [d](RasterSurface** s, int w, int h) {
+      if (*s) return;
+      *s = d->create_raster_surface(surface_kind::kHeap);
+      if (*s) (void)(*s)->create(w, h);  // unsized, the save-under holds nothing
+    };
+    make(&cursor_under, 16, 17);
+    make(&bars_under, 656, 64);
+    make(&notice_under, 656, 64);
+    if (!scratch_) scratch_ = d->create_raster_surface(surface_kind::kHeap);
+  }
+  host_->release_notice_writer();
+  return host_->create_notice_writer() ? 1 : 0;
+}
+
+void GameOverlay::release_parts() {
+  // The notice's save-under is left to the device, which destroys it when it shuts down.
+  destroy_surfaces(host_->display(), cursor_image, cursor_under, bar_image, bars_under, scratch_);
+  host_->release_notice_writer();
+}
+
+// --- click-wait cursor ----------------------------------------------------------------------------
+
+void GameOverlay::set_cursor_pos(int x, int y) {
+  cursor_x = x;
+  cursor_y = y;
+}
+
+void GameOverlay::show_wait_cursor(RasterSurface* target) {
+  if (!target) target = screen();
+  cursor_deadline = host_->now() + 400;
+  cursor_frame = 0;
+  cursor_shown = 1;
+  const Rect under{cursor_x, cursor_y, cursor_x + 16, cursor_y + 17};
+  if (cursor_under && target) (void)cursor_under->blit(0, 0, target, &under);
+  cursor_frame_base = 0;
+}
+
+void GameOverlay::draw_wait_cursor() {
+  RasterSurface* s = screen();
+  if (!host_->message_window_visible() || !cursor_shown || !cursor_image || !s) return;
+  const u32 now = host_->now();
+  if (after(now, cursor_deadline) >= 0) {
+    cursor_frame = (cursor_frame + 1) % 2;
+    cursor_deadline = after(now, cursor_deadline) > 400 ? now + 400 : cursor_deadline + 400;
+  }
+  const Rect top{0, 0, 16, 16};
+  if (cursor_under) (void)s->blit(cursor_x, cursor_y, cursor_under, &top);
+  const int f = cursor_frame;
+  const Rect frame{16 * f, 0, 16 * f + 16, 16};
+  (void)s->blit_mask_alpha(cursor_x, cursor_y, cursor_image, &frame, cursor_image, 16 * f + 32, 0);
+}
+
+void GameOverlay::hide_wait_cursor(RasterSurface* target) {
+  if (!target) target = screen();
+  const Rect top{0, 0, 16, 16};
+  if (target && cursor_under) (void)target->blit(cursor_x, cursor_y, cursor_under, &top);
+  cursor_shown = 0;
+}
+
+// --- quick notice and volume bars -------------------------------------------------------------------
+
+void GameOverlay::save_under_quick_notice(RasterSurface* s) {
+  const Rect r{10, 10, 410, 32};
+  if (notice_under && s) (void)notice_under->blit(0, 0, s, &r);
+}
+
+int GameOverlay::draw_quick_notice() {
+  SaveStamp stamp;
+  if (!notice_shown || notice_slot < 0 || notice_slot > 99 || !host_->save_stamp(notice_slot, &stamp))
+    return 0;
+  char text[80];
+  std::snprintf(text, sizeof text, "%s%d : %04d/%02d/%02d %02d:%02d",
+                notice_is_save == 1 ? "Quick Save " : "Quick Load ", notice_slot - 89, stamp.year,
+                stamp.month, stamp.day, stamp.hour, stamp.minute);
+  Surface* written = host_->draw_notice_text(text);
+  RasterSurface* s = screen();
+  const Rect r{0, 0, 400, 22};
+  if (written && s) (void)s->blit_key(10, 10, written, &r, kNoticeKey);
+  if (after(host_->now(), notice_deadline) > 0) hide_quick_notice();
+  return 1;
+}
+
+// The save-unders are pasted back only while their notice is up: they hold whatever the screen
+// showed at their last capture, which is stale once the scene has changed.
+void GameOverlay::hide_quick_notice() {
+  if (!notice_shown) return;
+  notice_shown = 0;
+  RasterSurface* s = screen();
+  const Rect r{0, 0, 400, 22};
+  if (s && notice_under) (void)s->blit(10, 10, notice_under, &r);
+  add_dirty(Rect{10, 10, 410, 32});
+}
+
+void GameOverlay::save_under_volume_bars(RasterSurface* s) {
+  const Rect r{144, 10, 656, 74};
+  if (bars_under && s) (void)bars_under->blit(0, 0, s, &r);
+}
+
+void GameOverlay::draw_volume_bars() {
+  RasterSurface* s = screen();
+  if (!bars_shown || !bar_image || !s) return;
+  const u8* levels = g_settings.block.levels();
+  const int top_w = static_cast<int>(levels[sound_level::kVoiceA] / 100.0 * 400.0);
+  const int bottom_w = static_cast<int>(levels[sound_level::kMusic] / 100.0 * 400.0);
+  const Rect labels{0, 0, 112, 64};
+  (void)s->blit_key(144, 10, bar_image, &labels, kNoticeKey);
+  const struct {
+    int y, w;
+  } bars[] = {{10, top_w}, {42, bottom_w}};
+  for (const auto& b : bars) {
+    const Rect filled{112, 0, 112 + b.w, 32}, empty{112 + b.w, 32, 512, 64};
+    (void)s->blit_key(256, b.y, bar_image, &filled, kNoticeKey);
+    (void)s->blit_key(256 + b.w, b.y, bar_image, &empty, kNoticeKey);
+  }
+  if (after(host_->now(), bars_deadline) > 0) hide_volume_bars();
+}
+
+void GameOverlay::hide_volume_bars() {
+  if (!bars_shown) return;
+  bars_shown = 0;
+  RasterSurface* s = screen();
+  const Rect r{0, 0, 512, 64};
+  if (s && bars_under) (void)s->blit(144, 10, bars_under, &r);
+  add_dirty(Rect{144, 10, 656, 74});
+}
+
+// --- placement --------------------------------------------------------------------------------------
+
+void GameOverlay::place(AnimSlot* slot, const OverlayPart& part, RasterSurface* surface, int x,
+                        bool masked) {
+  const i32* p = part.params;
+  slot->surface = surface;
+  slot->frame_x = p[0];
+  slot->frame_y = p[1];
+  slot->frame_w = p[2];
+  slot->frame_h = p[3];
+  slot->x = x + p[6];
+  if (masked) {
+    // The mask half of a character picture is its right half.
+    slot->mask_x = (surface ? surface->width() / 2 : 0) + p[6];
+    slot->mask_y = p[7];
+    slot->y = 600 - p[1] + p[7];
+  } else {
+    slot->mask_x = 0;
+    slot->mask_y = 0;
+    slot->y = p[7];
+  }
+  slot->frame = 0;
+}
+
+// --- eye blinks -------------------------------------------------------------------------------------
+
+void GameOverlay::start_blink_anim(int slot, const char* name, RasterSurface* surface, int x) {
+  if (slot < 0 || slot >= kAnimSlots || !name || !name[0]) return;
+  OverlayPart part;
+  if (!host_->find_mepachi(name, &part)) {
+    stop_blink_anim(slot);
+    return;
+  }
+  AnimSlot& s = blink_slots[slot];
+  place(&s, part, surface, x, true);
+  std::snprintf(s.name, sizeof s.name, "%s", name);
+  u32 delay = 0;
+  if (blink_timing) {
+    delay = static_cast<u32>(blink_timing[0]);
+    if (blink_timing[1] != 0) delay += static_cast<u32>(host_->random() % blink_timing[1]);
+  }
+  if (plat::compare_nocase(name, "s014") == 0) delay = 1;
+  host_->set_timer(kFirstBlinkTimer + 2 * static_cast<u32>(slot), delay);
+  blink_active[slot] = 1;
+}
+
+void GameOverlay::stop_blink_anim(int slot) {
+  if (slot == -1) {
+    for (int& a : blink_active) a = 0;
+    for (u32 id = kFirstBlinkTimer; id <= kLastBlinkTimer; ++id) host_->kill_timer(id);
+    hide_volume_bars();
+    return;
+  }
+  if (slot < 0 || slot >= kAnimSlots) return;
+  blink_active[slot] = 0;
+  host_->kill_timer(kFirstBlinkTimer + 2 * static_cast<u32>(slot));
+  host_->kill_timer(kFirstBlinkTimer + 1 + 2 * static_cast<u32>(slot));
+}
+
+void GameOverlay::set_blink_timing(i32 base, i32 range, i32 third) {
+  if (!blink_timing) return;
+  blink_timing[0] = base;
+  blink_timing[1] = range;
+  blink_timing[2] = third;
+}
+
+// --- mouths -----------------------------------------------------------------------------------------
+
+void GameOverlay::start_mouth_anim(int slot, const char* name, RasterSurface* surface, int x) {
+  if (slot < 0 || slot >= kAnimSlots || !name || !name[0]) return;
+  OverlayPart part;
+  if (!host_->find_kuti(name, &part)) {
+    mouth_active[slot] = 0;
+    return;
+  }
+  place(&mouth_slots[slot], part, surface, x, true);
+  mouth_active[slot] = 1;
+}
+
+void GameOverlay::start_group_mouth_anim(int slot, const char* name, RasterSurface* surface, int x,
+                                         const char* group) {
+  if (slot < 0 || slot >= kAnimSlots || !name || !name[0]) return;
+  OverlayPart part;
+  if (!host_->find_kuti_in_group(name, group ? group : "", &part)) {
+    mouth_active[slot] = 0;
+    return;
+  }
+  place(&mouth_slots[slot], part, surface, x, false);
+  mouth_active[slot] = 1;
+}
+
+void GameOverlay::stop_mouth_anims() {
+  if (g_settings.block.mouth_anim_on() == 0) return;
+  for (int i = 0; i < kAnimSlots; ++i) {
+    if (!mouth_active[i]) continue;
+    AnimSlot& m = mouth_slots[i];
+    m.frame = 0;
+    const Rect src{m.frame_x, m.frame_y, m.frame_x + m.frame_w, m.frame_y + m.frame_h};
+    draw_part(m.surface, src, m.x, m.y, m.mask_x, m.mask_y);
+    add_dirty(Rect{m.x, m.y, m.x + m.frame_w, m.y + m.frame_h});
+  }
+  for (int& a : mouth_active) a = 0;
+}
+
+// --- full animations --------------------------------------------------------------------------------
+
+void GameOverlay::stop_full_anims() {
+  for (int& a : full_active) a = 0;
+}
+
+void GameOverlay::start_full_anim(int slot, const char* name, RasterSurface* surface, int x) {
+  if (slot < 0 || slot >= kFullSlots || !name || !name[0]) return;
+  OverlayPart part;
+  if (!host_->find_full_anime(slot, name, &part)) return;
+  const i32* p = part.params;
+  FullAnimSlot& s = full_slots[slot];
+  s.surface = surface;
+  s.frame_x = p[0];
+  s.frame_y = p[1];
+  s.frame_w = p[2];
+  s.frame_h = p[3];
+  s.mask_x = p[4];
+  s.mask_y = p[5];
+  s.x = x + p[6];
+  s.y = 600 - p[1] + p[7];
+  s.frame_count = p[8];
+  s.frame_time = p[9];
+  s.pause = p[10];
+  s.pause_random = p[11];
+  s.frame = 0;
+  const u32 now = host_->now();
+  full_next_frame[slot] = now + static_cast<u32>(p[9]);
+  s.pause_end = now + (p[11] != 0 ? static_cast<u32>(host_->random() % p[11]) : 0u);
+  full_active[slot] = 1;
+}
+
+void GameOverlay::draw_full_anims() {
+  if (!host_->full_anims_on() || g_settings.block.full_anim_on() == 0) return;
+  for (int i = 0; i < kFullSlots; ++i) {
+    if (!full_active[i]) continue;
+    FullAnimSlot& s = full_slots[i];
+    // A record without frames would divide by zero: such a slot is never drawn.
+    if (s.frame_count <= 0) continue;
+    const u32 now = host_->now();
+    if (after(now, s.pause_end) <= 0) continue;  // resting
+    if (after(now, full_next_frame[i]) > 0) {
+      ++s.frame;
+      if (s.frame >= s.frame_count) {
+        const u32 extra = s.pause_random != 0 ? static_cast<u32>(host_->random() % s.pause_random) : 0u;
+        s.pause_end = now + static_cast<u32>(s.pause) + extra;
+        full_next_frame[i] = s.pause_end + static_cast<u32>(s.frame_time);
+      } else {
+        full_next_frame[i] = now + static_cast<u32>(s.frame_time);
+      }
+      s.frame %= s.frame_count;
+    }
+    const int dy = s.frame * s.frame_h;
+    const Rect src{s.frame_x, s.frame_y + dy, s.frame_x + s.frame_w, s.frame_y + dy + s.frame_h};
+    const bool masked = s.mask_x != 0 || s.mask_y != 0;
+    draw_part(s.surface, src, s.x, s.y, masked ? s.mask_x : 0, masked ? s.mask_y + dy : 0);
+    add_dirty(Rect{s.x, s.y, s.x + s.frame_w, s.y + s.frame_h});
+  }
+}
+
+// --- colour mode ------------------------------------------------------------------------------------
+
+namespace {
+
+// The colour mode on a rectangle of a surface.
+void apply_mode(RasterSurface* s, int mode, u32 colour, const Rect& r) {
+  switch (mode) {
+    case 1: (void)s->mul_colour(colour, &r); break;
+    case 2: (void)s->screen_colour(colour, &r); break;
+    case 3: (void)s->sepia(&r); break;
+    case 4: (void)s->grey_weighted(&r); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void GameOverlay::blit_with_mode(const Rect& r) {
+  RasterSurface* s = screen();
+  if (!s) return;
+  u32 colour = 0;
+  const int mode = host_->colour_mode(&colour);
+  apply_mode(s, mode, colour, r);
+}
+
+void GameOverlay::draw_part(RasterSurface* part, const Rect& src, int x, int y, int mask_x,
+                            int mask_y) {
+  RasterSurface* s = screen();
+  if (!s || !part) return;
+  const bool masked = mask_x != 0 || mask_y != 0;
+  u32 colour = 0;
+  const int mode = host_->colour_mode(&colour);
+  const bool moded = mode >= 1 && mode <= 4;
+  if (!moded || !scratch_ || part->pixel_type() != pixel_type::kXrgb32 ||
+      s->pixel_type() != pixel_type::kXrgb32) {
+    if (masked)
+      (void)s->blit_mask_mul(x, y, part, &src, part, mask_x, mask_y);
+    else
+      (void)s->blit(x, y, part, &src);
+    return;
+  }
+  // The frame in the mode: a copy of its own pixels, filtered once.
+  if (scratch_->width() < src.width() || scratch_->height() < src.height())
+    (void)scratch_->create(src.width(), src.height());
+  const Rect whole{0, 0, src.width(), src.height()};
+  (void)scratch_->blit(0, 0, part, &src);
+  apply_mode(scratch_, mode, colour, whole);
+  if (!masked) {
+    (void)s->blit(x, y, scratch_, &whole);
+    return;
+  }
+  // Through the mask, as blit_mask_mul draws: d s / 255 (255 - m) / 255 + s' m / 255 per channel,
+  // where the part's own share (weighed by the mask) takes the frame in the mode, s'.
+  int cx = x, cy = y, mx = mask_x, my = mask_y;
+  Rect r = src;
+  s->clip_blit3(&cx, &cy, part, &r, part, &mx, &my);
+  const int w = r.width(), h = r.height();
+  if (w <= 0 || h <= 0) return;
+  auto* d = static_cast<u32*>(s->lock());
+  const auto* p = static_cast<const u32*>(part->lock());
+  const auto* q = static_cast<const u32*>(scratch_->lock());
+  if (d && p && q) {
+    for (int i = 0; i < h; ++i) {
+      u32* drow = d + static_cast<std::ptrdiff_t>(cy + i) * s->pitch() + cx;
+      const u32* srow = p + static_cast<std::ptrdiff_t>(r.top + i) * part->pitch() + r.left;
+      const u32* mrow = p + static_cast<std::ptrdiff_t>(my + i) * part->pitch() + mx;
+      const u32* qrow = q + static_cast<std::ptrdiff_t>(r.top - src.top + i) * scratch_->pitch() +
+                        (r.left - src.left);
+      for (int j = 0; j < w; ++j) {
+        u32 out = 0;
+        for (int sh = 0; sh < 24; sh += 8) {
+          const u32 dc = (drow[j] >> sh) & 255, sc = (srow[j] >> sh) & 255,
+                    mc = (mrow[j] >> sh) & 255, qc = (qrow[j] >> sh) & 255;
+          out |= (dc * sc / 255 * (255 - mc) / 255 + qc * mc / 255) << sh;
+        }
+        drow[j] = out;
+      }
+    }
+  }
+  if (d) (void)s->unlock();
+  if (p) (void)part->unlock();
+  if (q) (void)scratch_->unlock();
+}
