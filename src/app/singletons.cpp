@@ -3,6 +3,7 @@
 #include "app/app_interpreter_host.h"
 #include "app/app_overlay_host.h"
 #include "app/app_save_host.h"
+#include "app/app_scene_host.h"
 #include "app/app_scenario_host.h"
 #include "app/app_transition_host.h"
 #include "app/application.h"
@@ -33,6 +34,7 @@ AppInterpreterHost g_interpreter_host;
 AppScenarioHost g_scenario_host;
 AppTransitionHost g_transition_host;
 AppOverlayHost g_overlay_host;
+AppSceneHost g_scene_host;
 SaveData g_save_data;
 GameState& g_game_state = g_save_data.current;
 Scenario g_scenario;
@@ -43,7 +45,7 @@ ParticleEffects g_effects;
 SelectMenu g_select_menu;
 FlagWindow g_flag_window;
 
-// The save data, the interpreter, the transition engine, the overlay and the particle effects call
+// The save data, the interpreter and the scene layers, the transition engine, the overlay and the particle effects call
 // the program through hosts of their own; they get the program's as soon as they exist, before
 // anything can run.
 namespace {
@@ -51,6 +53,7 @@ struct InstallHosts {
   InstallHosts() {
     g_save_data.set_host(&g_save_host);
     g_scenario.set_interpreter_host(&g_interpreter_host);
+    g_scenario.set_scene_host(&g_scene_host);
     g_transition.set_host(&g_transition_host);
     g_overlay.set_host(&g_overlay_host);
     g_effects.set_host(&g_overlay_host);
