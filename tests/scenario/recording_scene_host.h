@@ -19,7 +19,10 @@ namespace scetest {
 struct Picture {
   int width;
   int height;
-  u32 colour;  // COLORREF of every pixel (the mask half too)
+  u32 colour;            // COLORREF of the picture
+  bool masked = false;   // a character: the right half is its mask, all white
+  int stripe = 0;        // the first columns of the colour half are stripe_colour instead
+  u32 stripe_colour = 0;
 };
 
 class RecordingSceneHost : public SceneHost {
@@ -45,7 +48,13 @@ class RecordingSceneHost : public SceneHost {
     add(std::string("load ") + name + (found ? "" : " missing"));
     if (!found || !surface) return 0;
     if (surface->create(it->second.width, it->second.height) != status::kOk) return 0;
-    if (auto* r = dynamic_cast<RasterSurface*>(surface)) (void)r->fill_rect(it->second.colour, nullptr);
+    auto* r = dynamic_cast<RasterSurface*>(surface);
+    if (!r) return 1;
+    const Picture& p = it->second;
+    (void)r->fill_rect(p.colour, nullptr);
+    const Rect mask{p.width / 2, 0, p.width, p.height}, stripe{0, 0, p.stripe, p.height};
+    if (p.masked) (void)r->fill_rect(0xFFFFFF, &mask);
+    if (p.stripe > 0) (void)r->fill_rect(p.stripe_colour, &stripe);
     return 1;
   }
   void present(const Rect& r) override {

@@ -8,6 +8,7 @@
 
 namespace scetest {
 
+class SceneTest : public InterpTest {
  protected:
   void SetUp() override {
     InterpTest::SetUp();
