@@ -1,6 +1,7 @@
 // The interpreter's calls into the rest of the program.
 #include "app/app_interpreter_host.h"
 
+#include "app/app_sound_commands.h"
 #include "app/application.h"
 #include "core/input.h"
 #include "core/settings.h"
@@ -9,6 +10,7 @@
 #include "platform/dialog.h"
 #include "platform/system.h"
 #include "scenario/flag_window.h"
+#include "scenario/opcodes.h"
 #include "scenario/scenario.h"
 #include "screens/select_menu.h"
 #include "text/message_window.h"
@@ -68,8 +70,12 @@ void AppInterpreterHost::open_select(int count, const char* const* texts) {
   for (int i = 0; i < count; ++i) g_select_menu.set_choice(i, texts[i]);
 }
 
-// Pictures, effects, sounds, movies, fonts, the message window's settings, events and the save
-// commands belong to classes that do not carry them out yet.
+// The sound, movie, font and anti-alias instructions (the pictures, effects, events and save
+// captions are the Scenario's own).
 void AppInterpreterHost::command(u8 opcode, const Operands& ops, int scan) {
-  if (!scan && perform_movie_command(opcode, ops)) return;
+  if (scan) return;
+  static AppSoundCommandTarget sound;
+  if (perform_sound_command(opcode, ops, sound) || perform_movie_command(opcode, ops)) return;
+  if (static_cast<Op>(opcode) == Op::kAntiAliasSet)
+    g_app.text_antialias = ops.op[0].value == 1 && g_app.screen_depth == 24 ? 1 : 0;
 }
