@@ -9,6 +9,7 @@
 #include "platform/desktop.h"
 #include "platform/dialog.h"
 #include "platform/system.h"
+#include "scenario/define_data.h"
 #include "scenario/flag_window.h"
 #include "scenario/opcodes.h"
 #include "scenario/scenario.h"
@@ -51,10 +52,11 @@ void AppInterpreterHost::show_source_line(int control, const char* text) {
   plat::dialog_set_text(g_scenario.source_window(), control, text);
 }
 
-void AppInterpreterHost::message_line(u8 opcode, const char* voice, const char* name,
-                                      const char* text) {
+void AppInterpreterHost::message_line(u8 opcode, const char* voice, const char* name, const char* text) {
   g_overlay.stop_mouth_anims();
-  g_message_window.push_backlog(voice, name, text);
+  // The expanded speaker name, empty for an aside (a text in "（"): it starts the lip flap.
+  char speaker[MessageWindow::kOutNameSize];
+  g_message_window.push_backlog(voice, name, text, speaker);
   g_message_window.show_message(0);
   g_message_window.restart_reveal();
   if (voice) {
@@ -62,7 +64,7 @@ void AppInterpreterHost::message_line(u8 opcode, const char* voice, const char* 
   } else {
     g_app.stop_voice();
   }
-  (void)opcode;
+  if (name && (opcode == 0xE6 || opcode == 0xE7)) g_define_data.start_kuti_for_speaker(speaker);
 }
 
 void AppInterpreterHost::open_select(int count, const char* const* texts) {
@@ -71,11 +73,31 @@ void AppInterpreterHost::open_select(int count, const char* const* texts) {
 }
 
 // The sound, movie, font and anti-alias instructions (the pictures, effects, events and save
-// captions are the Scenario's own).
+// captions are the Scenario's own). The font instructions act in scan mode too.
 void AppInterpreterHost::command(u8 opcode, const Operands& ops, int scan) {
-  if (scan) return;
   static AppSoundCommandTarget sound;
-  if (perform_sound_command(opcode, ops, sound) || perform_movie_command(opcode, ops)) return;
-  if (static_cast<Op>(opcode) == Op::kAntiAliasSet)
-    g_app.text_antialias = ops.op[0].value == 1 && g_app.screen_depth == 24 ? 1 : 0;
+  if (!scan && (perform_sound_command(opcode, ops, sound) || perform_movie_command(opcode, ops))) return;
+  const u32 first = ops.count > 0 ? ops.op[0].value : 0;
+  switch (static_cast<Op>(opcode)) {
+    case Op::kFontSize:
+      g_message_window.text_size = static_cast<u8>(first);
+      g_message_window.reset_font();
+      break;
+    case Op::kFontChange:
+      g_message_window.set_face(g_scenario.text_at(first));
+      break;
+    case Op::kFontSetName:
+      g_message_window.add_font(g_scenario.text_at(first));
+      break;
+    case Op::kFontReset:
+      // The base size from "fonttype.txt", as the markup's @r and each new message use.
+      g_message_window.text_size = g_message_window.base_text_size;
+      g_message_window.reset_font();
+      break;
+    case Op::kAntiAliasSet:
+      g_app.text_antialias = (static_cast<u8>(first) == 1 && g_app.screen_depth == 24) ? 1 : 0;
+      break;
+    default:
+      break;
+  }
 }

@@ -3,11 +3,13 @@
 
 #include <cstring>
 
+#include "app/app_scenario_host.h"
 #include "app/application.h"
 #include "core/settings.h"
 #include "graphics/display_device.h"
 #include "graphics/game_overlay.h"
 #include "graphics/particle_effects.h"
+#include "graphics/raster_surface.h"
 #include "graphics/transition.h"
 #include "platform/system.h"
 #include "scenario/interpreter_host.h"
@@ -51,7 +53,20 @@ void AppSceneHost::stop_particles() { g_effects.stop(); }
 void AppSceneHost::stop_particle_spawning() { g_effects.stop_spawning(); }
 void AppSceneHost::set_particle_image(const char* name) { g_effects.set_particle_image(name); }
 
-void AppSceneHost::draw_window_frame(Surface*) {}
+void AppSceneHost::draw_window_frame(Surface* target) {
+  g_message_window.draw_frame(target ? target : static_cast<Surface*>(g_app.screen));
+}
+
 void AppSceneHost::set_window_style(int style) { g_message_window.style = style; }
-void AppSceneHost::text_init(int, int) {}
-RasterSurface* AppSceneHost::text_draw(const char*) { return nullptr; }
+
+void AppSceneHost::text_init(int width, int height) {
+  TextWriter& w = g_scenario_host.text_writer;
+  (void)w.release();
+  (void)w.create(g_app.display, width, height);  // a refused size leaves the writer without a surface
+}
+
+RasterSurface* AppSceneHost::text_draw(const char* text) {
+  TextWriter& w = g_scenario_host.text_writer;
+  if (w.draw_text(text) != status::kOk) return nullptr;
+  return w.surface();
+}

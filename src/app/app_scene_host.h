@@ -25,10 +25,8 @@ class AppSceneHost : public SceneHost {
   void stop_particles() override;
   void stop_particle_spawning() override;
   void set_particle_image(const char* name) override;
-  // The message window does not draw itself yet: no frame, only its style is kept.
   void draw_window_frame(Surface* target) override;
   void set_window_style(int style) override;
-  // No text writer exists yet: nothing is drawn.
   void text_init(int width, int height) override;
   RasterSurface* text_draw(const char* text) override;
 };

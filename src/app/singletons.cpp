@@ -1,6 +1,7 @@
 // Every long-lived object of the program, defined here in its construction order (static objects of
 // one translation unit are built in the order of their definitions and destroyed in reverse).
 #include "app/app_interpreter_host.h"
+#include "app/app_message_window_host.h"
 #include "app/app_overlay_host.h"
 #include "app/app_save_host.h"
 #include "app/app_scene_host.h"
@@ -32,6 +33,7 @@ DirtyRectList g_dirty_rects;
 AppSaveHost g_save_host;
 AppInterpreterHost g_interpreter_host;
 AppScenarioHost g_scenario_host;
+AppMessageWindowHost g_message_window_host;
 AppTransitionHost g_transition_host;
 AppOverlayHost g_overlay_host;
 AppSceneHost g_scene_host;
@@ -45,15 +47,16 @@ ParticleEffects g_effects;
 SelectMenu g_select_menu;
 FlagWindow g_flag_window;
 
-// The save data, the interpreter and the scene layers, the transition engine, the overlay and the particle effects call
-// the program through hosts of their own; they get the program's as soon as they exist, before
-// anything can run.
+// The save data, the interpreter and the scene layers, the message window, the transition engine,
+// the overlay and the particle effects call the program through hosts of their own; they get the
+// program's as soon as they exist, before anything can run.
 namespace {
 struct InstallHosts {
   InstallHosts() {
     g_save_data.set_host(&g_save_host);
     g_scenario.set_interpreter_host(&g_interpreter_host);
     g_scenario.set_scene_host(&g_scene_host);
+    g_message_window.set_host(&g_message_window_host);
     g_transition.set_host(&g_transition_host);
     g_overlay.set_host(&g_overlay_host);
     g_effects.set_host(&g_overlay_host);

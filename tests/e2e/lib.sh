@@ -14,9 +14,10 @@ cp "$ENGINE" "$GAME/velmora"
 export XDG_RUNTIME_DIR="$GAME/.run"
 mkdir -p "$XDG_RUNTIME_DIR"
 mkdir -p "$GAME/cg" "$GAME/voice" "$GAME/bgm" "$GAME/movie"
-# The pictures every start-up loads (the click-wait cursor, the snow flakes and rose petals), from
-# the demo's build beside the engine, so that a bare game folder starts without a missing-picture box.
-for picture in anime_cursor ef_snow p_rosel p_roses; do
+# The pictures every start-up loads (the message window's parts, the click-wait cursor, the snow
+# flakes and rose petals), from the demo's build beside the engine, so that a bare game folder
+# starts without a missing-picture box.
+for picture in p_message p_message_log p_as_icon anime_cursor ef_snow p_rosel p_roses; do
   if [ -f "$(dirname "$ENGINE")/cg/$picture.kzx" ]; then cp "$(dirname "$ENGINE")/cg/$picture.kzx" "$GAME/cg/"; fi
 done
 # A small scenario in the engine's own language: a label, two message lines and a jump.

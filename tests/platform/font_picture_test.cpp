@@ -3,13 +3,11 @@
 // FreeType 2.12; another font or FreeType version changes pixels, and the pictures must then be made
 // again: run the test with TEXT_GOLDEN_UPDATE=1 and look at them before committing.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "golden_picture.h"
 #include "platform/font.h"
 #include "platform/gdi.h"
 
@@ -20,68 +18,8 @@ const char kMsGothic[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e";
 const char kLine[] =
     "\x81\x75\x8c\xe1\x94\x79\x82\xcd\x94\x4c\x82\xc5\x82\xa0\x82\xe9\x81\x42\x81\x76\xb6\xc0\xb6\xc5\x20\x41\x61\x31";
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB
-};
-
-bool write_png(const std::string& path, const Picture& p) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, p.width, p.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<std::size_t>(p.width) * 3);
-  for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x) {
-      const std::uint32_t v = p.pixels[static_cast<std::size_t>(y) * p.width + x];
-      row[x * 3] = static_cast<png_byte>(v >> 16);
-      row[x * 3 + 1] = static_cast<png_byte>(v >> 8);
-      row[x * 3 + 2] = static_cast<png_byte>(v);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
-}
-
-bool read_png(const std::string& path, Picture* p) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_BGRA;
-  p->width = static_cast<int>(image.width);
-  p->height = static_cast<int>(image.height);
-  p->pixels.assign(static_cast<std::size_t>(p->width) * p->height, 0);
-  if (!png_image_finish_read(&image, nullptr, p->pixels.data(), 0, nullptr)) return false;
-  for (std::uint32_t& v : p->pixels) v &= 0xFFFFFF;
-  return true;
-}
-
-void compare_with_golden(const Picture& got, const std::string& name) {
-  const std::string path = std::string(TEST_FIXTURE_DIR) + "/text/" + name;
-  const char* update = std::getenv("TEXT_GOLDEN_UPDATE");
-  if (update && std::string(update) == "1") {
-    ASSERT_TRUE(write_png(path, got)) << path;
-    return;
-  }
-  Picture want;
-  ASSERT_TRUE(read_png(path, &want)) << path;
-  ASSERT_EQ(got.width, want.width);
-  ASSERT_EQ(got.height, want.height);
-  int differing = 0;
-  for (std::size_t i = 0; i < got.pixels.size(); ++i) differing += got.pixels[i] != want.pixels[i];
-  EXPECT_EQ(differing, 0) << name << ": " << differing << " pixels differ";
-}
+using golden::compare_with_golden;
+using golden::Picture;
 
 struct Surface {
   Picture pic;
@@ -156,7 +94,7 @@ TEST(FontPictures, TextOutLineMatchesGolden) {
   s.select(20, plat::kWeightBold);
   plat::dc_set_text_colour(s.dc, 0xFFFFFF);
   ASSERT_TRUE(plat::text_out(s.dc, 4, 32, kLine, static_cast<int>(sizeof(kLine) - 1)));
-  compare_with_golden(s.pic, "text_out_line.png");
+  compare_with_golden(s.pic, "text/text_out_line.png");
 }
 
 TEST(FontPictures, GreyGlyphLineMatchesGolden) {
@@ -165,7 +103,7 @@ TEST(FontPictures, GreyGlyphLineMatchesGolden) {
   draw_gray_line(s, 4, 4, kLine);
   s.select(20, plat::kWeightBold);
   draw_gray_line(s, 4, 32, kLine);
-  compare_with_golden(s.pic, "gray_glyph_line.png");
+  compare_with_golden(s.pic, "text/gray_glyph_line.png");
 }
 
 }  // namespace
