@@ -5,12 +5,15 @@
 #include "app/application.h"
 #include "core/input.h"
 #include "core/settings.h"
+#include "core/string.h"
+#include "core/system_texts.h"
 #include "graphics/game_overlay.h"
 #include "platform/desktop.h"
 #include "platform/dialog.h"
 #include "platform/system.h"
 #include "scenario/define_data.h"
 #include "scenario/flag_window.h"
+#include "scenario/game_state.h"
 #include "scenario/opcodes.h"
 #include "scenario/scenario.h"
 #include "screens/select_menu.h"
@@ -70,6 +73,9 @@ void AppInterpreterHost::message_line(u8 opcode, const char* voice, const char* 
 void AppInterpreterHost::open_select(int count, const char* const* texts) {
   g_select_menu.open(count);
   for (int i = 0; i < count; ++i) g_select_menu.set_choice(i, texts[i]);
+  // The backlog keeps the offer; the save screen's comment says that a choice is open.
+  g_message_window.push_backlog(nullptr, "", Scenario::choice_backlog_text(count, texts).c_str());
+  copy_text_field(g_game_state.save_comment, GameState::kCommentSize, scene_text::kChoiceComment);
 }
 
 // The sound, movie, font and anti-alias instructions (the pictures, effects, events and save

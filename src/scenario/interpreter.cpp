@@ -9,6 +9,7 @@
 
 #include "core/scene.h"
 #include "core/settings.h"
+#include "core/system_texts.h"
 #include "scenario/compile_texts.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter_host.h"
@@ -796,7 +797,20 @@ void Scenario::open_choices(const Step& s) {
   const int count = static_cast<int>(s.ops.op[0].value);
   const char* texts[Operands::kMaxChoices];
   for (int i = 0; i < count; ++i) texts[i] = resolve_string_arg(text_at(s.ops.choices[i]));
+  // The window frame on the screen under the menu, whose background is a copy of the screen.
+  refresh_display(nullptr);
   interp_host_->open_select(count, texts);
+}
+
+std::string Scenario::choice_backlog_text(int count, const char* const* texts) {
+  std::string s = scene_text::kChoiceHead;
+  for (int i = 0; i < count; ++i) {
+    s += std::to_string(i + 1);
+    s += ". ";
+    s += texts[i] ? texts[i] : "";
+    s += "@n";
+  }
+  return s;
 }
 
 // A message line: voice and speaker where the opcode has them, then the text and its number.

@@ -227,6 +227,8 @@ class Scenario {
   void set_window_style(int style);
   // The message window's frame on the surface (null: the screen), then the overlay's save-unders.
   void refresh_display(RasterSurface* surface);
+  // The backlog entry of a choice: "選択肢@n", then "1. " + text + "@n" for each choice.
+  static std::string choice_backlog_text(int count, const char* const* texts);
   // Deactivates the input regions and registers the event table's regions.
   void register_event_regions();
   int event_count() const { return event_count_; }

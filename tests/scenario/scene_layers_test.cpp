@@ -398,3 +398,31 @@ TEST_F(SceneLayers, RestartClearsTheCharactersAndPutsTheSlotsHome) {
 
 }  // namespace
 }  // namespace scetest
+
+namespace scetest {
+namespace {
+
+// A choice draws the window frame on the screen (the menu copies the screen as its background),
+// then opens the menu; a save made now resumes at the Select.
+TEST_F(SceneTest, SelectRefreshesTheScreenThenOpensTheMenu) {
+  Code c;
+  c.op(Op::kMessage).text("before").u32_(1);
+  const u32 at = c.pos();
+  c.op(Op::kSelectPrint).u8_(3).text("A").text("B").text("C");
+  load(c);
+  s().run(0);
+  rec_.calls.clear();
+  s().run(0);
+  EXPECT_EQ(rec_.calls, std::vector<std::string>({"frame null", "save_under screen", "select 3 A|B|C"}));
+  EXPECT_EQ(g_game_state.resume_position, at);
+  EXPECT_EQ(g_game_state.op_position, 0u);
+}
+
+TEST(ChoiceBacklog, ListsTheChoicesByNumber) {
+  const char* texts[] = {"A", "B", "C"};
+  EXPECT_EQ(Scenario::choice_backlog_text(3, texts), sj("選択肢") + "@n1. A@n2. B@n3. C@n");
+  EXPECT_EQ(Scenario::choice_backlog_text(0, texts), sj("選択肢") + "@n");
+}
+
+}  // namespace
+}  // namespace scetest
