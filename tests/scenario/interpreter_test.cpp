@@ -46,7 +46,7 @@ TEST_F(InterpTest, EachYieldLeavesItsStateAndEndsTheRun) {
       {"key wait movie", [](Code& c) { c.op(Op::kKeyWaitMovie); }, {"mode 8"}},
       {"event start", [](Code& c) { c.op(Op::kEventStart); }, {"mode 18"}},
       {"trainer", [](Code& c) { c.op(Op::kTrainer); }, {"mode 15"}},
-      {"select", [](Code& c) { c.op(Op::kSelectPrint).u8_(2).text("yes").text("no"); }, {"select 2 yes|no"}},
+      {"select", [](Code& c) { c.op(Op::kSelectPrint).u8_(2).text("yes").text("no"); }, {"frame null", "save_under null", "select 2 yes|no"}},
       {"case marker", [](Code& c) { c.op(Op::kCaseMarker).u8_(1); }, {}},
       {"program title", [](Code& c) { c.op(Op::kProgram).u32_(0).u32_(0); }, kToTitle, 0, false},
       {"program quit", [](Code& c) { c.op(Op::kProgram).u32_(2).u32_(0); }, {"scene 12"}, 0, false},
@@ -232,7 +232,7 @@ TEST_F(InterpTest, RunToCaseScansToItsMarkerSettingReadMarksOnly) {
   ChoiceProgram p;
   load(p.c);
   s().run(0);
-  ASSERT_EQ(rec_.calls, Calls({"select 2 a|b"}));
+  ASSERT_EQ(rec_.calls, Calls({"frame null", "save_under null", "select 2 a|b"}));
   rec_.calls.clear();
   EXPECT_EQ(s().run_to_case(2), 1);
   EXPECT_EQ(s().position(), p.behind_case2);
@@ -545,7 +545,7 @@ TEST_F(InterpTest, ChoiceTextsNamingStringVariablesAreResolved) {
   load(c);
   std::strcpy(g_game_state.string_vars[2], "from var");
   s().run(0);
-  EXPECT_EQ(rec_.calls, Calls({"select 3 from var|plain|"}));
+  EXPECT_EQ(rec_.calls, Calls({"frame null", "save_under null", "select 3 from var|plain|"}));
 }
 
 }  // namespace
