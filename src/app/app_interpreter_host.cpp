@@ -1,6 +1,7 @@
 // The interpreter's calls into the rest of the program.
 #include "app/app_interpreter_host.h"
 
+#include "app/app_message_road.h"
 #include "app/app_sound_commands.h"
 #include "app/application.h"
 #include "core/input.h"
@@ -56,18 +57,8 @@ void AppInterpreterHost::show_source_line(int control, const char* text) {
 }
 
 void AppInterpreterHost::message_line(u8 opcode, const char* voice, const char* name, const char* text) {
-  g_overlay.stop_mouth_anims();
-  // The expanded speaker name, empty for an aside (a text in "（"): it starts the lip flap.
-  char speaker[MessageWindow::kOutNameSize];
-  g_message_window.push_backlog(voice, name, text, speaker);
-  g_message_window.show_message(0);
-  g_message_window.restart_reveal();
-  if (voice) {
-    if (g_app.current_scene_mode() != 6) g_app.play_voice(voice);
-  } else {
-    g_app.stop_voice();
-  }
-  if (name && (opcode == 0xE6 || opcode == 0xE7)) g_define_data.start_kuti_for_speaker(speaker);
+  static AppMessageRoadTarget road;
+  run_message_road(opcode, voice, name, text, road);
 }
 
 void AppInterpreterHost::open_select(int count, const char* const* texts) {
