@@ -12,6 +12,7 @@
 #include "scenario/game_state.h"
 #include "scenario/opcodes.h"
 #include "scenario/scenario.h"
+#include "scenario_image.h"
 
 namespace {
 
@@ -48,16 +49,7 @@ class SoundCommands : public ::testing::Test {
   // g_scenario with a text pool of "se_a", "@s3" and a 300-byte name (text indexes 0, 1, 2).
   void SetUp() override {
     std::memset(&g_game_state, 0, sizeof g_game_state);
-    std::vector<u8> im = {13, 0, 0, 0, 14, 0, 0, 0, 0, 0, 0, 0, 0x01, 0};
-    for (const std::string& t : {std::string("se_a"), std::string("@s3"), std::string(300, 'n')}) {
-      im.insert(im.end(), t.begin(), t.end());
-      im.push_back(0);
-    }
-    im.push_back(0);
-    BinaryBuffer& code = g_scenario.code();
-    ASSERT_EQ(code.alloc(static_cast<u32>(im.size())), status::kOk);
-    std::memcpy(code.data(), im.data(), im.size());
-    ASSERT_EQ(g_scenario.load_tables(), 1);
+    app_test::load_scenario({}, {"se_a", "@s3", std::string(300, 'n')});
     std::strcpy(g_game_state.string_vars[3], "rain");
   }
   void TearDown() override { g_scenario.code().free(); }

@@ -20,14 +20,14 @@
 #include "scenario/opcodes.h"
 #include "scenario/save_data.h"
 #include "scenario/scenario.h"
+#include "graphics/surface_test_support.h"
+#include "scenario_image.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void le32(std::vector<u8>* b, u32 v) {
-  for (int i = 0; i < 4; ++i) b->push_back(static_cast<u8>(v >> (8 * i)));
-}
+using app_test::le32;
 
 class SceneRoundTrip : public ::testing::Test {
  protected:
@@ -37,11 +37,7 @@ class SceneRoundTrip : public ::testing::Test {
     dir_ = tmpl;
     fs::create_directories(dir_ + "/cg");
     display_ = new DisplayDevice32;
-    DisplayDescriptor d;
-    d.size = kDisplayDescriptorSize;
-    d.width = 800;
-    d.height = 600;
-    d.depth = 24;
+    const DisplayDescriptor d = surface_test::descriptor(800, 600, 24, 0);
     ASSERT_EQ(display_->init(&d), status::kOk);
     old_base_ = g_app.base_folder.c_str() ? g_app.base_folder.c_str() : "";
     old_cg_ = g_app.cg_folder.c_str() ? g_app.cg_folder.c_str() : "";
@@ -87,28 +83,6 @@ class SceneRoundTrip : public ::testing::Test {
     (void)display_->destroy_surface(s);
   }
 
-  // Loads code bytes (from offset 12) and texts into g_scenario.
-  void load(const std::vector<u8>& code, const std::vector<std::string>& texts) {
-    std::vector<u8> im;
-    const u32 labels = 12 + static_cast<u32>(code.size()) + 1;
-    le32(&im, labels);
-    le32(&im, labels + 1);
-    le32(&im, 0);
-    im.insert(im.end(), code.begin(), code.end());
-    im.push_back(byte_of(Op::kEndMarker));
-    im.push_back(0);
-    for (const std::string& t : texts) {
-      im.insert(im.end(), t.begin(), t.end());
-      im.push_back(0);
-    }
-    im.push_back(0);
-    BinaryBuffer& c = g_scenario.code();
-    ASSERT_EQ(c.alloc(static_cast<u32>(im.size())), status::kOk);
-    std::memcpy(c.data(), im.data(), im.size());
-    ASSERT_EQ(g_scenario.load_tables(), 1);
-    g_scenario.restart();
-  }
-
   static std::vector<u32> pixels(Surface* s) {
     std::vector<u32> out;
     if (!s) return out;
@@ -139,7 +113,7 @@ TEST_F(SceneRoundTrip, TheSceneAfterALoadIsTheSceneBeforeTheSave) {
   op(Op::kEffect), b(0);
   const u32 message_at = 12 + static_cast<u32>(c.size());
   op(Op::kMessage), d(4), d(0);
-  load(c, {"bg", "ch_a", "ch_b", "ev", "hello"});
+  app_test::load_scenario(c, {"bg", "ch_a", "ch_b", "ev", "hello"});
   g_scenario.run(0);
   ASSERT_EQ(g_game_state.resume_position, message_at);
   const std::vector<u32> scene = pixels(g_scenario.scene_surface);

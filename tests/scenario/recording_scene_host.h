@@ -12,6 +12,7 @@
 
 #include "graphics/display_device.h"
 #include "graphics/raster_surface.h"
+#include "graphics/surface_test_support.h"
 #include "scenario/scene_host.h"
 
 namespace scetest {
@@ -32,11 +33,7 @@ class RecordingSceneHost : public SceneHost {
       : sink_(sink) {
     if (!with_display) return;
     device_ = std::make_unique<DisplayDevice32>();
-    DisplayDescriptor d;
-    d.size = kDisplayDescriptorSize;
-    d.width = 800;
-    d.height = 600;
-    d.depth = 24;
+    const DisplayDescriptor d = surface_test::descriptor(800, 600, 24, 0);
     EXPECT_EQ(device_->init(&d), status::kOk);
   }
 
