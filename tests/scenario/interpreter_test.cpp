@@ -130,6 +130,8 @@ TEST_F(InterpTest, ProgramRestartRunsFromTheStartWithinTheSameRun) {
   s().run(0);
   EXPECT_EQ(rec_.calls, Calls({"message E9 - - first", "message E9 - - first"}));
   EXPECT_EQ(s().position(), 12u + 9u);
+  // The restarted part of the run is the Program step's: it completes last.
+  EXPECT_EQ(s().last_opcode(), byte_of(Op::kProgram));
 }
 
 TEST_F(InterpTest, ProgramRestartWithNothingToWaitForEndsTheRun) {

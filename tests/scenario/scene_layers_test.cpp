@@ -254,6 +254,19 @@ TEST_F(SceneLayers, SkipModeShortensFlashesAndCutsTheRest) {
                           "transition 0 rule=rule", "frame null", "save_under screen", "transition 0", "mode 11"}));
 }
 
+// TextDrawFlag's place comes from two flags; a flag number that fails its check presents nothing.
+TEST_F(SceneLayers, TextDrawFlagPresentsAtTheFlagsPlace) {
+  g_game_state.local_flags[3] = 40;
+  Scenario::set_flag_value('>', 5, 60);
+  Code c;
+  c.op(Op::kTextDrawFlag).flag('=', 3).flag('>', 5).u32_(100).u32_(20);
+  c.op(Op::kTextDrawFlag).flag('=', 900).flag('>', 5).u32_(100).u32_(20);
+  c.op(Op::kTextDrawFlag).imm(7).imm(8).u32_(1).u32_(2);
+  c.op(Op::kKeyWait);
+  EXPECT_EQ(run(c), Calls({"present 40 60 140 80", "present 7 8 8 10", "mode 11"}));
+  EXPECT_TRUE(has_log());  // the flag number's compile.log line
+}
+
 TEST_F(SceneLayers, TextOutDrawsTheWriterKeyedOntoTheScreen) {
   Code c;
   c.op(Op::kTextInit).u32_(30).u32_(20).op(Op::kTextOut).u32_(100).u32_(50).u32_(30).u32_(20).u8_('C').u16_(4);
