@@ -1,8 +1,9 @@
 // What the interpreter asks of the rest of the program while it runs the compiled scenario: the
 // mode of the screen that is current at that moment, scene switches, the timed wait, input, the
 // clock and random numbers, message boxes, the settings file, the debug windows, and the effects
-// of the instructions that other classes carry out (messages, choices, sounds, movies, fonts). The program installs its own host
-// (app/app_interpreter_host.h); tests install recording ones. GUI thread only.
+// of the instructions that other classes carry out (messages, choices, sounds, movies, fonts).
+// The program installs its own host (app/app_interpreter_host.h); tests install recording ones.
+// GUI thread only.
 #pragma once
 #include "core/types.h"
 
