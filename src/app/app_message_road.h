@@ -34,4 +34,5 @@ class AppMessageRoadTarget : public MessageRoadTarget {
 
 // opcode 0xE6 (voice, name, text), 0xE7 (name, text), 0xE8 (voice, text) or 0xE9 (text); voice and
 // name are null where the opcode has none.
-void run_message_road(u8 opcode, const char* voice, const char* name, const char* text, MessageRoadTarget& target);
+void run_message_road(u8 opcode, const char* voice, const char* name, const char* text,
+                      MessageRoadTarget& target);

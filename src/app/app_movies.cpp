@@ -164,7 +164,8 @@ bool perform_movie_command(u8 opcode, const Operands& ops) {
       else
         g_app.play_scene_movie(name, &rect, slot);
       wait_for_movie_start();
-      if (static_cast<Op>(opcode) == Op::kPlayCutMovieLoop) g_message_window.draw_frame(g_scenario.scene_surface);
+      if (static_cast<Op>(opcode) == Op::kPlayCutMovieLoop)
+        g_message_window.draw_frame(g_scenario.scene_surface);
       return true;
     }
     case Op::kPlayMovieRateSet:  // slot, rate x 10

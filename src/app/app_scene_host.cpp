@@ -41,7 +41,9 @@ void AppSceneHost::start_blink_anim(int slot, const char* name, RasterSurface* i
   g_overlay.start_blink_anim(slot, name, image, x);
 }
 void AppSceneHost::stop_mouth_anims() { g_overlay.stop_mouth_anims(); }
-void AppSceneHost::set_blink_timing(i32 base, i32 range, i32 third) { g_overlay.set_blink_timing(base, range, third); }
+void AppSceneHost::set_blink_timing(i32 base, i32 range, i32 third) {
+  g_overlay.set_blink_timing(base, range, third);
+}
 
 void AppSceneHost::save_under_notices(RasterSurface* surface) {
   g_overlay.save_under_volume_bars(surface);

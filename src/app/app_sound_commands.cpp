@@ -18,7 +18,9 @@ namespace {
 // The pitches of SoundEffectPitchDefault's presets 0..4, in Hz; any other preset clears the pitch.
 constexpr int kPitchPresets[] = {30000, 34000, 38000, 50000, 100000};
 
-int ambient_handle(int channel) { return SaveData::kAmbientHandle1 + (channel - 1) * SaveData::kAmbientHandleStep; }
+int ambient_handle(int channel) {
+  return SaveData::kAmbientHandle1 + (channel - 1) * SaveData::kAmbientHandleStep;
+}
 
 void stop_ambient(int channel, SoundCommandTarget& t) {
   g_game_state.ambient_names[channel - 1][0] = '\0';
@@ -97,7 +99,9 @@ void AppSoundCommandTarget::play_se(const char* name, int loop) { g_app.play_se(
 void AppSoundCommandTarget::stop_se_b() { g_app.stop_se_b(); }
 void AppSoundCommandTarget::play_ambient(const char* name, int handle) { g_app.play_ambient(name, handle); }
 void AppSoundCommandTarget::stop_channel(int handle) { g_app.stop_channel(handle); }
-void AppSoundCommandTarget::set_sound_text(int field, const char* text) { g_flag_window.set_sound_text(field, text); }
+void AppSoundCommandTarget::set_sound_text(int field, const char* text) {
+  g_flag_window.set_sound_text(field, text);
+}
 void AppSoundCommandTarget::set_pending_frequency(int hz) { g_app.pending_frequency = hz; }
 void AppSoundCommandTarget::system_box(const char* text) {
   plat::message_box(text, scene_text::kAmbientCaption, plat::BoxIcon::None);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/heap.h"
 #include "app/scene_factory.h"
+#include "core/heap.h"
 #include "graphics/display_device.h"
 #include "graphics/game_overlay.h"
 #include "graphics/kzx_codec.h"
@@ -14,8 +14,8 @@
 #include "platform/file.h"
 #include "platform/system.h"
 #include "platform/text.h"
-#include "text/message_window.h"
 #include "scenario/scenario.h"
+#include "text/message_window.h"
 
 namespace {
 

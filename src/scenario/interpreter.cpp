@@ -592,26 +592,57 @@ int Scenario::dispatch(const Step& s) {
       return run_wait(s);
     case Op::kEffectScroll:  // no effect of its own
       return kGoOn;
-    case Op::kCgFull: case Op::kCgFullClear: case Op::kCgMid: case Op::kCgMidAuto:
-    case Op::kCgMidMove: case Op::kCgMidXY: case Op::kCgMidClear: case Op::kEffect:
-    case Op::kCModeFlash: case Op::kEffectFlash: case Op::kEffectShake: case Op::kEffectPattern:
-    case Op::kEffectEnv: case Op::kEffectEnvStop: case Op::kEffectEnvStopNoCreate:
-    case Op::kColorFill: case Op::kColorMode: case Op::kEffectEnvLoadAlpha: case Op::kAnimeFullOn:
-    case Op::kAnimeFullOff: case Op::kAnimeMepachiOn: case Op::kAnimeMepachiOff:
-    case Op::kAnimeKutiOn: case Op::kAnimeKutiOff: case Op::kSetMepachiTime: case Op::kCgLoad:
-    case Op::kCgDrawInit: case Op::kCgInitRect: case Op::kCgDraw: case Op::kCgShow:
-    case Op::kCgDrawKey: case Op::kCgDrawColorDodge: case Op::kCgDrawBlendPattern:
+    case Op::kCgFull:
+    case Op::kCgFullClear:
+    case Op::kCgMid:
+    case Op::kCgMidAuto:
+    case Op::kCgMidMove:
+    case Op::kCgMidXY:
+    case Op::kCgMidClear:
+    case Op::kEffect:
+    case Op::kCModeFlash:
+    case Op::kEffectFlash:
+    case Op::kEffectShake:
+    case Op::kEffectPattern:
+    case Op::kEffectEnv:
+    case Op::kEffectEnvStop:
+    case Op::kEffectEnvStopNoCreate:
+    case Op::kColorFill:
+    case Op::kColorMode:
+    case Op::kEffectEnvLoadAlpha:
+    case Op::kAnimeFullOn:
+    case Op::kAnimeFullOff:
+    case Op::kAnimeMepachiOn:
+    case Op::kAnimeMepachiOff:
+    case Op::kAnimeKutiOn:
+    case Op::kAnimeKutiOff:
+    case Op::kSetMepachiTime:
+    case Op::kCgLoad:
+    case Op::kCgDrawInit:
+    case Op::kCgInitRect:
+    case Op::kCgDraw:
+    case Op::kCgShow:
+    case Op::kCgDrawKey:
+    case Op::kCgDrawColorDodge:
+    case Op::kCgDrawBlendPattern:
     case Op::kMessageWindowSet:
       if (!s.scan) run_picture(s);
       return kGoOn;
-    case Op::kTextInit: case Op::kTextOutSet: case Op::kTextOut: case Op::kTextOutDefault:
-    case Op::kTextDraw: case Op::kTextDrawDefault: case Op::kTextDrawFlag:
+    case Op::kTextInit:
+    case Op::kTextOutSet:
+    case Op::kTextOut:
+    case Op::kTextOutDefault:
+    case Op::kTextDraw:
+    case Op::kTextDrawDefault:
+    case Op::kTextDrawFlag:
       if (!s.scan) run_text_command(s);
       return kGoOn;
-    case Op::kEventInit: case Op::kEventSet:
+    case Op::kEventInit:
+    case Op::kEventSet:
       if (!s.scan) run_event_command(s);
       return kGoOn;
-    case Op::kSaveStatus: case Op::kAutoSave:
+    case Op::kSaveStatus:
+    case Op::kAutoSave:
       if (!s.scan) run_save_command(s);
       return kGoOn;
     case Op::kFontChange: case Op::kFontSetName: case Op::kFontReset:

@@ -63,7 +63,9 @@ void Scenario::run_picture(const Step& s) {
       set_background(gs.background_name);
       break;
     }
-    case Op::kCgFullClear: clear_background(); break;
+    case Op::kCgFullClear:
+      clear_background();
+      break;
     case Op::kCgMid: {
       if (!slot_ok) break;
       const char* name = resolve_string_arg(text_at(o.op[2].value));
@@ -164,13 +166,27 @@ void Scenario::run_picture(const Step& s) {
       gs.color_green = static_cast<u8>(o.op[2].value);
       gs.color_blue = static_cast<u8>(o.op[3].value);
       break;
-    case Op::kEffectEnvLoadAlpha: scene_host_->set_particle_image(text_at(o.op[0].value)); break;
-    case Op::kAnimeFullOn: gs.full_anim_on = 1; break;
-    case Op::kAnimeFullOff: gs.full_anim_on = 0; break;
-    case Op::kAnimeMepachiOn: g_settings_block.set_blink_anim_on(1); break;
-    case Op::kAnimeMepachiOff: g_settings_block.set_blink_anim_on(0); break;
-    case Op::kAnimeKutiOn: g_settings_block.set_mouth_anim_on(1); break;
-    case Op::kAnimeKutiOff: g_settings_block.set_mouth_anim_on(0); break;
+    case Op::kEffectEnvLoadAlpha:
+      scene_host_->set_particle_image(text_at(o.op[0].value));
+      break;
+    case Op::kAnimeFullOn:
+      gs.full_anim_on = 1;
+      break;
+    case Op::kAnimeFullOff:
+      gs.full_anim_on = 0;
+      break;
+    case Op::kAnimeMepachiOn:
+      g_settings_block.set_blink_anim_on(1);
+      break;
+    case Op::kAnimeMepachiOff:
+      g_settings_block.set_blink_anim_on(0);
+      break;
+    case Op::kAnimeKutiOn:
+      g_settings_block.set_mouth_anim_on(1);
+      break;
+    case Op::kAnimeKutiOff:
+      g_settings_block.set_mouth_anim_on(0);
+      break;
     case Op::kSetMepachiTime:
       scene_host_->set_blink_timing(as_i32(o.op[0]), as_i32(o.op[1]), as_i32(o.op[2]));
       break;
@@ -181,8 +197,11 @@ void Scenario::run_picture(const Step& s) {
       if (draw_surfaces[n]) (void)scene_host_->load_image(draw_surfaces[n], gs.cg_load_names[n]);
       break;
     }
-    case Op::kCgDrawInit: compose_scene(); break;
-    case Op::kCgInitRect: case Op::kCgShow: {
+    case Op::kCgDrawInit:
+      compose_scene();
+      break;
+    case Op::kCgInitRect:
+    case Op::kCgShow: {
       i32 v[4];
       for (int i = 0; i < 4; ++i)
         if (!operand_value(o.op[i], &v[i])) return;
@@ -201,7 +220,8 @@ void Scenario::run_picture(const Step& s) {
       apply_color_mode(scene_surface, gs.color_mode, gs.color_red, gs.color_green, gs.color_blue);
       run_effect(skip ? 0 : static_cast<int>(o.op[0].value), &effect);
       break;
-    case Op::kCgDrawKey: case Op::kCgDrawColorDodge: {
+    case Op::kCgDrawKey:
+    case Op::kCgDrawColorDodge: {
       i32 v[6];
       for (int i = 0; i < 6; ++i)
         if (!operand_value(o.op[i + 1], &v[i])) return;
@@ -224,26 +244,33 @@ void Scenario::run_picture(const Step& s) {
       (void)scene_surface->blit_mask_alpha(v[0], v[1], source, &r, draw_surfaces[n], v[6], v[7]);
       break;
     }
-    case Op::kMessageWindowSet: set_window_style(static_cast<int>(o.op[0].value)); break;
-    default: break;
+    case Op::kMessageWindowSet:
+      set_window_style(static_cast<int>(o.op[0].value));
+      break;
+    default:
+      break;
   }
 }
 
 void Scenario::run_text_command(const Step& s) {
   const Operands& o = s.ops;
   switch (s.op) {
-    case Op::kTextInit: scene_host_->text_init(as_i32(o.op[0]), as_i32(o.op[1])); break;
+    case Op::kTextInit:
+      scene_host_->text_init(as_i32(o.op[0]), as_i32(o.op[1]));
+      break;
     case Op::kTextOutSet:
       text_out_rect = TextOutRect{as_i32(o.op[0]), as_i32(o.op[1]), as_i32(o.op[2]), as_i32(o.op[3])};
       break;
-    case Op::kTextOut: case Op::kTextOutDefault: {
+    case Op::kTextOut:
+    case Op::kTextOutDefault: {
       TextOutRect r = text_out_rect;
       const char* text;
       if (s.op == Op::kTextOut) {
         r = TextOutRect{as_i32(o.op[0]), as_i32(o.op[1]), as_i32(o.op[2]), as_i32(o.op[3])};
         const Operand& t = o.op[4];
         if (t.kind == kStringVarKind)
-          text = t.value < static_cast<u32>(GameState::kStringVarCount) ? g_game_state.string_vars[t.value] : "";
+          text =
+              t.value < static_cast<u32>(GameState::kStringVarCount) ? g_game_state.string_vars[t.value] : "";
         else
           text = resolve_string_arg(text_at(t.value));
       } else {
@@ -270,7 +297,8 @@ void Scenario::run_text_command(const Step& s) {
       scene_host_->present(Rect{x, y, x + as_i32(o.op[2]), y + as_i32(o.op[3])});
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -282,8 +310,8 @@ void Scenario::run_event_command(const Step& s) {
   // A full table takes no more records.
   if (event_count_ >= kEventRecords) return;
   const Operands& o = s.ops;
-  events_[event_count_++] =
-      EventRegionRecord{as_i32(o.op[0]), as_i32(o.op[1]), as_i32(o.op[2]), as_i32(o.op[3]), as_i32(o.op[4]), as_i32(o.op[5])};
+  events_[event_count_++] = EventRegionRecord{as_i32(o.op[0]), as_i32(o.op[1]), as_i32(o.op[2]),
+                                              as_i32(o.op[3]), as_i32(o.op[4]), as_i32(o.op[5])};
 }
 
 void Scenario::run_save_command(const Step& s) {

@@ -178,7 +178,7 @@ class Scenario {
   // Surfaces are made by create_layers through the scene host's display device and belong to it;
   // without a display they stay null and nothing is drawn. Names are CP932 part names.
   static constexpr int kCharacterSlots = 20;
-  static constexpr int kDrawSurfaces = 21;   // 0..20; get_surface(0) is the scene itself
+  static constexpr int kDrawSurfaces = 21;  // 0..20; get_surface(0) is the scene itself
   static constexpr int kEventRecords = 20;
   static constexpr int kSceneWidth = 800;
   static constexpr int kSceneHeight = 600;

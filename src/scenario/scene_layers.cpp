@@ -176,18 +176,29 @@ void Scenario::compose_scene() {
 
 void Scenario::apply_color_mode(RasterSurface* surface, int mode, int r, int g, int b) {
   if (!surface) return;
-  const u32 c = static_cast<u32>(r & 0xFF) | static_cast<u32>(g & 0xFF) << 8 | static_cast<u32>(b & 0xFF) << 16;
+  const u32 c =
+      static_cast<u32>(r & 0xFF) | static_cast<u32>(g & 0xFF) << 8 | static_cast<u32>(b & 0xFF) << 16;
   switch (mode) {
-    case 1: (void)surface->mul_colour(c, nullptr); break;
-    case 2: (void)surface->screen_colour(c, nullptr); break;
-    case 3: (void)surface->sepia(nullptr); break;
-    case 4: (void)surface->grey_weighted(nullptr); break;
-    default: break;
+    case 1:
+      (void)surface->mul_colour(c, nullptr);
+      break;
+    case 2:
+      (void)surface->screen_colour(c, nullptr);
+      break;
+    case 3:
+      (void)surface->sepia(nullptr);
+      break;
+    case 4:
+      (void)surface->grey_weighted(nullptr);
+      break;
+    default:
+      break;
   }
 }
 
 void Scenario::color_fill(int r, int g, int b, int duration_ms, int effect) {
-  const u32 c = static_cast<u32>(r & 0xFF) | static_cast<u32>(g & 0xFF) << 8 | static_cast<u32>(b & 0xFF) << 16;
+  const u32 c =
+      static_cast<u32>(r & 0xFF) | static_cast<u32>(g & 0xFF) << 8 | static_cast<u32>(b & 0xFF) << 16;
   if (scene_surface) (void)scene_surface->fill_rect(c, nullptr);
   if (background_surface && background_surface->create(kSceneWidth, kSceneHeight) == status::kOk)
     (void)background_surface->fill_rect(c, nullptr);
@@ -266,7 +277,8 @@ int Scenario::restore_scene() {
 
   // What the game state keeps besides the layers: the pictures of CgLoad and the particle effect.
   for (int n = 0; n < GameState::kCgLoadCount; ++n) {
-    if (gs.cg_load_names[n][0] && draw_surfaces[n]) (void)scene_host_->load_image(draw_surfaces[n], gs.cg_load_names[n]);
+    if (gs.cg_load_names[n][0] && draw_surfaces[n])
+      (void)scene_host_->load_image(draw_surfaces[n], gs.cg_load_names[n]);
   }
   if (gs.env_effect != 0) scene_host_->start_particles(gs.env_effect);
   return 0;

@@ -40,8 +40,14 @@ struct RoadCase {
 
 TEST(MessageRoad, EachOpcodeInOrder) {
   const RoadCase cases[] = {
-      {0xE6, "v1", "@s1", {"stop_mouths", "backlog v1 @s1 hi", "show 0", "reveal", "voice v1", "kuti 'Lira'"}},
-      {0xE7, nullptr, "@s1", {"stop_mouths", "backlog - @s1 hi", "show 0", "reveal", "stop_voice", "kuti 'Lira'"}},
+      {0xE6,
+       "v1",
+       "@s1",
+       {"stop_mouths", "backlog v1 @s1 hi", "show 0", "reveal", "voice v1", "kuti 'Lira'"}},
+      {0xE7,
+       nullptr,
+       "@s1",
+       {"stop_mouths", "backlog - @s1 hi", "show 0", "reveal", "stop_voice", "kuti 'Lira'"}},
       {0xE8, "v1", nullptr, {"stop_mouths", "backlog v1 - hi", "show 0", "reveal", "voice v1"}},
       {0xE9, nullptr, nullptr, {"stop_mouths", "backlog - - hi", "show 0", "reveal", "stop_voice"}},
   };

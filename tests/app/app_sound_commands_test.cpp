@@ -20,10 +20,14 @@ using Calls = std::vector<std::string>;
 
 class RecordingTarget : public SoundCommandTarget {
  public:
-  void play_bgm(int track, int loop) override { add("bgm " + std::to_string(track) + " " + std::to_string(loop)); }
+  void play_bgm(int track, int loop) override {
+    add("bgm " + std::to_string(track) + " " + std::to_string(loop));
+  }
   void stop_bgm() override { add("stop_bgm"); }
   void fade_out_bgm(int s) override { add("fade " + std::to_string(s)); }
-  void play_se(const char* name, int loop) override { add(std::string("se ") + name + " " + std::to_string(loop)); }
+  void play_se(const char* name, int loop) override {
+    add(std::string("se ") + name + " " + std::to_string(loop));
+  }
   void stop_se_b() override { add("stop_se_b"); }
   void play_ambient(const char* name, int handle) override {
     char h[16];
@@ -35,7 +39,9 @@ class RecordingTarget : public SoundCommandTarget {
     std::snprintf(h, sizeof h, "%X", handle);
     add(std::string("stop ") + h);
   }
-  void set_sound_text(int field, const char* text) override { add("text " + std::to_string(field) + " '" + text + "'"); }
+  void set_sound_text(int field, const char* text) override {
+    add("text " + std::to_string(field) + " '" + text + "'");
+  }
   void set_pending_frequency(int hz) override { add("pitch " + std::to_string(hz)); }
   void system_box(const char* text) override { add(std::string("box ") + text); }
   int skip_mode() override { return skip; }
@@ -114,7 +120,8 @@ TEST_F(SoundCommands, ChannelsOutsideTheTwelveShowTheBoxAndChangeNothing) {
 TEST_F(SoundCommands, Pitches) {
   EXPECT_EQ(run(Op::kSoundEffectPitch, {22050}), Calls({"pitch 22050"}));
   const int presets[] = {30000, 34000, 38000, 50000, 100000};
-  for (u32 i = 0; i < 5; ++i) EXPECT_EQ(run(Op::kSoundEffectPitchDefault, {i}), Calls({"pitch " + std::to_string(presets[i])}));
+  for (u32 i = 0; i < 5; ++i)
+    EXPECT_EQ(run(Op::kSoundEffectPitchDefault, {i}), Calls({"pitch " + std::to_string(presets[i])}));
   EXPECT_EQ(run(Op::kSoundEffectPitchDefault, {5}), Calls({"pitch -1"}));
 }
 

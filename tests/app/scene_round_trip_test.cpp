@@ -15,12 +15,12 @@
 #include "graphics/image_codec.h"
 #include "graphics/particle_effects.h"
 #include "graphics/raster_surface.h"
+#include "graphics/surface_test_support.h"
 #include "graphics/transition.h"
 #include "scenario/game_state.h"
 #include "scenario/opcodes.h"
 #include "scenario/save_data.h"
 #include "scenario/scenario.h"
-#include "graphics/surface_test_support.h"
 #include "scenario_image.h"
 
 namespace fs = std::filesystem;
@@ -47,8 +47,10 @@ class SceneRoundTrip : public ::testing::Test {
     g_app.cg_folder.assign((dir_ + "/cg/").c_str());
     g_transition.init(display_);
     // A background of bands, two characters (colour half and white mask) and a small picture.
-    picture("bg", 800, 600, [](int x, int y) { return static_cast<u32>((x / 40) * 0x0A0B0C + (y / 60) * 0x040302); });
-    picture("ch_a", 200, 300, [](int x, int y) { return x < 100 ? 0x3060A0u + static_cast<u32>(y % 7) : 0xFFFFFFu; });
+    picture("bg", 800, 600,
+            [](int x, int y) { return static_cast<u32>((x / 40) * 0x0A0B0C + (y / 60) * 0x040302); });
+    picture("ch_a", 200, 300,
+            [](int x, int y) { return x < 100 ? 0x3060A0u + static_cast<u32>(y % 7) : 0xFFFFFFu; });
     picture("ch_b", 160, 500, [](int x, int) { return x < 80 ? 0xA05020u : 0xFFFFFFu; });
     picture("ev", 64, 64, [](int x, int y) { return static_cast<u32>(x * 4 + y * 0x400); });
     ASSERT_EQ(g_scenario.create_layers(), 1);
@@ -89,7 +91,8 @@ class SceneRoundTrip : public ::testing::Test {
     const auto* p = static_cast<const u32*>(s->lock());
     if (!p) return out;
     for (int y = 0; y < s->height(); ++y)
-      for (int x = 0; x < s->width(); ++x) out.push_back(p[static_cast<size_t>(y) * s->pitch() + x] & 0xFFFFFF);
+      for (int x = 0; x < s->width(); ++x)
+        out.push_back(p[static_cast<size_t>(y) * s->pitch() + x] & 0xFFFFFF);
     (void)s->unlock();
     return out;
   }
@@ -106,7 +109,8 @@ TEST_F(SceneRoundTrip, TheSceneAfterALoadIsTheSceneBeforeTheSave) {
   auto d = [&](u32 v) { le32(&c, v); };
   op(Op::kCgFull), d(0);
   const u32 slots[] = {0, 9, 12, 19};
-  for (u32 i = 0; i < 4; ++i) op(Op::kCgMid), b(static_cast<u8>(slots[i])), d(100 + 190 * i), d(i % 2 ? 2 : 1);
+  for (u32 i = 0; i < 4; ++i)
+    op(Op::kCgMid), b(static_cast<u8>(slots[i])), d(100 + 190 * i), d(i % 2 ? 2 : 1);
   op(Op::kColorMode), d(1), b(0xE0), b(0xC0), b(0xA0);
   op(Op::kCgLoad), d(2), d(3);
   op(Op::kEffectEnv), b(3);

@@ -255,7 +255,8 @@ TEST_F(ScenarioFolder, SelectTakesAtMostSixCasesAndTheScriptForm255) {
   EXPECT_EQ(compile(source("Select", 6)), 1) << log_text();
   fs::remove(root_ / "rusk_sce.dat");
   EXPECT_EQ(compile(source("Select", 7)), 0);
-  EXPECT_NE(log_text().find(too_many + "\x82\xaa\x91\xbd\x82\xb7\x82\xac\x82\xdc\x82\xb7\x81i6"), std::string::npos)
+  EXPECT_NE(log_text().find(too_many + "\x82\xaa\x91\xbd\x82\xb7\x82\xac\x82\xdc\x82\xb7\x81i6"),
+            std::string::npos)
       << log_text();
   EXPECT_FALSE(fs::exists(root_ / "rusk_sce.dat"));
   EXPECT_EQ(compile("OrsoloScript\n" + source("Select (7)", 255)), 1) << log_text();

@@ -72,9 +72,9 @@ TEST_F(DemoScenario, PlaysThroughTheScriptModeEpilogueToTheTitle) {
                           "frame null", "save_under null", "wait 1300",
                           named("リラ", "「今日はありがとう。広場、楽しかったね。」"),
                           // kindness is 1: the jump of JMI is not taken and Tomas appears.
-                          "load ch_tomas_a missing", named("トマス", "「リラ、また案内してあげなよ。」"), "stop_blink 4",
-                          "transition 70 0 30 80 400", "save", named("リラ", "「またね！」"), "fade 3", "reset",
-                          "consume", "scene 1"};
+                          "load ch_tomas_a missing", named("トマス", "「リラ、また案内してあげなよ。」"),
+                          "stop_blink 4", "transition 70 0 30 80 400", "save", named("リラ", "「またね！」"),
+                          "fade 3", "reset", "consume", "scene 1"};
   EXPECT_EQ(epilogue, expected);
   EXPECT_STREQ(g_game_state.background_name, "BG003E");
   EXPECT_STREQ(g_game_state.layer_name[2], "ch_lira_a");

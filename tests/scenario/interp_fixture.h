@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "recording_scene_host.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter_host.h"
 #include "scenario/opcodes.h"
 #include "scenario/save_data.h"
-#include "recording_scene_host.h"
 #include "scenario_fixture.h"
 
 namespace scetest {

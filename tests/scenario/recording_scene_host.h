@@ -20,17 +20,16 @@ namespace scetest {
 struct Picture {
   int width;
   int height;
-  u32 colour;            // COLORREF of the picture
-  bool masked = false;   // a character: the right half is its mask, all white
-  int stripe = 0;        // the first columns of the colour half are stripe_colour instead
+  u32 colour;           // COLORREF of the picture
+  bool masked = false;  // a character: the right half is its mask, all white
+  int stripe = 0;       // the first columns of the colour half are stripe_colour instead
   u32 stripe_colour = 0;
 };
 
 class RecordingSceneHost : public SceneHost {
  public:
   // Lines go to *sink (the interpreter host's list, so that both stay in one order).
-  explicit RecordingSceneHost(std::vector<std::string>* sink, bool with_display)
-      : sink_(sink) {
+  explicit RecordingSceneHost(std::vector<std::string>* sink, bool with_display) : sink_(sink) {
     if (!with_display) return;
     device_ = std::make_unique<DisplayDevice32>();
     const DisplayDescriptor d = surface_test::descriptor(800, 600, 24, 0);
@@ -55,8 +54,8 @@ class RecordingSceneHost : public SceneHost {
     return 1;
   }
   void present(const Rect& r) override {
-    add("present " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
-        std::to_string(r.bottom));
+    add("present " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) +
+        " " + std::to_string(r.bottom));
   }
   void sleep(u32 ms) override { add("sleep " + std::to_string(ms)); }
   int skip_mode() override { return skip; }

@@ -8,8 +8,8 @@
 #include "core/input.h"
 #include "core/settings.h"
 #include "define_fixture.h"
-#include "scene_fixture.h"
 #include "scenario/define_data.h"
+#include "scene_fixture.h"
 
 namespace scetest {
 namespace {
@@ -23,9 +23,9 @@ class SceneLayers : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     g_define_data.parse_bytes(nullptr, 0);
-    scene_host_->pictures = {{"bg", {800, 600, kBlue}},          {"c600", {600, 400, kRed, true}},
-                             {"c602", {602, 400, kRed, true}},   {"tall", {200, 700, kRed, true}},
-                             {"wide", {1700, 100, kRed, true}},  {"ev", {800, 600, kGreen}},
+    scene_host_->pictures = {{"bg", {800, 600, kBlue}},         {"c600", {600, 400, kRed, true}},
+                             {"c602", {602, 400, kRed, true}},  {"tall", {200, 700, kRed, true}},
+                             {"wide", {1700, 100, kRed, true}}, {"ev", {800, 600, kGreen}},
                              {"c40", {40, 40, kGreen, true}}};
   }
   void TearDown() override {
@@ -79,13 +79,13 @@ TEST_P(AutoPlacement, EachSlotHasItsCentre) {
 
 // Colour half w = 300 (c600) and 301 (c602): left = centre - w / 2; slot 2 is (800 - w) / 2.
 INSTANTIATE_TEST_SUITE_P(Slots, AutoPlacement,
-                         ::testing::Values(AutoCase{0, "c600", 25}, AutoCase{1, "c600", 137}, AutoCase{2, "c600", 250},
-                                           AutoCase{2, "c602", 249}, AutoCase{3, "c602", 362},
-                                           AutoCase{4, "c600", 475}, AutoCase{5, "c602", 50},
-                                           AutoCase{6, "c600", 177}, AutoCase{7, "c602", 316},
-                                           AutoCase{8, "c600", 450}, AutoCase{9, "c602", 550},
-                                           AutoCase{12, "c600", 450}, AutoCase{19, "c602", 450},
-                                           AutoCase{4, "wide", 0}));
+                         ::testing::Values(AutoCase{0, "c600", 25}, AutoCase{1, "c600", 137},
+                                           AutoCase{2, "c600", 250}, AutoCase{2, "c602", 249},
+                                           AutoCase{3, "c602", 362}, AutoCase{4, "c600", 475},
+                                           AutoCase{5, "c602", 50}, AutoCase{6, "c600", 177},
+                                           AutoCase{7, "c602", 316}, AutoCase{8, "c600", 450},
+                                           AutoCase{9, "c602", 550}, AutoCase{12, "c600", 450},
+                                           AutoCase{19, "c602", 450}, AutoCase{4, "wide", 0}));
 
 TEST_F(SceneLayers, TopFollowsTheEyeBlinkRecordElseTheHeight) {
   deftest::Image d;
@@ -125,7 +125,7 @@ TEST_F(SceneLayers, EffectComposesRunsTheTransitionAndBacksUp) {
   const Calls calls = run(c);
   EXPECT_EQ(calls, Calls({"load bg", "stop_blink -1", "load c600", "blink 0 c600 250", "transition 21",
                           "frame null", "save_under screen", "mode 11"}));
-  EXPECT_EQ(scene_pixel(10, 10), 0x0000FFu);   // the blue background
+  EXPECT_EQ(scene_pixel(10, 10), 0x0000FFu);  // the blue background
   // The red character through its white mask (the blend's shift by 8 makes 255 into 254).
   EXPECT_EQ(scene_pixel(400, 500), 0xFE0000u);
   EXPECT_EQ(pixel_at(s().scene_backup, 400, 500), 0xFE0000u);
@@ -142,7 +142,14 @@ TEST_F(SceneLayers, SkipModeCutsButStillComposesAndBacksUp) {
 
 TEST_F(SceneLayers, ComposingWithoutABackgroundStartsFromBlack) {
   Code c;
-  c.op(Op::kCgFull).text("bg").op(Op::kEffect).u8_(0).op(Op::kCgFullClear).op(Op::kEffect).u8_(0).op(Op::kKeyWait);
+  c.op(Op::kCgFull)
+      .text("bg")
+      .op(Op::kEffect)
+      .u8_(0)
+      .op(Op::kCgFullClear)
+      .op(Op::kEffect)
+      .u8_(0)
+      .op(Op::kKeyWait);
   run(c);
   EXPECT_EQ(scene_pixel(5, 5), 0u);
   EXPECT_EQ(g_game_state.background_name[0], '\0');
@@ -203,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                  code().op(Op::kCModeFlash).u32_(1).u32_(2).u32_(3).u32_(4).u32_(5).u32_(6).u32_(700),
                  {"transition 72 700 1 2 3 4 5 6"}},
         CallCase{"EffectFlash", code().op(Op::kEffectFlash).u16_(300), {"transition 71 300"}},
-        CallCase{"EffectShake", code().op(Op::kEffectShake).u16_(4).u16_(8).u16_(30).u16_(500),
+        CallCase{"EffectShake",
+                 code().op(Op::kEffectShake).u16_(4).u16_(8).u16_(30).u16_(500),
                  {"transition 70 4 8 30 500"}},
         CallCase{"EffectPattern: the rule as written",
                  code().op(Op::kEffectPattern).text("@s1"),
@@ -211,8 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"EffectEnv", code().op(Op::kEffectEnv).u8_(2), {"particles 2"}},
         CallCase{"EffectEnvStop", code().op(Op::kEffectEnvStop), {"particles stop"}},
         CallCase{"EffectEnvStopNoCreate", code().op(Op::kEffectEnvStopNoCreate), {"particles no_spawn"}},
-        CallCase{"EffectEnvLoadAlpha", code().op(Op::kEffectEnvLoadAlpha).text("mask"), {"particle_image mask"}},
-        CallCase{"ColorFill at once", code().op(Op::kColorFill).u8_(1).u8_(2).u8_(3).u16_(0).u16_(20),
+        CallCase{
+            "EffectEnvLoadAlpha", code().op(Op::kEffectEnvLoadAlpha).text("mask"), {"particle_image mask"}},
+        CallCase{"ColorFill at once",
+                 code().op(Op::kColorFill).u8_(1).u8_(2).u8_(3).u16_(0).u16_(20),
                  {"stop_full", "transition 20", "frame null", "save_under screen"}},
         CallCase{"ColorFill over 160 ms: 16 dither steps, then a cut",
                  code().op(Op::kColorFill).u8_(1).u8_(2).u8_(3).u16_(160).u16_(20),
@@ -226,17 +236,32 @@ INSTANTIATE_TEST_SUITE_P(
                    return c;
                  }()},
         CallCase{"CgDraw", code().op(Op::kCgDraw).u8_(33), {"transition 33"}},
-        CallCase{"CgShow presents its rectangle", code().op(Op::kCgShow).imm(10).imm(20).imm(30).imm(40),
+        CallCase{"CgShow presents its rectangle",
+                 code().op(Op::kCgShow).imm(10).imm(20).imm(30).imm(40),
                  {"present 10 20 40 60"}},
-        CallCase{"SetMepachiTime", code().op(Op::kSetMepachiTime).u32_(3000).u32_(2000).u32_(100),
+        CallCase{"SetMepachiTime",
+                 code().op(Op::kSetMepachiTime).u32_(3000).u32_(2000).u32_(100),
                  {"blink_timing 3000 2000 100"}},
         CallCase{"MessageWindowSet 3", code().op(Op::kMessageWindowSet).u8_(3), {"style 3", "frame scene"}},
-        CallCase{"MessageWindowSet 7 keeps the style", code().op(Op::kMessageWindowSet).u8_(7), {"frame scene"}},
+        CallCase{
+            "MessageWindowSet 7 keeps the style", code().op(Op::kMessageWindowSet).u8_(7), {"frame scene"}},
         CallCase{"TextInit", code().op(Op::kTextInit).u32_(300).u32_(40), {"text_init 300 40"}},
-        CallCase{"TextOut of a text", code().op(Op::kTextInit).u32_(300).u32_(40).op(Op::kTextOut).u32_(10).u32_(20)
-                                          .u32_(300).u32_(40).u8_('@').text("hello"),
+        CallCase{"TextOut of a text",
+                 code()
+                     .op(Op::kTextInit)
+                     .u32_(300)
+                     .u32_(40)
+                     .op(Op::kTextOut)
+                     .u32_(10)
+                     .u32_(20)
+                     .u32_(300)
+                     .u32_(40)
+                     .u8_('@')
+                     .text("hello"),
                  {"text_init 300 40", "text_draw hello"}},
-        CallCase{"TextDraw", code().op(Op::kTextDraw).u32_(10).u32_(20).u32_(300).u32_(40), {"present 10 20 310 60"}},
+        CallCase{"TextDraw",
+                 code().op(Op::kTextDraw).u32_(10).u32_(20).u32_(300).u32_(40),
+                 {"present 10 20 310 60"}},
         CallCase{"TextOutSet and TextDrawDefault",
                  code().op(Op::kTextOutSet).u32_(1).u32_(2).u32_(3).u32_(4).op(Op::kTextDrawDefault),
                  {"present 1 2 4 6"}},
@@ -250,8 +275,9 @@ TEST_F(SceneLayers, SkipModeShortensFlashesAndCutsTheRest) {
   c.op(Op::kEffectFlash).u16_(300).op(Op::kEffectShake).u16_(4).u16_(8).u16_(30).u16_(500);
   c.op(Op::kEffectPattern).text("rule").op(Op::kCgDraw).u8_(33).op(Op::kKeyWait);
   const Calls calls = run(c);
-  EXPECT_EQ(calls, Calls({"transition 0 10 1 2 3 4 5 6", "transition 71 10", "transition 0 4 8 30 500",
-                          "transition 0 rule=rule", "frame null", "save_under screen", "transition 0", "mode 11"}));
+  EXPECT_EQ(calls,
+            Calls({"transition 0 10 1 2 3 4 5 6", "transition 71 10", "transition 0 4 8 30 500",
+                   "transition 0 rule=rule", "frame null", "save_under screen", "transition 0", "mode 11"}));
 }
 
 // TextDrawFlag's place comes from two flags; a flag number that fails its check presents nothing.
@@ -269,7 +295,16 @@ TEST_F(SceneLayers, TextDrawFlagPresentsAtTheFlagsPlace) {
 
 TEST_F(SceneLayers, TextOutDrawsTheWriterKeyedOntoTheScreen) {
   Code c;
-  c.op(Op::kTextInit).u32_(30).u32_(20).op(Op::kTextOut).u32_(100).u32_(50).u32_(30).u32_(20).u8_('C').u16_(4);
+  c.op(Op::kTextInit)
+      .u32_(30)
+      .u32_(20)
+      .op(Op::kTextOut)
+      .u32_(100)
+      .u32_(50)
+      .u32_(30)
+      .u32_(20)
+      .u8_('C')
+      .u16_(4);
   c.op(Op::kKeyWait);
   std::strcpy(g_game_state.string_vars[4], "v4");
   const Calls calls = run(c);
@@ -294,7 +329,8 @@ TEST_F(SceneLayers, ColourModesApplyAtTheNextComposition) {
 TEST_F(SceneLayers, SaveAndLoadBringBackBackgroundCharactersAndColourMode) {
   Code c;
   c.op(Op::kCgFull).text("bg");
-  for (int slot : {0, 9, 12, 19}) c.op(Op::kCgMid).u8_(static_cast<u8>(slot)).u32_(100 + 30 * slot).text("c40");
+  for (int slot : {0, 9, 12, 19})
+    c.op(Op::kCgMid).u8_(static_cast<u8>(slot)).u32_(100 + 30 * slot).text("c40");
   c.op(Op::kColorMode).u32_(3).u8_(0).u8_(0).u8_(0).op(Op::kEffect).u8_(0).op(Op::kKeyWait);
   run(c);
   std::vector<u32> before;
@@ -311,7 +347,15 @@ TEST_F(SceneLayers, SaveAndLoadBringBackBackgroundCharactersAndColourMode) {
 
 TEST_F(SceneLayers, ASavedColourFillRestoresAsThatColour) {
   Code c;
-  c.op(Op::kCgFull).text("bg").op(Op::kColorFill).u8_(0x10).u8_(0x20).u8_(0x30).u16_(0).u16_(0).op(Op::kKeyWait);
+  c.op(Op::kCgFull)
+      .text("bg")
+      .op(Op::kColorFill)
+      .u8_(0x10)
+      .u8_(0x20)
+      .u8_(0x30)
+      .u16_(0)
+      .u16_(0)
+      .op(Op::kKeyWait);
   run(c);
   EXPECT_EQ(g_game_state.layer_kind[0], 12);
   EXPECT_EQ(g_game_state.background_is_fill, 1);
@@ -343,7 +387,7 @@ TEST_F(SceneLayers, AMissingBackgroundOnLoadLeavesBlackAndRestoresTheRest) {
   const Calls& calls = rec_.calls;
   EXPECT_NE(std::find(calls.begin(), calls.end(), "load bg missing"), calls.end());
   EXPECT_NE(std::find(calls.begin(), calls.end(), "load ev"), calls.end());  // the CgLoad picture
-  EXPECT_EQ(calls.back(), "particles 2");                                       // and the particles
+  EXPECT_EQ(calls.back(), "particles 2");                                    // and the particles
   EXPECT_EQ(pixel_at(s().draw_surfaces[7], 0, 0), 0x00FF00u);
 }
 
@@ -367,7 +411,15 @@ TEST_F(SceneLayers, NumbersOutsideTheTablesChangeNothing) {
   Code c;
   for (u8 slot : {20, 25, 255}) {
     c.op(Op::kCgMid).u8_(slot).u32_(100).text("c600").op(Op::kCgMidAuto).u8_(slot).text("c600");
-    c.op(Op::kCgMidMove).u8_(slot).u32_(5).op(Op::kCgMidXY).u8_(slot).u32_(5).u32_(6).op(Op::kCgMidClear).u8_(slot);
+    c.op(Op::kCgMidMove)
+        .u8_(slot)
+        .u32_(5)
+        .op(Op::kCgMidXY)
+        .u8_(slot)
+        .u32_(5)
+        .u32_(6)
+        .op(Op::kCgMidClear)
+        .u8_(slot);
   }
   for (u32 n : {20u, 21u, 0xFFFFFFFFu}) c.op(Op::kCgLoad).u32_(n).text("ev");
   for (u32 n : {21u, 1000u, 0xFFFFFFFFu}) {
