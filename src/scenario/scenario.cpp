@@ -165,7 +165,7 @@ int Scenario::load(const char* base_name, int launch) {
     code_.free();
     return 0;
   }
-  if (!create_layers() || !host_->create_layers()) return 0;
+  if (!create_layers()) return 0;
   if (!host_->setup_text_writer()) return 0;
 
   debug_mode_ = launch::is_debug(launch) ? 1 : 0;
