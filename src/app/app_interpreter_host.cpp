@@ -2,7 +2,6 @@
 #include "app/app_interpreter_host.h"
 
 #include "app/app_message_road.h"
-#include "app/app_sound_commands.h"
 #include "app/application.h"
 #include "core/input.h"
 #include "core/settings.h"
@@ -72,8 +71,7 @@ void AppInterpreterHost::open_select(int count, const char* const* texts) {
 // The sound, movie, font and anti-alias instructions (the pictures, effects, events and save
 // captions are the Scenario's own). The font instructions act in scan mode too.
 void AppInterpreterHost::command(u8 opcode, const Operands& ops, int scan) {
-  static AppSoundCommandTarget sound;
-  if (!scan && (perform_sound_command(opcode, ops, sound) || perform_movie_command(opcode, ops))) return;
+  if (!scan && (perform_sound_command(opcode, ops) || perform_movie_command(opcode, ops))) return;
   const u32 first = ops.count > 0 ? ops.op[0].value : 0;
   switch (static_cast<Op>(opcode)) {
     case Op::kFontSize:

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/app_interpreter_host.h"
 #include "app/application.h"
 #include "core/string.h"
 #include "core/system_texts.h"
@@ -62,7 +63,7 @@ bool perform_sound_command(u8 opcode, const Operands& ops, SoundCommandTarget& t
       return true;
     case Op::kSoundEffectPlayLoopABCD: {
       if (a < 1 || a > static_cast<u32>(GameState::kAmbientChannels)) {
-        t.system_box(scene_text::kAmbientBad);
+        t.system_box(sound_text::kAmbientBadChannel);
         return true;
       }
       const int channel = static_cast<int>(a);
@@ -74,7 +75,7 @@ bool perform_sound_command(u8 opcode, const Operands& ops, SoundCommandTarget& t
     }
     case Op::kSoundEffectPlayLoopStopABCD:
       if (a < 1 || a > static_cast<u32>(GameState::kAmbientChannels))
-        t.system_box(scene_text::kAmbientStopBad);
+        t.system_box(sound_text::kAmbientBadStop);
       else
         stop_ambient(static_cast<int>(a), t);
       return true;
@@ -92,6 +93,11 @@ bool perform_sound_command(u8 opcode, const Operands& ops, SoundCommandTarget& t
   }
 }
 
+bool perform_sound_command(u8 opcode, const Operands& ops) {
+  static AppSoundCommandTarget program;
+  return perform_sound_command(opcode, ops, program);
+}
+
 void AppSoundCommandTarget::play_bgm(int track, int loop) { g_app.play_bgm(track, loop); }
 void AppSoundCommandTarget::stop_bgm() { g_app.stop_bgm(); }
 void AppSoundCommandTarget::fade_out_bgm(int seconds) { g_app.fade_out_bgm(seconds); }
@@ -104,6 +110,6 @@ void AppSoundCommandTarget::set_sound_text(int field, const char* text) {
 }
 void AppSoundCommandTarget::set_pending_frequency(int hz) { g_app.pending_frequency = hz; }
 void AppSoundCommandTarget::system_box(const char* text) {
-  plat::message_box(text, scene_text::kAmbientCaption, plat::BoxIcon::None);
+  plat::message_box(text, sound_text::kAmbientCaption, plat::BoxIcon::None);
 }
 int AppSoundCommandTarget::skip_mode() { return g_app.current_scene_mode() == game_mode::kSkip ? 1 : 0; }

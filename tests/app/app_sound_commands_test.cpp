@@ -110,9 +110,9 @@ TEST_F(SoundCommands, ChannelsOutsideTheTwelveShowTheBoxAndChangeNothing) {
   std::memcpy(&before, &g_game_state, sizeof before);
   for (u32 channel : {0u, 13u, 65535u}) {
     EXPECT_EQ(run(Op::kSoundEffectPlayLoopABCD, {channel, 0}),
-              Calls({std::string("box ") + scene_text::kAmbientBad}));
+              Calls({std::string("box ") + sound_text::kAmbientBadChannel}));
     EXPECT_EQ(run(Op::kSoundEffectPlayLoopStopABCD, {channel}),
-              Calls({std::string("box ") + scene_text::kAmbientStopBad}));
+              Calls({std::string("box ") + sound_text::kAmbientBadStop}));
   }
   EXPECT_EQ(std::memcmp(&before, &g_game_state, sizeof before), 0);
 }

@@ -52,3 +52,11 @@ use_demo_sources() {
     sed 's/$/\r/' "$ROOT/demo/$src" | iconv -f UTF-8 -t CP932 > "$GAME/$dst"
   done
 }
+# Puts the demo game as built (beside the engine) into the game folder, without settings or saves.
+use_demo_game() {
+  local demo; demo=$(dirname "$ENGINE")
+  [ -f "$demo/rusk_sce.dat" ] || fail "the demo game was not built beside the engine"
+  rm -rf "${GAME:?}"/*
+  cp -r "$demo"/. "$GAME"/
+  rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
+}
