@@ -60,3 +60,24 @@ use_demo_game() {
   cp -r "$demo"/. "$GAME"/
   rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
 }
+# A virtual X display with a window manager, for the tests of real windows: start_x_display
+# [tools...] checks that Xvfb, openbox, xdotool, wmctrl, import and the given tools exist (else the
+# test says so and passes), starts both on a free display number, exports nothing but sets D, and
+# stops them when the test ends, together with the processes listed in X_ALSO_KILL.
+start_x_display() {
+  local tool
+  for tool in Xvfb openbox xdotool wmctrl import "$@"; do
+    command -v "$tool" >/dev/null || { echo "$(basename "$0" .sh): $tool missing, not run"; exit 0; }
+  done
+  export LC_ALL=C.UTF-8
+  D=:$((90 + RANDOM % 200))
+  Xvfb $D -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  X_SERVER=$!
+  X_WM=""
+  X_ALSO_KILL=""
+  trap 'rc=$?; kill $X_ALSO_KILL $X_WM $X_SERVER 2>/dev/null || true; finish_game_folder $rc' EXIT
+  for _ in $(seq 50); do DISPLAY=$D xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  DISPLAY=$D openbox >/dev/null 2>&1 &
+  X_WM=$!
+  sleep 0.5
+}

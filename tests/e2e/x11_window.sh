@@ -1,20 +1,7 @@
 # A real X window, used as a person would: under Xvfb with a window manager, a key and a click,
 # a screenshot, then closing it through the window manager as the close button does.
 source "$(dirname "$0")/lib.sh" "$@"
-for tool in Xvfb openbox xdotool wmctrl import; do
-  command -v $tool >/dev/null || { echo "x11_window: $tool missing, not run"; exit 0; }
-done
-export LC_ALL=C.UTF-8
-D=:$((90 + RANDOM % 100))
-Xvfb $D -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-wm=""
-cleanup() { local rc=$?; kill $wm $xvfb 2>/dev/null || true; finish_game_folder $rc; }
-trap cleanup EXIT
-for _ in $(seq 50); do DISPLAY=$D xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=$D openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
+start_x_display
 (cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora 3) &
 pid=$!
 win=""
