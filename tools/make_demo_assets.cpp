@@ -364,8 +364,9 @@ std::vector<Sheet> sheets() {
     s.add(0, 0, 800, 600, Kind::background, std::string("event ") + n);
     out.push_back(s);
   }
+  // Character pictures: the figure in the left half, its mask (white under the figure) in the right.
   for (const char* n : {"ch_lira_a", "ch_lira_b", "ch_tomas_a"}) {
-    Sheet s{n, 400, 600, {}};
+    Sheet s{n, 800, 600, {}};
     s.add(0, 0, 400, 600, Kind::character, n);
     out.push_back(s);
   }
@@ -406,6 +407,7 @@ class Canvas {
         if (dx * dx + dy * dy <= 1.0) put(x, y, c);
       }
   }
+  u32 at(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_ ? p_[y * pitch_ + x] : 0; }
   // Text at (x, y) in cells of `scale` pixels, clipped to the box (x, y)-(right, bottom).
   void text(int x, int y, int right, int bottom, const std::string& s, int scale, u32 c) {
     for (char ch : s) {
@@ -479,6 +481,10 @@ void draw_character(Canvas* c, const Region& r, int index) {
     c->fill(cx - half, y, cx + half, y + 1, body);
   }
   c->text(cx - 100, r.y0 + 330, r.x1, r.y1, r.name, 3, 0xF0F0F0);
+  // The mask beside the figure: white where it stands, black on the key.
+  const int w = r.x1 - r.x0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) c->fill(x + w, y, x + w + 1, y + 1, c->at(x, y) == kKeyColour ? 0 : 0xFFFFFF);
 }
 
 void draw_sheet(Canvas* c, const Sheet& s) {

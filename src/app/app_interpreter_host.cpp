@@ -1,16 +1,20 @@
 // The interpreter's calls into the rest of the program.
 #include "app/app_interpreter_host.h"
 
+#include "app/app_message_road.h"
 #include "app/application.h"
 #include "graphics/raster_surface.h"
 #include "core/input.h"
 #include "core/settings.h"
+#include "core/string.h"
+#include "core/system_texts.h"
 #include "graphics/game_overlay.h"
 #include "platform/desktop.h"
 #include "platform/dialog.h"
 #include "platform/system.h"
 #include "scenario/define_data.h"
 #include "scenario/flag_window.h"
+#include "scenario/game_state.h"
 #include "scenario/opcodes.h"
 #include "scenario/scenario.h"
 #include "screens/select_menu.h"
@@ -53,18 +57,8 @@ void AppInterpreterHost::show_source_line(int control, const char* text) {
 }
 
 void AppInterpreterHost::message_line(u8 opcode, const char* voice, const char* name, const char* text) {
-  g_overlay.stop_mouth_anims();
-  // The expanded speaker name, empty for an aside (a text in "（"): it starts the lip flap.
-  char speaker[MessageWindow::kOutNameSize];
-  g_message_window.push_backlog(voice, name, text, speaker);
-  g_message_window.show_message(0);
-  g_message_window.restart_reveal();
-  if (voice) {
-    if (g_app.current_scene_mode() != 6) g_app.play_voice(voice);
-  } else {
-    g_app.stop_voice();
-  }
-  if (name && (opcode == 0xE6 || opcode == 0xE7)) g_define_data.start_kuti_for_speaker(speaker);
+  static AppMessageRoadTarget road;
+  run_message_road(opcode, voice, name, text, road);
 }
 
 void AppInterpreterHost::open_select(int count, const char* const* texts) {
@@ -72,11 +66,13 @@ void AppInterpreterHost::open_select(int count, const char* const* texts) {
   static constexpr Rect kSelectArea{60, 100, 800, 500};
   g_select_menu.open(g_app.screen, &kSelectArea, count);
   for (int i = 0; i < count; ++i) g_select_menu.set_choice(i, texts[i]);
+  // The backlog keeps the offer; the save screen's comment says that a choice is open.
+  g_message_window.push_backlog(nullptr, "", Scenario::choice_backlog_text(count, texts).c_str());
+  copy_text_field(g_game_state.save_comment, GameState::kCommentSize, scene_text::kChoiceComment);
 }
 
-// The message fonts and the movie instructions are carried out here. Pictures, effects, sounds,
-// the message window's other settings, events and the save commands belong to classes that do not
-// carry them out yet.
+// The sound, movie, font and anti-alias instructions (the pictures, effects, events and save
+// captions are the Scenario's own). The font instructions act in scan mode too.
 void AppInterpreterHost::command(u8 opcode, const Operands& ops, int scan) {
   if (!scan && (perform_sound_command(opcode, ops) || perform_movie_command(opcode, ops))) return;
   const u32 first = ops.count > 0 ? ops.op[0].value : 0;

@@ -13,6 +13,7 @@
 #include "scenario/game_state.h"
 #include "scenario/opcodes.h"
 #include "scenario/scenario.h"
+#include "text/message_window.h"
 
 int g_movie_pause_toggle = 0;
 
@@ -167,6 +168,8 @@ bool perform_movie_command(u8 opcode, const Operands& ops) {
       else
         g_app.play_scene_movie(name, &rect, slot);
       wait_for_movie_start();
+      if (static_cast<Op>(opcode) == Op::kPlayCutMovieLoop)
+        g_message_window.draw_frame(g_scenario.scene_surface);
       return true;
     }
     case Op::kPlayMovieRateSet:  // slot, rate x 10
@@ -178,6 +181,7 @@ bool perform_movie_command(u8 opcode, const Operands& ops) {
     case Op::kReleaseMovie:
       g_app.stop_all_movies(-1);
       g_app.release_scene_movie();
+      g_message_window.draw_frame(g_scenario.scene_surface);
       return true;
     default:
       return false;

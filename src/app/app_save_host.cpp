@@ -50,9 +50,7 @@ void AppSaveHost::set_current_scene_mode(int mode) {
   if (Scene* scene = g_app.get_scene(g_app.current_scene)) scene->set_mode(mode);
 }
 
-// The scene layers' restore is not part of the program yet: a loaded game gets its state, sounds,
-// screen mode and script position.
-void AppSaveHost::restore_scene() {}
+void AppSaveHost::restore_scene() { (void)g_scenario.restore_scene(); }
 void AppSaveHost::jump(u32 offset) { g_scenario.jump(offset); }
 void AppSaveHost::run() { g_scenario.run(0); }
 

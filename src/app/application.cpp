@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/heap.h"
 #include "app/scene_factory.h"
+#include "core/heap.h"
 #include "graphics/display_device.h"
 #include "graphics/game_overlay.h"
 #include "graphics/kzx_codec.h"
@@ -16,6 +16,8 @@
 #include "platform/headless.h"
 #include "platform/system.h"
 #include "platform/text.h"
+#include "scenario/scenario.h"
+#include "text/message_window.h"
 
 namespace {
 
@@ -241,7 +243,19 @@ void Application::save_screen() {
 }
 
 RasterSurface* Application::compose_message_screen() {
-  // The message window and the choice menu draw themselves onto work surface 0 once they exist;
-  // until then the work surface holds what save_screen put there.
-  return work_surfaces[0];
+  // The reading screen rebuilt behind the save/load, configuration and game screens: the scene
+  // with the window frame, then on work surface 0 the window with the whole current message and
+  // the wait cursor.
+  RasterSurface* work = work_surfaces[0];
+  RasterSurface* scene = g_scenario.scene_surface;
+  g_message_window.draw_frame(scene);
+  if (!work) return work;
+  const Rect window = g_message_window.window_rect;
+  if (scene) (void)work->blit(window.left, window.top, scene, &window);
+  g_message_window.show_message(0);
+  g_message_window.restart_reveal(work);
+  while (g_message_window.reveal_step(work, -1, 0) == 1) {
+  }
+  g_overlay.show_wait_cursor(work);
+  return work;
 }

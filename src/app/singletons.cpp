@@ -1,10 +1,11 @@
 // Every long-lived object of the program, defined here in its construction order (static objects of
 // one translation unit are built in the order of their definitions and destroyed in reverse).
 #include "app/app_interpreter_host.h"
+#include "app/app_message_window_host.h"
 #include "app/app_overlay_host.h"
 #include "app/app_save_host.h"
-#include "app/app_message_window_host.h"
 #include "app/app_scenario_host.h"
+#include "app/app_scene_host.h"
 #include "app/app_screen_host.h"
 #include "app/app_transition_host.h"
 #include "app/application.h"
@@ -37,6 +38,7 @@ AppMessageWindowHost g_message_window_host;
 AppScreenHost g_screen_host;
 AppTransitionHost g_transition_host;
 AppOverlayHost g_overlay_host;
+AppSceneHost g_scene_host;
 SaveData g_save_data;
 GameState& g_game_state = g_save_data.current;
 Scenario g_scenario;
@@ -47,14 +49,15 @@ ParticleEffects g_effects;
 SelectMenu g_select_menu;
 FlagWindow g_flag_window;
 
-// The save data, the interpreter, the message window, the transition engine, the overlay and the
-// particle effects call the program through hosts of their own; they get the program's as soon as
-// they exist, before anything can run.
+// The save data, the interpreter and the scene layers, the message window, the transition engine,
+// the overlay and the particle effects call the program through hosts of their own; they get the
+// program's as soon as they exist, before anything can run.
 namespace {
 struct InstallHosts {
   InstallHosts() {
     g_save_data.set_host(&g_save_host);
     g_scenario.set_interpreter_host(&g_interpreter_host);
+    g_scenario.set_scene_host(&g_scene_host);
     g_message_window.set_host(&g_message_window_host);
     g_select_menu.set_host(&g_screen_host);
     g_transition.set_host(&g_transition_host);

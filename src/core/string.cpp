@@ -260,3 +260,18 @@ int String::splits_double_byte(int pos) const {
   if (pos == 1) return 1;
   return is_sjis_lead(static_cast<u8>(text_[pos - 2])) ? 0 : 1;
 }
+
+int copy_text_field(char* field, int size, const char* text) {
+  if (!field || size < 1) return 0;
+  int n = 0;
+  if (text) {
+    while (text[n] != '\0') {
+      const int step = is_sjis_lead(static_cast<u8>(text[n])) && text[n + 1] != '\0' ? 2 : 1;
+      if (n + step > size - 1) break;
+      n += step;
+    }
+    std::memcpy(field, text, static_cast<size_t>(n));
+  }
+  std::memset(field + n, 0, static_cast<size_t>(size - n));
+  return n;
+}

@@ -48,3 +48,8 @@ class String {
   int length_ = 0;
   int capacity_ = 0;
 };
+
+// Copies a CP932 text into a fixed field of `size` bytes: at most size - 1 bytes, cut before a
+// two-byte character that would not fit whole, the rest of the field zeroed (so it is always
+// terminated). A null text leaves the field empty. Returns the bytes kept.
+int copy_text_field(char* field, int size, const char* text);

@@ -663,8 +663,10 @@ int ScenarioCompiler::compile_select_form(bool script) {
       st = next_token(&t);
       if (st == TokenRead::kOverflow) return 0;
       if (st == TokenRead::kToken) {
-        if (count == 255) {  // the choice count is one byte: a 256th case would wrap it to 0
-          compile_log(with_line(sce_text::kTooManyCases));
+        // The classic form offers what the choice menu shows, six at most; the script form's count
+        // is one byte, which a 256th case would wrap to 0.
+        if (count == (script ? 255 : kMaxClassicChoices)) {
+          compile_log(with_line(script ? sce_text::kTooManyCases : sce_text::kTooManyChoices));
           failed_ = true;
           return 0;
         }

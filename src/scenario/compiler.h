@@ -27,6 +27,7 @@ class ScenarioCompiler {
   static constexpr int kMaxTexts = 50000;      // the 50,000th text ends the program
   static constexpr u32 kTokenBound = 1000;     // tokens hold at most 999 bytes
   static constexpr int kIfStackSize = 20;      // depth starts at 1: 19 nested levels
+  static constexpr int kMaxClassicChoices = 6;  // what the choice menu holds
   static constexpr u32 kFlagLimit = 800;
 
   // host, aliases and log are not owned and outlive the compiler.

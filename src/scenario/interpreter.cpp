@@ -9,6 +9,7 @@
 
 #include "core/scene.h"
 #include "core/settings.h"
+#include "core/system_texts.h"
 #include "scenario/compile_texts.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter_host.h"
@@ -34,6 +35,9 @@ constexpr u32 kMessages = SettingsBlock::kMessageCount;
 constexpr int kProgramSeconds = 3;  // the music fades over 3 s when the game leaves for the title
 constexpr u32 kFlagMirrorFrom = 100;  // FlagSet of a flag from here up also sets the system flag
 constexpr int kCtrlCode = 17;
+// Where Scenario::restart puts character slots 0..9.
+constexpr int kRestartSlotX[10] = {200, 400, 600, 200, 400, 200, 400, 600, 200, 400};
+constexpr int kRestartSlotY = 300;
 
 // The host before the program installs its own: nothing happens and every question answers 0.
 class QuietInterpreterHost : public InterpreterHost {
@@ -280,8 +284,12 @@ int Scenario::jump(u32 offset) {
   return 1;
 }
 
-// Clearing the character layers is the scene layers' part, which the program does not hold yet.
 int Scenario::restart() {
+  clear_character_slots();
+  for (int n = 0; n < 10; ++n) {
+    character_slots[n].left_x = kRestartSlotX[n];
+    character_slots[n].top_y = kRestartSlotY;
+  }
   code_.seek(compiled::kCodeStart);
   return 1;
 }
@@ -298,7 +306,11 @@ int Scenario::run(int) {
       restarted = true;
       continue;
     }
-    if (r >= kYieldLimit || r == kSleepOpcode) return 1;
+    if (r >= kYieldLimit || r == kSleepOpcode) {
+      // The restarted part of the run belongs to the Program step, which completes last.
+      if (restarted) last_opcode_ = byte_of(Op::kProgram);
+      return 1;
+    }
   }
 }
 
@@ -587,6 +599,59 @@ int Scenario::dispatch(const Step& s) {
       return run_wait(s);
     case Op::kEffectScroll:  // no effect of its own
       return kGoOn;
+    case Op::kCgFull:
+    case Op::kCgFullClear:
+    case Op::kCgMid:
+    case Op::kCgMidAuto:
+    case Op::kCgMidMove:
+    case Op::kCgMidXY:
+    case Op::kCgMidClear:
+    case Op::kEffect:
+    case Op::kCModeFlash:
+    case Op::kEffectFlash:
+    case Op::kEffectShake:
+    case Op::kEffectPattern:
+    case Op::kEffectEnv:
+    case Op::kEffectEnvStop:
+    case Op::kEffectEnvStopNoCreate:
+    case Op::kColorFill:
+    case Op::kColorMode:
+    case Op::kEffectEnvLoadAlpha:
+    case Op::kAnimeFullOn:
+    case Op::kAnimeFullOff:
+    case Op::kAnimeMepachiOn:
+    case Op::kAnimeMepachiOff:
+    case Op::kAnimeKutiOn:
+    case Op::kAnimeKutiOff:
+    case Op::kSetMepachiTime:
+    case Op::kCgLoad:
+    case Op::kCgDrawInit:
+    case Op::kCgInitRect:
+    case Op::kCgDraw:
+    case Op::kCgShow:
+    case Op::kCgDrawKey:
+    case Op::kCgDrawColorDodge:
+    case Op::kCgDrawBlendPattern:
+    case Op::kMessageWindowSet:
+      if (!s.scan) run_picture(s);
+      return kGoOn;
+    case Op::kTextInit:
+    case Op::kTextOutSet:
+    case Op::kTextOut:
+    case Op::kTextOutDefault:
+    case Op::kTextDraw:
+    case Op::kTextDrawDefault:
+    case Op::kTextDrawFlag:
+      if (!s.scan) run_text_command(s);
+      return kGoOn;
+    case Op::kEventInit:
+    case Op::kEventSet:
+      if (!s.scan) run_event_command(s);
+      return kGoOn;
+    case Op::kSaveStatus:
+    case Op::kAutoSave:
+      if (!s.scan) run_save_command(s);
+      return kGoOn;
     case Op::kFontChange: case Op::kFontSetName: case Op::kFontReset:
       interp_host_->command(byte_of(s.op), s.ops, s.mode);  // in scan mode too
       return kGoOn;
@@ -770,7 +835,20 @@ void Scenario::open_choices(const Step& s) {
   const int count = static_cast<int>(s.ops.op[0].value);
   const char* texts[Operands::kMaxChoices];
   for (int i = 0; i < count; ++i) texts[i] = resolve_string_arg(text_at(s.ops.choices[i]));
+  // The window frame on the screen under the menu, whose background is a copy of the screen.
+  refresh_display(nullptr);
   interp_host_->open_select(count, texts);
+}
+
+std::string Scenario::choice_backlog_text(int count, const char* const* texts) {
+  std::string s = scene_text::kChoiceHead;
+  for (int i = 0; i < count; ++i) {
+    s += std::to_string(i + 1);
+    s += ". ";
+    s += texts[i] ? texts[i] : "";
+    s += "@n";
+  }
+  return s;
 }
 
 // A message line: voice and speaker where the opcode has them, then the text and its number.
@@ -793,7 +871,7 @@ int Scenario::run_host_forms(const Step& s) {
     interp_host_->command(byte_of(s.op), s.ops, 0);
     interp_host_->set_scene_mode(game_mode::kCutMovie);
   } else if (s.op == Op::kScriptCgMidAuto) {
-    interp_host_->command(byte_of(Op::kCgMidAuto), s.ops, 0);
+    run_picture(Step{Op::kCgMidAuto, s.ops, s.at, s.behind, s.mode, s.scan});
   } else {
     // The classic CgMid: slot, x, image (the script form's second number has no place there).
     Operands classic;
@@ -801,7 +879,7 @@ int Scenario::run_host_forms(const Step& s) {
     classic.op[0] = s.ops.op[0];
     classic.op[1] = s.ops.op[1];
     classic.op[2] = s.ops.op[3];
-    interp_host_->command(byte_of(Op::kCgMid), classic, 0);
+    run_picture(Step{Op::kCgMid, classic, s.at, s.behind, s.mode, s.scan});
   }
   return kGoOn;
 }

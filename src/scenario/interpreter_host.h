@@ -1,9 +1,9 @@
 // What the interpreter asks of the rest of the program while it runs the compiled scenario: the
 // mode of the screen that is current at that moment, scene switches, the timed wait, input, the
 // clock and random numbers, message boxes, the settings file, the debug windows, and the effects
-// of the instructions that other classes carry out (messages, choices, pictures, sounds, movies,
-// fonts, events). The program installs its own host
-// (app/app_interpreter_host.h); tests install recording ones. GUI thread only.
+// of the instructions that other classes carry out (messages, choices, sounds, movies, fonts).
+// The program installs its own host (app/app_interpreter_host.h); tests install recording ones.
+// GUI thread only.
 #pragma once
 #include "core/types.h"
 
@@ -69,9 +69,9 @@ class InterpreterHost {
   virtual void message_line(u8 opcode, const char* voice, const char* name, const char* text) = 0;
   // The choice menu opened with count choices (resolved texts).
   virtual void open_select(int count, const char* const* texts) = 0;
-  // Every other instruction with an effect of its own, in normal mode (and the font instructions
-  // in scan mode too, with scan 1): pictures, effects, sound, movies, fonts, window, events,
-  // save status and auto-save. Operands as decoded; the script-mode character commands arrive in
-  // their classic shapes (0x49, 0x48).
+  // Every other instruction with an effect outside the Scenario, in normal mode (and the font
+  // instructions in scan mode too, with scan 1): sound, movies, fonts and anti-aliasing. The
+  // pictures, effects, window style, text drawing, events, save status and auto-save are the
+  // Scenario's own (through its SceneHost). Operands as decoded.
   virtual void command(u8 opcode, const Operands& ops, int scan) = 0;
 };

@@ -26,6 +26,7 @@ constexpr char kLineMapName[] = "modebug.bin";
 Scenario::Scenario() : host_(&default_host()), interp_host_(nullptr) {
   compiler_.set_host(host_);
   set_interpreter_host(nullptr);
+  set_scene_host(nullptr);
 }
 
 Scenario::~Scenario() { release(); }
@@ -41,6 +42,7 @@ void Scenario::release() {
   texts_.clear();
   compiler_.reset();
   debug_lines_.clear();
+  release_layers();
   host_->release_layers();
 }
 
@@ -176,7 +178,7 @@ int Scenario::load(const char* base_name, int launch) {
     code_.free();
     return 0;
   }
-  if (!host_->create_layers()) return 0;
+  if (!create_layers()) return 0;
   if (!host_->setup_text_writer()) return 0;
 
   debug_mode_ = launch::is_debug(launch) ? 1 : 0;

@@ -23,10 +23,13 @@
 #include "scenario/compiler.h"
 #include "scenario/launch.h"
 #include "scenario/opcodes.h"
+#include "scenario/scene_host.h"
 
 class RasterSurface;
 class ScenarioHost;
 class InterpreterHost;
+class SceneHost;
+class DisplayDevice;
 struct CommandRow;
 struct Operands;
 struct Operand;
@@ -178,13 +181,75 @@ class Scenario {
   std::string with_line(std::string message) const { return compiler_.with_line(std::move(message)); }
 
   // --- scene layers ---------------------------------------------------------------------------
-  // What the picture commands fill: the character slots with their images and the background.
-  // Until those commands exist the slots stay empty and no surface is made. Surfaces not owned.
+  // The background, the 20 character slots and the numbered draw surfaces, composed onto the
+  // 800x600 scene surface that the game and save screens copy and every transition starts from.
+  // Surfaces are made by create_layers through the scene host's display device and belong to it;
+  // without a display they stay null and nothing is drawn. Names are CP932 part names.
   static constexpr int kCharacterSlots = 20;
+  static constexpr int kDrawSurfaces = 21;  // 0..20; get_surface(0) is the scene itself
+  static constexpr int kEventRecords = 20;
+  static constexpr int kSceneWidth = 800;
+  static constexpr int kSceneHeight = 600;
+  static constexpr u32 kKeyColour = 0xFF00FF;  // transparent colour of the keyed blits
+
+  // A rectangle as {x, y, width, height}.
+  struct TextOutRect {
+    i32 x, y, width, height;
+  };
+  // One click region of the script's event wait: the region id becomes local flag 0 when the
+  // player clicks it. The sixth value is kept and never read.
+  struct EventRegionRecord {
+    i32 x, y, width, height, region_id, spare;
+  };
+
+  // Not owned; null restores the quiet host (no display).
+  void set_scene_host(SceneHost* host);
+  SceneHost& scene_host() const { return *scene_host_; }
+
+  // Makes the scene surface, its backup, the background, the character images and the draw
+  // surfaces (without pixels, the scene and backup at 800x600). 1, also without a display.
+  int create_layers();
+  // Hands every layer surface back to the display device.
+  void release_layers();
+
+  // The background picture: loaded, its CG-seen flag set, every character slot and layer record
+  // cleared. Nothing for a null name or a picture that does not load.
+  void set_background(const char* name);
+  void clear_background();
+  // Loads the picture into slot n (0..19) and places it with its colour half centred on centre_x,
+  // standing on the bottom of the scene. Nothing for another n or an empty name.
+  void place_character(int n, int centre_x, const char* name);
+  // Places slot n at the slot's own centre; returns the left x (0 when nothing was placed).
+  int place_character_auto(int n, const char* name);
+  void draw_character(int n, int x);
+  void compose_layers();
+  // compose_layers, then every character slot in order.
+  void compose_scene();
+  // 1 multiply, 2 screen, 3 sepia, 4 grey; any other mode changes nothing. Colour bytes r, g, b.
+  void apply_color_mode(RasterSurface* surface, int mode, int r, int g, int b);
+  void color_fill(int r, int g, int b, int duration_ms, int effect);
+  // Rebuilds the scene from the current game state's layer records after a load. 0.
+  int restore_scene();
+  // 0: the scene surface; 1..20: that draw surface; null otherwise.
+  RasterSurface* get_surface(u32 n) const;
+  void set_window_style(int style);
+  // The message window's frame on the surface (null: the screen), then the overlay's save-unders.
+  void refresh_display(RasterSurface* surface);
+  // The backlog entry of a choice: "選択肢@n", then "1. " + text + "@n" for each choice.
+  static std::string choice_backlog_text(int count, const char* const* texts);
+  // Deactivates the input regions and registers the event table's regions.
+  void register_event_regions();
+  int event_count() const { return event_count_; }
+  const EventRegionRecord& event_record(int i) const { return events_[i < 0 || i >= kEventRecords ? 0 : i]; }
+
   CharacterSlot character_slots[kCharacterSlots] = {};
   RasterSurface* character_images[kCharacterSlots] = {};
+  RasterSurface* scene_surface = nullptr;
+  RasterSurface* scene_backup = nullptr;
   RasterSurface* background_surface = nullptr;
+  RasterSurface* draw_surfaces[kDrawSurfaces] = {};
   char background_name[260] = {};
+  TextOutRect text_out_rect = {};
 
  private:
   void load_debug_data(const std::string& source_path);
@@ -243,6 +308,23 @@ class Scenario {
   void open_choices(const Step& s);
   void run_message(const Step& s);
   int run_host_forms(const Step& s);
+  // The picture, effect, colour, animation-switch and text-drawing instructions.
+  void run_picture(const Step& s);
+  void run_text_command(const Step& s);
+  void run_event_command(const Step& s);
+  void run_save_command(const Step& s);
+  // A value operand: an immediate, or the value of the flag it names (checked; false when the
+  // flag number fails the check).
+  bool operand_value(const Operand& o, i32* out);
+  void clear_character_slots();
+  void release_character(int n);
+  void scene_to_backup();
+  void run_effect(int number, SceneEffect* effect);
+
+  SceneHost* scene_host_ = nullptr;
+  DisplayDevice* layer_device_ = nullptr;  // the device the layer surfaces came from
+  EventRegionRecord events_[kEventRecords] = {};
+  int event_count_ = 0;
 
   InterpreterHost* interp_host_;
   u32 case_id_ = 0;

@@ -32,17 +32,16 @@ class ScenarioHost {
   // 1 when the define file lists the name as a part the system itself draws.
   virtual int is_system_part(const char* name) = 0;
 
-  // Scene-layer surfaces and the script's text writer, made when the compiled scenario is loaded
-  // and given back on release. 1 on success.
-  virtual int create_layers() = 0;
+  // The script's text writer, made when the compiled scenario is loaded and given back on release
+  // (the Scenario makes its layer surfaces itself, through its SceneHost). 1 on success.
   virtual int setup_text_writer() = 0;
   virtual void release_layers() = 0;
 };
 
 // No window: no progress line and boxes go to plat::message_box (printed when no backend shows
 // them). Pictures and loose sounds are looked up in the base folder's "cg" and "voice" folders;
-// there is no voice pack and no define file, and no surfaces or text writer are made (both
-// report success so that a compiled scenario can be loaded and inspected).
+// there is no voice pack and no define file, and no text writer is made (which reports success
+// so that a compiled scenario can be loaded and inspected).
 class DefaultScenarioHost : public ScenarioHost {
  public:
   explicit DefaultScenarioHost(std::string base = std::string()) : base_(std::move(base)) {}
@@ -56,7 +55,6 @@ class DefaultScenarioHost : public ScenarioHost {
   bool no_voice_pack() const override { return true; }
   void voice_pack_names(std::vector<std::string>* names) override { names->clear(); }
   int is_system_part(const char*) override { return 0; }
-  int create_layers() override { return 1; }
   int setup_text_writer() override { return 1; }
   void release_layers() override {}
 

@@ -76,3 +76,20 @@ TEST(AppInterpreterHostTest, FontCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+// A choice of three: the backlog entry lists the choices, and the save comment says a choice is
+// open (CP932 bytes of "選択肢@n1. A@n2. B@n3. C@n" and "選択肢です。").
+TEST(AppInterpreterHostTest, AChoiceGoesIntoTheBacklogAndTheSaveComment) {
+  plat::FakeTextBackend fake;
+  plat::ScopedTextBackend use(&fake);
+  AppInterpreterHost host;
+  const char* texts[] = {"A", "B", "C"};
+  host.open_select(3, texts);
+  EXPECT_STREQ(g_message_window.backlog_text(0), "\x91\x49\x91\xF0\x8E\x88@n1. A@n2. B@n3. C@n");
+  EXPECT_STREQ(g_game_state.save_comment, "\x91\x49\x91\xF0\x8E\x88\x82\xC5\x82\xB7\x81\x42");
+  g_message_window.clear_backlog();
+}
+
+}  // namespace

@@ -244,19 +244,27 @@ namespace {
 using scetest::ScenarioFolder;
 namespace fs = std::filesystem;
 
-// The choice count of a Select is one byte: 255 cases compile, a 256th is refused instead of
-// wrapping the count to 0 (which would run the choice texts as code).
-TEST_F(ScenarioFolder, SelectTakesAtMost255Cases) {
-  auto source = [](int cases) {
-    std::string s = "Select\n";
+// The classic Select offers what the choice menu holds: six cases compile, a seventh is refused.
+// The script form's count is one byte: 255 cases compile, a 256th is refused instead of wrapping
+// the count to 0 (which would run the choice texts as code).
+TEST_F(ScenarioFolder, SelectTakesAtMostSixCasesAndTheScriptForm255) {
+  auto source = [](const std::string& head, int cases) {
+    std::string s = head + "\n";
     for (int i = 0; i < cases; ++i) s += "case c" + std::to_string(i) + "\n";
     return s + "endselect\n";
   };
-  EXPECT_EQ(compile(source(255)), 1) << log_text();
+  const std::string too_many = "Select \x82\xcc\x91I\x91\xf0\x8e\x88";
+  EXPECT_EQ(compile(source("Select", 6)), 1) << log_text();
   fs::remove(root_ / "rusk_sce.dat");
-  EXPECT_EQ(compile(source(256)), 0);
-  EXPECT_NE(log_text().find("Select \x82\xcc\x91I\x91\xf0\x8e\x88"), std::string::npos);
+  EXPECT_EQ(compile(source("Select", 7)), 0);
+  EXPECT_NE(log_text().find(too_many + "\x82\xaa\x91\xbd\x82\xb7\x82\xac\x82\xdc\x82\xb7\x81i6"),
+            std::string::npos)
+      << log_text();
   EXPECT_FALSE(fs::exists(root_ / "rusk_sce.dat"));
+  EXPECT_EQ(compile("OrsoloScript\n" + source("Select (7)", 255)), 1) << log_text();
+  fs::remove(root_ / "rusk_sce.dat");
+  EXPECT_EQ(compile("OrsoloScript\n" + source("Select (7)", 256)), 0);
+  EXPECT_NE(log_text().find(too_many), std::string::npos);
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ TEST_F(CompiledRunTest, ASmallStoryYieldsInOrder) {
   s().run(0);
   s().run(0);
   s().run(0);
-  EXPECT_EQ(rec_.calls, Calls({"message E9 - - " + sj("「はい」"),
-                               "message E7 - " + sj("太郎 「中」"), "select 2 A|B"}));
+  EXPECT_EQ(rec_.calls, Calls({"message E9 - - " + sj("「はい」"), "message E7 - " + sj("太郎 「中」"),
+                               "frame null", "save_under null", "select 2 A|B"}));
   rec_.calls.clear();
   s().run_to_case(2);
   EXPECT_TRUE(rec_.calls.empty());

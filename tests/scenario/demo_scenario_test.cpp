@@ -67,15 +67,18 @@ TEST_F(DemoScenario, PlaysThroughTheScriptModeEpilogueToTheEnding) {
   auto from = std::find(rec_.calls.begin(), rec_.calls.end(), message("おしまい。"));
   ASSERT_NE(from, rec_.calls.end());
   Calls epilogue(from + 1, rec_.calls.end());
-  const std::string bg = std::to_string(text_index("BG003E"));
-  const Calls expected = {"command 4C 0", "command 4C 1", "command 4C 2", "command 4C 3", "command 4C 4",
-                          "command 46 " + bg, "command 49 2 " + std::to_string(text_index("ch_lira_a")),
-                          "command 4D 21", "wait 1300", named("リラ", "「今日はありがとう。広場、楽しかったね。」"),
+  // No picture is on disk: the loads fail, and the effects still run.
+  const Calls expected = {"stop_blink 0", "stop_blink 1", "stop_blink 2", "stop_blink 3", "stop_blink 4",
+                          "load BG003E missing", "stop_mouths", "load ch_lira_a missing", "transition 21",
+                          "frame null", "save_under null", "wait 1300",
+                          named("リラ", "「今日はありがとう。広場、楽しかったね。」"),
                           // kindness is 1: the jump of JMI is not taken and Tomas appears.
-                          "command 48 4 600 " + std::to_string(text_index("ch_tomas_a")),
-                          named("トマス", "「リラ、また案内してあげなよ。」"), "command 4C 4", "command 50 0 30 80 400",
-                          "save", named("リラ", "「またね！」"), "scene 11", "ending 0"};
+                          "load ch_tomas_a missing", named("トマス", "「リラ、また案内してあげなよ。」"),
+                          "stop_blink 4", "transition 70 0 30 80 400", "save", named("リラ", "「またね！」"),
+                          "scene 11", "ending 0"};
   EXPECT_EQ(epilogue, expected);
+  EXPECT_STREQ(g_game_state.background_name, "BG003E");
+  EXPECT_STREQ(g_game_state.layer_name[2], "ch_lira_a");
   EXPECT_EQ(g_game_state.local_flags[21], 1);
   EXPECT_EQ(Scenario::flag_value('>', 11), 1);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "recording_scene_host.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter_host.h"
 #include "scenario/opcodes.h"
@@ -129,6 +130,11 @@ class InterpTest : public ScenarioFolder {
     std::memset(g_settings_block.bytes, 0, sizeof g_settings_block.bytes);
     for (auto& slot : g_save_data.slots) std::memset(&slot, 0, sizeof slot);
     scenario_->set_interpreter_host(&rec_);
+    scenario_->set_scene_host(&scene_rec_);
+  }
+  void TearDown() override {
+    scenario_->set_scene_host(nullptr);
+    ScenarioFolder::TearDown();
   }
 
   // Loads the image into the scenario and starts at the first instruction.
@@ -143,6 +149,8 @@ class InterpTest : public ScenarioFolder {
 
   Scenario& s() { return *scenario_; }
   RecordingInterpHost rec_;
+  // Without a display: the picture instructions' calls are recorded, nothing is drawn.
+  RecordingSceneHost scene_rec_{&rec_.calls, false};
 };
 
 }  // namespace scetest

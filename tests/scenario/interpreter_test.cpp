@@ -37,30 +37,51 @@ TEST_F(InterpTest, EachYieldLeavesItsStateAndEndsTheRun) {
       {"message voice name text",
        [](Code& c) { c.op(Op::kMessageVoiceName).text("v01").text("Taro").text("hi").u32_(1); },
        {"message E6 v01 Taro hi"}},
-      {"message name text", [](Code& c) { c.op(Op::kMessageName).text("Taro").text("hi").u32_(1); },
+      {"message name text",
+       [](Code& c) { c.op(Op::kMessageName).text("Taro").text("hi").u32_(1); },
        {"message E7 - Taro hi"}},
-      {"message voice text", [](Code& c) { c.op(Op::kMessageVoice).text("v02").text("hi").u32_(1); },
+      {"message voice text",
+       [](Code& c) { c.op(Op::kMessageVoice).text("v02").text("hi").u32_(1); },
        {"message E8 v02 - hi"}},
       {"sleep", [](Code& c) { c.op(Op::kSleep).u16_(500); }, {"wait 1500"}},
       {"key wait", [](Code& c) { c.op(Op::kKeyWait); }, {"mode 11"}},
       {"key wait movie", [](Code& c) { c.op(Op::kKeyWaitMovie); }, {"mode 8"}},
       {"event start", [](Code& c) { c.op(Op::kEventStart); }, {"mode 18"}},
       {"trainer", [](Code& c) { c.op(Op::kTrainer); }, {"mode 15"}},
-      {"select", [](Code& c) { c.op(Op::kSelectPrint).u8_(2).text("yes").text("no"); }, {"select 2 yes|no"}},
+      {"select",
+       [](Code& c) { c.op(Op::kSelectPrint).u8_(2).text("yes").text("no"); },
+       {"frame null", "save_under null", "select 2 yes|no"}},
       {"case marker", [](Code& c) { c.op(Op::kCaseMarker).u8_(1); }, {}},
       {"program title", [](Code& c) { c.op(Op::kProgram).u32_(0).u32_(0); }, kToTitle, 0, false},
       {"program quit", [](Code& c) { c.op(Op::kProgram).u32_(2).u32_(0); }, {"scene 12"}, 0, false},
-      {"program ending to title", [](Code& c) { c.op(Op::kProgram).u32_(3).u32_(0); },
-       {"scene 11", "ending 0"}, 0, false},
-      {"program ending to game", [](Code& c) { c.op(Op::kProgram).u32_(4).u32_(0); },
-       {"scene 11", "ending 1"}, 0, false},
+      {"program ending to title",
+       [](Code& c) { c.op(Op::kProgram).u32_(3).u32_(0); },
+       {"scene 11", "ending 0"},
+       0,
+       false},
+      {"program ending to game",
+       [](Code& c) { c.op(Op::kProgram).u32_(4).u32_(0); },
+       {"scene 11", "ending 1"},
+       0,
+       false},
       {"program other kind", [](Code& c) { c.op(Op::kProgram).u32_(9).u32_(0); }, {}, 0, false},
-      {"skip stop goes on", [](Code& c) { c.op(Op::kSkipStop).op(Op::kKeyWait); }, {"mode 1", "mode 11"}, 0, false},
+      {"skip stop goes on",
+       [](Code& c) { c.op(Op::kSkipStop).op(Op::kKeyWait); },
+       {"mode 1", "mode 11"},
+       0,
+       false},
       {"cut movie goes on",
-       [](Code& c) { c.op(Op::kPlayCutMovie).u16_(0).u16_(0).u16_(0).u16_(800).u16_(600).text("m").op(Op::kKeyWait); },
-       {"command 6F 0 0 0 800 600 0", "mode 9", "mode 11"}, 0, false},
+       [](Code& c) {
+         c.op(Op::kPlayCutMovie).u16_(0).u16_(0).u16_(0).u16_(800).u16_(600).text("m").op(Op::kKeyWait);
+       },
+       {"command 6F 0 0 0 800 600 0", "mode 9", "mode 11"},
+       0,
+       false},
       {"video end in a replay", [](Code& c) { c.op(Op::kVideoEnd); }, {"scene 5"}, 1},
-      {"video end outside a replay goes on", [](Code& c) { c.op(Op::kVideoEnd).op(Op::kKeyWait); }, {"mode 11"}, 0,
+      {"video end outside a replay goes on",
+       [](Code& c) { c.op(Op::kVideoEnd).op(Op::kKeyWait); },
+       {"mode 11"},
+       0,
        false},
       {"unhandled byte from 0xB4 up", [](Code& c) { c.op(0xC0); }, {}},
   };
@@ -130,6 +151,8 @@ TEST_F(InterpTest, ProgramRestartRunsFromTheStartWithinTheSameRun) {
   s().run(0);
   EXPECT_EQ(rec_.calls, Calls({"message E9 - - first", "message E9 - - first"}));
   EXPECT_EQ(s().position(), 12u + 9u);
+  // The restarted part of the run is the Program step's: it completes last.
+  EXPECT_EQ(s().last_opcode(), byte_of(Op::kProgram));
 }
 
 TEST_F(InterpTest, ProgramRestartWithNothingToWaitForEndsTheRun) {
@@ -232,7 +255,7 @@ TEST_F(InterpTest, RunToCaseScansToItsMarkerSettingReadMarksOnly) {
   ChoiceProgram p;
   load(p.c);
   s().run(0);
-  ASSERT_EQ(rec_.calls, Calls({"select 2 a|b"}));
+  ASSERT_EQ(rec_.calls, Calls({"frame null", "save_under null", "select 2 a|b"}));
   rec_.calls.clear();
   EXPECT_EQ(s().run_to_case(2), 1);
   EXPECT_EQ(s().position(), p.behind_case2);
@@ -453,7 +476,11 @@ TEST_F(InterpTest, ScriptModeCharacterCommandsPlaceAsTheClassicForms) {
   c.op(Op::kKeyWait);
   load(c);
   s().run(0);
-  EXPECT_EQ(rec_.calls, Calls({"command 49 2 0", "command 48 1 400 1", "mode 11"}));
+  EXPECT_EQ(rec_.calls, Calls({"stop_mouths", "load chara missing", "load chara2 missing", "mode 11"}));
+  // The layer records of the classic forms; x of the script CgMid is its first number.
+  EXPECT_STREQ(g_game_state.layer_name[2], "chara");
+  EXPECT_STREQ(g_game_state.layer_name[1], "chara2");
+  EXPECT_EQ(g_game_state.layer_kind[1], 1);
 }
 
 TEST_F(InterpTest, FontCommandsActWhileScanning) {
@@ -541,7 +568,7 @@ TEST_F(InterpTest, ChoiceTextsNamingStringVariablesAreResolved) {
   load(c);
   std::strcpy(g_game_state.string_vars[2], "from var");
   s().run(0);
-  EXPECT_EQ(rec_.calls, Calls({"select 3 from var|plain|"}));
+  EXPECT_EQ(rec_.calls, Calls({"frame null", "save_under null", "select 3 from var|plain|"}));
 }
 
 }  // namespace

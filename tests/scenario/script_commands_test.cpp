@@ -492,7 +492,9 @@ class ScriptRunTest : public InterpTest {
 TEST_F(ScriptRunTest, CharacterCommandsKeepTheInstructionsBehindThemInStep) {
   compile_and_load("CM img 400 0 0 CMA img2 3 FSet f1 5 「a」 RT");
   s().run(0);
-  EXPECT_EQ(rec_.calls, Calls({"command 48 144 0 0", "command 49 3 1", "message E9 - - " + sj("「a」")}));
+  // Slot 144 (400 as a byte) is outside the 20 slots: that CgMid does nothing.
+  EXPECT_EQ(rec_.calls, Calls({"stop_mouths", "load img2 missing", "message E9 - - " + sj("「a」")}));
+  EXPECT_STREQ(g_game_state.layer_name[3], "img2");
   EXPECT_EQ(g_game_state.local_flags[1], 5);
   rec_.calls.clear();
   s().run(0);
@@ -510,7 +512,9 @@ TEST_F(ScriptRunTest, ConditionsJumpsAndMacrosRun) {
   EXPECT_EQ(g_game_state.local_flags[1], 3);
   rec_.calls.clear();
   s().run(0);
-  EXPECT_EQ(rec_.calls, Calls({"save", "command 4A 1 400", "command 50 0 30 80 400", "wait 1100"}));
+  EXPECT_EQ(rec_.calls, Calls({"save", "transition 70 0 30 80 400", "wait 1100"}));
+  EXPECT_EQ(g_game_state.layer_x[1], 400);  // CgMidMove's record
+  EXPECT_EQ(s().character_slots[1].left_x, 400);
   EXPECT_EQ(Scenario::flag_value('>', 2), 3);
   rec_.calls.clear();
   s().run(0);
