@@ -1,10 +1,13 @@
 // make_demo_assets: generates the demo game's pictures, sounds and movie frames into a game
 // folder, through the engine's own picture codec and pack builder.
 //
-//   make_demo_assets <game folder> [<frames.rgb>]
-//       cg/*.kzx      the screens' sheets at their minimum sizes, every region filled, framed and
-//                     labelled with its number and name; masks are grey shapes on black; the
-//                     backgrounds, character pictures (on the 0xFF00FF key) and event pictures
+//   make_demo_assets [--labels] <game folder> [<frames.rgb>]
+//       cg/*.kzx      the screens' sheets at their minimum sizes: painted as a small game's art
+//                     (scenery, rounded plates with Japanese captions at the places the screens
+//                     show them, the title, the staff roll), or with --labels every region filled,
+//                     framed and labelled with its number and name; masks are grey shapes on
+//                     black; the backgrounds, character pictures (on the 0xFF00FF key) and event
+//                     pictures
 //       voice/        rusk_wave.pck with the voices and sound effects as ".eog" entries (RIFF WAVE
 //                     PCM); one sound effect of the scenario lies only loose, as a ".wav" file,
 //                     so that the game shows the voice folder's part of the lookup
@@ -18,6 +21,7 @@
 //       header; the music files' Ogg Vorbis headers. One line per file.
 //
 // Exit status 0 on success, 1 on a failure (named on stderr), 2 on bad usage.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,6 +30,7 @@
 #include "core/file.h"
 #include "core/pack_archive.h"
 #include "demo_font.h"
+#include "demo_paint.h"
 #include "graphics/display_device.h"
 #include "graphics/image_codec.h"
 #include "graphics/surface.h"
@@ -532,6 +537,577 @@ void draw_sheet(Canvas* c, const Sheet& s) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The painted art (the default; --labels gives the labelled sheets above)
+
+using demo_paint::mix;
+using demo_paint::Painter;
+
+bool g_labels = false;
+
+bool ends_with(const std::string& s, const char* tail) {
+  const size_t n = std::strlen(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+bool starts_with(const std::string& s, const char* head) { return s.rfind(head, 0) == 0; }
+int trailing_number(const std::string& s) {
+  size_t i = s.size();
+  while (i > 0 && s[i - 1] >= '0' && s[i - 1] <= '9') --i;
+  return i < s.size() ? std::stoi(s.substr(i)) : -1;
+}
+
+// Colours of the screens' plates: a deep blue body and a warm lit form.
+constexpr u32 kPlateTop = 0x3A4A78, kPlateBottom = 0x1E2848, kPlateEdge = 0xB8C8F0;
+constexpr u32 kLitTop = 0xF8D890, kLitBottom = 0xD89848, kLitEdge = 0xFFF4D8;
+constexpr u32 kInk = 0xF4F4FF, kLitInk = 0x402010, kShadow = 0x101020;
+
+const char* const kTrackTitles[] = {"はじまりの朝", "石畳の町", "鐘の丘", "ひだまり", "タイトル", "星の夜", "エンディング"};
+const char* const kSeriesTitles[] = {"コーベル", "プリンス", "クォイン", "ガセット", "リンテル", "マロウ"};
+const char* const kConfigOptions[] = {"フルスクリーン", "ウィンドウ", "演出あり", "演出なし",
+                                      "未読も飛ばす", "既読のみ", "選択肢で止める", "選択後も続ける"};
+const char* const kTitleButtons[] = {"はじめから", "つづきから", "ＣＧ鑑賞", "回想", "音楽鑑賞",
+                                     "環境設定", "音声設定", "シリーズ", "終了"};
+
+// The caption of a button region of a sheet (UTF-8), empty where the region has none.
+std::string caption(const Sheet& s, const Region& r) {
+  const std::string& n = r.name;
+  if (n == "return") return "戻る";
+  if (n == "stop") return "停止";
+  if (n == "delete all") return "全て削除";
+  if (n == "delete") return "削除";
+  if (n == "tab") return s.name == "p_save" ? "ロード" : "セーブ";
+  if (n == "sound tab") return "音声設定";
+  if (n == "system tab") return "システム設定";
+  if (n == "defaults") return "標準に戻す";
+  if (n == "initialise") return "初期化";
+  if (n == "reset") return "リセット";
+  if (n == "store") return "記憶";
+  if (n == "up") return "＋";
+  if (n == "dn") return "－";
+  if (n == "yes") return "はい";
+  if (n == "no") return "いいえ";
+  if (s.name == "p_config") {
+    const char* const short_names[] = {"full", "window", "fx on", "fx off", "skip on", "skip off", "stop", "go on"};
+    for (int j = 0; j < 8; ++j)
+      if (n == short_names[j]) return kConfigOptions[j];
+  }
+  if (starts_with(n, "track ")) {
+    const int k = trailing_number(n);
+    return (k < 10 ? "0" : "") + std::to_string(k) + "  " + kTrackTitles[(k - 1) % 7];
+  }
+  if (starts_with(n, "playing ")) return "♪ 再生中";
+  if (starts_with(n, "row ") && s.name == "p_series") return kSeriesTitles[(trailing_number(n) - 1) % 6];
+  if ((n[0] == 'p' || n[0] == 'c') && n.size() <= 3 && trailing_number(n) >= 0) return std::to_string(trailing_number(n) + 1);
+  if (s.name == "p_config2" && n.size() == 1 && n[0] >= '0' && n[0] <= '8') return "";
+  return "";
+}
+
+void plate(Painter* p, int x0, int y0, int x1, int y1, const std::string& text, bool lit) {
+  const int h = y1 - y0, w = x1 - x0;
+  const int radius = std::min(std::min(w, h) / 2, 10);
+  p->rounded(x0, y0, x1, y1, radius, lit ? kLitTop : kPlateTop, lit ? kLitBottom : kPlateBottom, lit ? kLitEdge : kPlateEdge);
+  if (text.empty()) return;
+  int size = std::min(h - 8, 22);
+  if (size < 9) size = std::min(h, 11);
+  p->text((x0 + x1) / 2, y0 + (h - size) / 2, text, size, lit ? kLitInk : kInk, true, lit ? 0xFFFFFFFFu : kShadow);
+}
+
+// --- scenery ---------------------------------------------------------------------------------
+
+enum class Sky { day, evening, night };
+
+void sky(Painter* p, int x0, int y0, Sky s) {
+  switch (s) {
+    case Sky::day:
+      p->gradient(x0, y0, x0 + 800, y0 + 420, 0x4A86D6, 0xCDE6F6);
+      p->disc(x0 + 640, y0 + 110, 46, 0xFFF8E0, 0.9);
+      for (int k = 0; k < 5; ++k) {  // clouds
+        const int cx = x0 + 90 + 150 * k, cy = y0 + 80 + 37 * (k % 3);
+        p->disc(cx, cy, 26, 0xFFFFFF, 0.8);
+        p->disc(cx + 28, cy + 6, 20, 0xFFFFFF, 0.8);
+        p->disc(cx - 26, cy + 8, 18, 0xFFFFFF, 0.8);
+      }
+      break;
+    case Sky::evening:
+      p->gradient(x0, y0, x0 + 800, y0 + 200, 0x3A3C7A, 0xB46A8A);
+      p->gradient(x0, y0 + 200, x0 + 800, y0 + 420, 0xB46A8A, 0xF8B464);
+      p->disc(x0 + 560, y0 + 360, 54, 0xFFE8A0, 0.95);
+      break;
+    case Sky::night:
+      p->gradient(x0, y0, x0 + 800, y0 + 420, 0x070A22, 0x2A3466);
+      p->stars(x0, y0, x0 + 800, y0 + 380, 1234);
+      p->disc(x0 + 150, y0 + 100, 34, 0xFFF6CC);
+      p->disc(x0 + 164, y0 + 92, 30, 0x0E1430);  // a crescent
+      break;
+  }
+}
+
+u32 ground_colour(Sky s, bool far) {
+  if (s == Sky::day) return far ? 0x7AAA8A : 0x4A8A4A;
+  if (s == Sky::evening) return far ? 0x7A5A78 : 0x4A3A4A;
+  return far ? 0x1A2444 : 0x0E1428;
+}
+
+void paint_hills(Painter* p, int x0, int y0, Sky s, bool bell) {
+  sky(p, x0, y0, s);
+  p->hills(x0, y0, x0 + 800, y0 + 600, y0 + 380, 40, 0.008, 0.3, ground_colour(s, true), ground_colour(s, false));
+  if (bell) {  // the bell tower on the hill
+    const u32 c = s == Sky::night ? 0x202840 : 0x4A3038;
+    for (int y = y0 + 250; y < y0 + 380; ++y) p->gradient(x0 + 380, y, x0 + 420, y + 1, c, c);
+    for (int k = 0; k < 30; ++k) p->gradient(x0 + 370 + k, y0 + 250 - k, x0 + 430 - k, y0 + 251 - k, c, c);
+    p->disc(x0 + 400, y0 + 285, 10, 0xE8C060);
+  }
+  p->hills(x0, y0, x0 + 800, y0 + 600, y0 + 470, 50, 0.011, 2.0, mix(ground_colour(s, false), 0xFFFFFF, 0.1),
+           mix(ground_colour(s, false), 0, 0.4));
+}
+
+void paint_town(Painter* p, int x0, int y0, Sky s) {
+  sky(p, x0, y0, s);
+  p->hills(x0, y0, x0 + 800, y0 + 600, y0 + 360, 30, 0.01, 1.0, ground_colour(s, true), ground_colour(s, true));
+  const u32 far = s == Sky::day ? 0x8A94B0 : s == Sky::evening ? 0x5A4262 : 0x161C36;
+  const u32 near = s == Sky::day ? 0x6A6A84 : s == Sky::evening ? 0x3A2A40 : 0x0C1024;
+  p->town(x0, x0 + 800, y0 + 420, far, s == Sky::night, 7);
+  p->town(x0 - 20, x0 + 800, y0 + 480, near, s != Sky::day, 19);
+  p->gradient(x0, y0 + 480, x0 + 800, y0 + 600, s == Sky::day ? 0xB0A898 : 0x50485A, s == Sky::day ? 0x807868 : 0x282434);
+  for (int x = x0; x < x0 + 800; x += 40)  // the square's paving
+    p->gradient(x, y0 + 480, x + 1, y0 + 600, 0x605848, 0x403830);
+}
+
+void paint_sea(Painter* p, int x0, int y0) {
+  sky(p, x0, y0, Sky::day);
+  p->gradient(x0, y0 + 380, x0 + 800, y0 + 600, 0x4A8AC8, 0x1A4A7A);
+  demo_paint::Random r{99};
+  for (int k = 0; k < 220; ++k) {
+    const int x = x0 + r.below(800), y = y0 + 385 + r.below(210);
+    p->gradient(x, y, x + 6 + r.below(14), y + 1, 0xE8F4FF, 0xE8F4FF);
+  }
+}
+
+// One scene by its picture name (backgrounds, events and recorded scenes).
+void paint_scene(Painter* p, int x0, int y0, const std::string& name) {
+  if (name == "BG001E") paint_hills(p, x0, y0, Sky::evening, false);
+  else if (name == "BG002Na") paint_town(p, x0, y0, Sky::night);
+  else if (name == "BG003E") paint_town(p, x0, y0, Sky::evening);
+  else if (name == "BG004") p->room(x0, y0, x0 + 800, y0 + 600, 0xD8C8A8, 0x5A96DA, 0xCDE6F6, false);
+  else if (name == "BG005") paint_town(p, x0, y0, Sky::day);
+  else if (name == "BG006") paint_hills(p, x0, y0, Sky::day, false);
+  else if (name == "BG007E") paint_hills(p, x0, y0, Sky::evening, true);
+  else if (name == "BG008Na") paint_hills(p, x0, y0, Sky::night, true);
+  else if (name == "BG010") p->room(x0, y0, x0 + 800, y0 + 600, 0x6A6478, 0x070A22, 0x2A3466, true);
+  else if (name == "BG011") paint_sea(p, x0, y0);
+  else if (name == "bgb") p->gradient(x0, y0, x0 + 800, y0 + 600, 0x101020, 0x000000);
+  else paint_hills(p, x0, y0, Sky::day, false);
+}
+
+// A figure: hair, face, eyes, a smile and a dress. smile false: eyes closed (the second pose).
+void paint_figure(Painter* p, int cx, int top, u32 hair, u32 dress, bool eyes_open, bool short_hair) {
+  const u32 skin = 0xF6DCC4;
+  if (!short_hair) p->ellipse(cx, top + 170, 92, 130, hair);  // long hair behind
+  for (int y = top + 250; y < top + 600; ++y) {  // the dress, widening down
+    const int half = 50 + (y - top - 250) * 2 / 5;
+    p->gradient(cx - half, y, cx + half, y + 1, mix(dress, 0xFFFFFF, 0.15), mix(dress, 0, 0.25));
+  }
+  p->ellipse(cx, top + 248, 22, 16, skin);  // the neck
+  p->ellipse(cx, top + 150, 72, 88, skin);
+  p->ellipse(cx, top + 92, 80, 44, hair);  // fringe
+  p->ellipse(cx - 62, top + 130, 16, 50, hair);
+  p->ellipse(cx + 62, top + 130, 16, 50, hair);
+  if (eyes_open) {
+    for (int side : {-1, 1}) {
+      p->ellipse(cx + side * 26, top + 152, 11, 14, 0x3A2A4A);
+      p->ellipse(cx + side * 26, top + 155, 7, 9, mix(hair, 0x4060C0, 0.5));
+      p->ellipse(cx + side * 23, top + 147, 3, 4, 0xFFFFFF);
+    }
+  } else {
+    for (int side : {-1, 1})
+      for (int k = -10; k <= 10; ++k) p->gradient(cx + side * 26 + k, top + 154 - (k * k) / 25, cx + side * 26 + k + 1, top + 157 - (k * k) / 25, 0x3A2A4A, 0x3A2A4A);
+  }
+  for (int side : {-1, 1}) p->disc(cx + side * 42, top + 180, 9, 0xF4A0A0, 0.5);  // blush
+  for (int k = -12; k <= 12; ++k) p->gradient(cx + k, top + 196 + (144 - k * k) / 30, cx + k + 1, top + 199 + (144 - k * k) / 30, 0xB04848, 0xB04848);
+  p->ellipse(cx, top + 262, 16, 8, 0xFFFFFF);  // collar
+}
+
+void paint_character(Painter* p, Canvas* c, const Region& r) {
+  c->fill(r.x0, r.y0, r.x1, r.y1, kKeyColour);
+  const int cx = (r.x0 + r.x1) / 2;
+  if (r.name == "ch_tomas_a")
+    paint_figure(p, cx, r.y0 + 20, 0x5A3A24, 0x3A6A8A, true, true);
+  else
+    paint_figure(p, cx, r.y0 + 20, 0xC8604A, r.name == "ch_lira_b" ? 0x8A5AA0 : 0xD87890, r.name != "ch_lira_b", false);
+  const int w = r.x1 - r.x0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) c->fill(x + w, y, x + w + 1, y + 1, c->at(x, y) == kKeyColour ? 0 : 0xFFFFFF);
+}
+
+// The scene of a picture drawn 160 x 120 at (x, y): painted full size beside and averaged down.
+void paint_thumbnail(Canvas* c, int x, int y, const std::string& scene, bool lit) {
+  std::vector<u32> full(800 * 600);
+  {
+    Painter p(full.data(), 800, 600, 800);
+    paint_scene(&p, 0, 0, scene);
+    if (starts_with(scene, "ev_")) paint_figure(&p, scene == "ev_01" ? 300 : 500, 80, 0xC8604A, 0xD87890, scene == "ev_01", false);
+  }
+  for (int ty = 0; ty < 120; ++ty)
+    for (int tx = 0; tx < 160; ++tx) {
+      u32 sum[3] = {0, 0, 0};
+      for (int dy = 0; dy < 5; ++dy)
+        for (int dx = 0; dx < 5; ++dx) {
+          const u32 v = full[(ty * 5 + dy) * 800 + tx * 5 + dx];
+          sum[0] += v & 0xFF, sum[1] += (v >> 8) & 0xFF, sum[2] += (v >> 16) & 0xFF;
+        }
+      u32 v = (sum[0] / 25) | ((sum[1] / 25) << 8) | ((sum[2] / 25) << 16);
+      if (lit) v = mix(v, 0xFFFFFF, 0.25);
+      c->fill(x + tx, y + ty, x + tx + 1, y + ty + 1, v);
+    }
+  const u32 edge = lit ? 0xFFE8A0 : 0xE0E0F0;
+  c->frame(x, y, x + 160, y + 120, edge);
+  if (lit) c->frame(x + 1, y + 1, x + 159, y + 119, edge);
+}
+
+// The CG names in the order of the gallery (the define file's), and the recorded scenes' pictures.
+const char* const kCgOrder[] = {"ev_01", "ev_02", "BG001E", "BG002Na", "BG003E", "BG004", "BG005",
+                                "BG006", "BG007E", "BG008Na", "BG010", "BG011", "bgb"};
+const char* const kMemoryScenes[] = {"BG005", "BG007E", "BG008Na", "BG003E", "BG004", "BG006", "BG010", "BG011"};
+
+// --- the screens' pages ---------------------------------------------------------------------
+
+// A button drawn in its normal look on a page, at its screen place.
+struct Face {
+  int x0, y0, x1, y1;
+  std::string text;
+};
+
+// A page: a soft painted backdrop, a heading and the normal buttons.
+void paint_page(Painter* p, int x0, int y0, const std::string& heading, Sky s, const std::vector<Face>& faces) {
+  paint_hills(p, x0, y0, s, false);
+  p->rounded(x0 + 6, y0 + 6, x0 + 794, y0 + 594, 16, 0x10142C, 0x1A2040, 0x8090C0, 0.78);
+  p->text(x0 + 28, y0 + 14, heading, 34, 0xFFF0D0, false, kShadow);
+  for (const Face& f : faces) plate(p, x0 + f.x0, y0 + f.y0, x0 + f.x1, y0 + f.y1, f.text, false);
+}
+
+std::vector<Face> save_faces(bool save) {
+  std::vector<Face> f = {{499, 6, 659, 36, save ? "ロード" : "セーブ"}, {671, 6, 783, 36, "戻る"},
+                         {556, 47, 708, 88, "全て削除"}};
+  for (int pg = 0; pg < 10; ++pg) f.push_back({140 + 40 * pg, 59, 180 + 40 * pg, 89, std::to_string(pg + 1)});
+  for (int i = 0; i < 10; ++i) f.push_back({10, 95 + 50 * i, 138, 145 + 50 * i, ""});
+  return f;
+}
+
+std::vector<Face> music_faces() {
+  std::vector<Face> f = {{671, 6, 783, 36, "戻る"}, {556, 47, 708, 88, "停止"}};
+  for (int i = 0; i < 7; ++i)
+    f.push_back({56, 112 + 64 * i, 384, 172 + 64 * i, "0" + std::to_string(i + 1) + "  " + kTrackTitles[i]});
+  return f;
+}
+
+std::vector<Face> config_faces() {
+  std::vector<Face> f = {{671, 6, 783, 36, "戻る"}, {467, 6, 659, 36, "音声設定"}, {391, 47, 543, 88, "標準に戻す"},
+                         {556, 47, 708, 88, "初期化"}, {691, 317, 723, 349, "＋"}, {691, 385, 723, 417, "－"}};
+  const int xs[] = {71, 222}, ys[] = {138, 196, 282, 340};
+  for (int j = 0; j < 8; ++j) f.push_back({xs[j % 2], ys[j / 2], xs[j % 2] + 136, ys[j / 2] + 35, kConfigOptions[j]});
+  return f;
+}
+
+struct Rect4 {
+  int x0, y0, x1, y1;
+};
+
+void paint_config_page(Painter* p, Canvas* c) {
+  paint_page(p, 0, 0, "環境設定", Sky::day, config_faces());
+  p->text(71, 114, "画面モード", 18, 0xE0E8FF, false, kShadow);
+  p->text(71, 172, "演出", 18, 0xE0E8FF, false, kShadow);
+  p->text(71, 258, "スキップ", 18, 0xE0E8FF, false, kShadow);
+  p->text(71, 316, "オートモード", 18, 0xE0E8FF, false, kShadow);
+  p->text(432, 118, "文字の速さ", 18, 0xE0E8FF, false, kShadow);
+  p->text(432, 162, "オートの待ち時間", 18, 0xE0E8FF, false, kShadow);
+  p->text(101, 396, "ウィンドウの濃さ", 18, 0xE0E8FF, false, kShadow);
+  p->text(410, 236, "フォント", 18, 0xE0E8FF, false, kShadow);
+  for (const Rect4& t : {Rect4{432, 141, 794, 160}, Rect4{432, 183, 794, 202}, Rect4{101, 418, 357, 437}})
+    p->rounded(t.x0, t.y0 + 6, t.x1, t.y1 - 6, 3, 0x0A0C1A, 0x303858, 0x8090C0);
+  p->rounded(405, 258, 730, 440, 8, 0x0C1024, 0x141A34, 0x6070A0);
+  // Rows 444 to 599: the sample area's background.
+  p->rounded(20, 446, 780, 592, 14, 0x1A2448, 0x0E1430, 0xA0B0E0);
+  (void)c;
+}
+
+void paint_sound_page(Painter* p) {
+  std::vector<Face> f = {{671, 6, 783, 36, "戻る"}, {467, 6, 659, 36, "システム設定"}};
+  paint_page(p, 0, 0, "音声設定", Sky::evening, f);
+  const char* const channels[] = {"全体", "音楽", "効果音", "環境音", "システム", "声 リラ", "声 トマス", "声 その他", "声 全体"};
+  for (int k = 0; k < 9; ++k) {
+    p->text(40, 96 + 52 * k, channels[k], 18, 0xE0E8FF, false, kShadow);
+    p->rounded(180, 104 + 52 * k, 560, 114 + 52 * k, 3, 0x0A0C1A, 0x303858, 0x8090C0);
+  }
+}
+
+void paint_title(Painter* p) {
+  paint_hills(p, 0, 0, Sky::evening, true);
+  p->stars(0, 0, 800, 180, 555);
+  p->text(590, 64, "ルスクの丘", 68, 0xFFF4D8, true, 0x402040);
+  p->text(590, 150, "～ 鐘の鳴る町の物語 ～", 24, 0xFFE8C0, true, 0x402040);
+  p->text(590, 540, "VELMORA  Ver.1.01", 16, 0xF0E0F0, true, 0x402040);
+  for (int i = 0; i < 9; ++i) {
+    const int x = 357 - 43 * i;
+    p->rounded(x, 365, x + 40, 575, 12, 0x3A4A78, 0x1E2848, kPlateEdge, 0.85);
+    p->vertical(x + 20, 378, kTitleButtons[i], 18, kInk, kShadow);
+  }
+}
+
+void paint_title_lit(Painter* p, int i) {
+  const int x = 320 - 40 * i;
+  p->rounded(x, 810, x + 40, 1020, 12, kLitTop, kLitBottom, kLitEdge);
+  p->vertical(x + 20, 823, kTitleButtons[i], 18, kLitInk, 0xFFFFFFFFu);
+}
+
+// Where a mask's art lies in the sheet, for masks drawn from their art: the staff roll's bands and
+// the end logo (art 800 px to the left of its mask).
+bool mask_from_art(const Sheet& s) { return s.name == "p_endstaff" || s.name == "p_endlogo"; }
+
+const char* const kStaff[] = {"スタッフ", "", "シナリオ", "星野 灯", "", "原画", "藤宮 ことり", "", "背景", "丘野 みどり", "",
+                              "音楽", "鐘ヶ江 響", "", "声の出演", "リラ　春風 るな", "トマス　秋山 陽太", "",
+                              "プログラム", "VELMORA 開発室", "", "スペシャルサンクス", "遊んでくれたあなた", ""};
+
+void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
+  const std::string& n = r.name;
+  const int w = r.x1 - r.x0, h = r.y1 - r.y0;
+  switch (r.kind) {
+    case Kind::background:
+      paint_scene(p, r.x0, r.y0, starts_with(n, "event ") ? n.substr(6) : n);
+      if (starts_with(n, "event ")) paint_figure(p, n == "event ev_01" ? 300 : 500, 80, 0xC8604A, 0xD87890, n == "event ev_01", false);
+      return;
+    case Kind::character:
+      paint_character(p, c, r);
+      return;
+    case Kind::digit_mask: {
+      c->fill(r.x0, r.y0, r.x1, r.y1, 0);
+      const int scale = h / demo_font::kHeight > 0 ? h / demo_font::kHeight : 1;
+      const int x = r.x0 + (w - demo_font::kWidth * scale) / 2;
+      c->text(x > r.x0 ? x : r.x0, r.y0 + (h - demo_font::kHeight * scale) / 2, r.x1, r.y1, n, scale, 0xFFFFFF);
+      return;
+    }
+    case Kind::ring_mask:
+      c->fill(r.x0, r.y0, r.x1, r.y1, 0xFFFFFF);
+      c->fill(r.x0 + 3, r.y0 + 3, r.x1 - 3, r.y1 - 3, 0);
+      return;
+    case Kind::mask:
+      c->fill(r.x0, r.y0, r.x1, r.y1, 0);
+      if (mask_from_art(s)) {
+        for (int y = r.y0; y < r.y1; ++y)
+          for (int x = r.x0; x < r.x1; ++x) {
+            const u32 v = c->at(x - 800, y);
+            const u32 m = std::max({v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF});
+            c->fill(x, y, x + 1, y + 1, m * 0x010101u);
+          }
+      } else if (n == "window mask") {
+        p->rounded(r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4, 18, 0x707070, 0x707070, 0xFFFFFF);
+        p->rounded(r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y0 + 40, 18, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+      } else if (n == "body mask") {
+        p->rounded(r.x0 + 6, r.y0 + 6, r.x1 - 6, r.y1 - 6, 16, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+      } else {
+        const int radius = std::min(std::min(w, h) / 2, 10);
+        p->rounded(r.x0, r.y0, r.x1, r.y1, radius, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+      }
+      return;
+    case Kind::work:
+      c->fill(r.x0, r.y0, r.x1, r.y1, 0x202020);
+      return;
+    case Kind::art:
+    case Kind::hover:
+      break;
+  }
+  const bool lit = r.kind == Kind::hover;
+  if (n == "plogo screen") {
+    p->gradient(r.x0, r.y0, r.x1, r.y1, 0x000000, 0x141A38);
+    p->stars(r.x0, r.y0, r.x1, r.y1, 4242);
+    p->text(400, 240, "VELMORA", 72, 0xFFF4D8, true, 0x303860);
+    p->text(400, 330, "ソフトウェア", 24, 0xC0C8F0, true);
+    return;
+  }
+  if (n == "pwarn screen") {
+    c->fill(r.x0, r.y0, r.x1, r.y1, 0xF8F6F0);
+    p->text(400, 200, "ご注意", 36, 0x402020, true);
+    p->text(400, 270, "この作品はエンジンのデモです。", 22, 0x303030, true, 0xFFFFFFFFu, false);
+    p->text(400, 310, "登場する人物・団体は、すべて架空のものです。", 22, 0x303030, true, 0xFFFFFFFFu, false);
+    return;
+  }
+  if (s.name == "p_menu" && n == "title page") return paint_title(p);
+  if (s.name == "p_menu") return paint_title_lit(p, trailing_number(n));
+  if (n == "p_save page" || n == "p_load page")
+    return paint_page(p, r.x0, r.y0, s.name == "p_save" ? "セーブ" : "ロード", Sky::day, save_faces(s.name == "p_save"));
+  if (n == "p_music page") return paint_page(p, r.x0, r.y0, "音楽鑑賞", Sky::night, music_faces());
+  if (n == "p_config page") return paint_config_page(p, c);
+  if (n == "p_config2 page") return paint_sound_page(p);
+  if (n == "p_cg page" || n == "p_memory page") {
+    std::vector<Face> f = {{671, 6, 783, 36, "戻る"}};
+    paint_page(p, r.x0, r.y0, n == "p_cg page" ? "ＣＧ鑑賞" : "回想", n == "p_cg page" ? Sky::day : Sky::evening, f);
+    p->rounded(50, 130, 752, 542, 12, 0x0A0E22, 0x0A0E22, 0x6070A0);  // flat: empty cells look alike
+    return;
+  }
+  if (n == "p_series page") {
+    std::vector<Face> f = {{671, 6, 783, 36, "戻る"}};
+    paint_page(p, r.x0, r.y0, "シリーズ作品", Sky::night, f);
+    for (int k = 0; k < 6; ++k) p->text(200, 72 + 44 * k, kSeriesTitles[k], 24, kInk, false, kShadow);
+    return;
+  }
+  if (ends_with(n, " page") && w == 800 && h == 600) {  // a series title's page
+    paint_page(p, r.x0, r.y0, "シリーズ作品", Sky::evening, {{671, 6, 783, 36, "戻る"}});
+    return;
+  }
+  if (ends_with(n, " detail 1") || ends_with(n, " detail 2")) {
+    paint_scene(p, r.x0, r.y0, ends_with(n, "1") ? "BG006" : "BG011");
+    p->rounded(r.x0 + 40, r.y0 + 420, r.x1 - 40, r.y1 - 40, 14, 0x10142C, 0x1A2040, 0x8090C0, 0.8);
+    p->text(r.x0 + 400, r.y0 + 450, ends_with(n, "1") ? "物語" : "登場人物", 28, kInk, true, kShadow);
+    return;
+  }
+  if (starts_with(n, "playing ")) {  // the playing mark: green, unlike the hovered form
+    p->rounded(r.x0, r.y0, r.x1, r.y1, 10, 0x8AE0B8, 0x3A9A78, 0xE8FFF4);
+    p->text((r.x0 + r.x1) / 2, r.y0 + 19, caption(s, r), 22, 0x103828, true);
+    return;
+  }
+  if (starts_with(n, "cover ")) {
+    const int k = trailing_number(n) - 1;
+    p->gradient(r.x0, r.y0, r.x1, r.y1, mix(0x4A5A9A, 0xC06A5A, k / 5.0), 0x101020);
+    p->rounded(r.x0 + 10, r.y0 + 10, r.x1 - 10, r.y1 - 10, 8, 0x000000, 0x000000, 0xE0D0B0, 0.0);
+    p->vertical(r.x0 + 100, r.y0 + 40, kSeriesTitles[k], 26, 0xFFF4D8, kShadow);
+    return;
+  }
+  if (starts_with(n, "about ")) {
+    p->rounded(r.x0, r.y0, r.x1, r.y1, 10, 0x1A2040, 0x10142C, 0x8090C0);
+    p->text(r.x0 + 20, r.y0 + 20, kSeriesTitles[(trailing_number(n) - 1) % 6], 26, 0xFFF0D0, false, kShadow);
+    p->text(r.x0 + 20, r.y0 + 70, "小さな町を舞台にした、やさしい物語。", 20, kInk, false, kShadow);
+    return;
+  }
+  if (starts_with(n, "thumb ") || starts_with(n, "hover ")) {
+    const int i = trailing_number(n);
+    const int page = trailing_number(s.name) - 1;
+    std::string scene;
+    if (starts_with(s.name, "p_cgtn")) {
+      const int k = page * 12 + i;
+      if (k < static_cast<int>(sizeof kCgOrder / sizeof kCgOrder[0])) scene = kCgOrder[k];
+    } else {
+      scene = kMemoryScenes[(page * 8 + i) % 8];
+    }
+    if (scene.empty()) {
+      c->fill(r.x0, r.y0, r.x1, r.y1, 0x101424);
+      return;
+    }
+    return paint_thumbnail(c, r.x0, r.y0, scene, lit);
+  }
+  if (starts_with(n, "scene ")) {  // recollection captions
+    p->rounded(r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4, 12, 0x1A2040, 0x10142C, 0x8090C0);
+    const int e = trailing_number(n);
+    const char* const titles[] = {"町の朝", "鐘の丘", "星の夜", "夕暮れの広場", "小さな部屋"};
+    p->text(r.x0 + 24, r.y0 + 20, std::string("回想 ") + std::to_string(e + 1), 22, 0xFFE8B0, false, kShadow);
+    p->text(r.x0 + 24, r.y0 + 60, titles[e % 5], 30, kInk, false, kShadow);
+    return;
+  }
+  if (starts_with(n, "help ")) {
+    const char* const help[] = {"音量を調整します。", "音楽の音量です。", "効果音の音量です。", "環境音の音量です。",
+                                "システム音の音量です。", "リラの声の音量です。", "トマスの声の音量です。",
+                                "その他の声の音量です。", "声全体の音量です。", "テストで音を確かめられます。"};
+    c->fill(r.x0, r.y0, r.x1, r.y1, 0x10142C);
+    p->text(r.x0 + 12, r.y0 + 5, help[trailing_number(n) % 10], 20, kInk, false);
+    return;
+  }
+  if (starts_with(n, "staff ")) {
+    const int b = trailing_number(n);
+    c->fill(r.x0, r.y0, r.x1, r.y1, 0);
+    const char* t = kStaff[b % (sizeof kStaff / sizeof kStaff[0])];
+    const bool head = b + 1 < static_cast<int>(sizeof kStaff / sizeof kStaff[0]) && kStaff[b + 1][0] && (b == 0 || !kStaff[b - 1][0]);
+    p->text((r.x0 + r.x1) / 2, r.y0 + 12, t, head ? 22 : 28, head ? 0xC0C8F0 : 0xFFFFFF, true);
+    return;
+  }
+  if (n == "the end") {
+    c->fill(r.x0, r.y0, r.x1, r.y1, 0);
+    p->text((r.x0 + r.x1) / 2, r.y0 + 20, "ルスクの丘", 56, 0xFFF0D0, true);
+    p->text((r.x0 + r.x1) / 2, r.y0 + 86, "おしまい", 24, 0xE0E0FF, true);
+    return;
+  }
+  if (n == "window") {
+    p->rounded(r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4, 18, 0x283868, 0x141C38, 0xE0E8FF);
+    p->rounded(r.x0 + 8, r.y0 + 8, r.x1 - 8, r.y1 - 8, 15, 0x283868, 0x141C38, 0x8090C0);
+    p->rounded(r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y0 + 40, 18, 0x4A5A98, 0x2A3868, 0xE0E8FF);
+    return;
+  }
+  if (n == "backlog frame") {
+    c->fill(r.x0, r.y0, r.x1, r.y1, 0x0A0E22);
+    p->rounded(r.x0 + 20, r.y0 + 20, r.x1 - 60, r.y1 - 20, 16, 0x1A2248, 0x0E1430, 0xA0B0E0);
+    p->text(r.x0 + 40, r.y0 + 28, "バックログ", 22, 0xFFF0D0, false, kShadow);
+    return;
+  }
+  if (n == "box") {
+    p->rounded(r.x0, r.y0, r.x1, r.y1, 14, 0x2A3A6A, 0x141C38, 0xE0E8FF);
+    return;
+  }
+  if (starts_with(n, "strip")) {
+    const char* const q[] = {"タイトルに戻りますか？", "回想を終わりますか？", "ゲームを終了しますか？", "標準の設定に戻しますか？",
+                             "設定を初期化しますか？", "上書きしますか？", "削除しますか？", "", "全て削除しますか？",
+                             "音量をリセットしますか？"};
+    c->fill(r.x0, r.y0, r.x1, r.y1, 0x1E2A50);
+    p->text((r.x0 + r.x1) / 2, r.y0 + 6, q[trailing_number(n) % 10], 18, kInk, true);
+    return;
+  }
+  if (starts_with(n, "plate")) {
+    if (lit)
+      p->rounded(r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2, 20, kLitTop, kLitBottom, kLitEdge);
+    else
+      p->rounded(r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2, 20, 0x3A4A88, 0x1E2850, kPlateEdge);
+    return;
+  }
+  if (n == "locked") {
+    p->gradient(r.x0, r.y0, r.x1, r.y1, 0x2A2E44, 0x141624);
+    p->text((r.x0 + r.x1) / 2, r.y0 + 46, "？", 28, 0x8088A8, true);
+    return;
+  }
+  if (n == "frame" || n == "frame hover") {
+    c->fill(r.x0, r.y0, r.x1, r.y1, lit ? 0xFFE090 : 0xA0A8D0);
+    return;
+  }
+  if (n == "col") {
+    c->fill(r.x0, r.y0, r.x1, r.y1, 0xFFF0D0);
+    return;
+  }
+  if (s.name == "p_as_icon") {
+    plate(p, r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2, lit ? "スキップ" : "オート", true);
+    return;
+  }
+  if (s.name == "p_message") {  // the window's buttons
+    const char* const b[] = {"ログ", "オート", "スキップ", "セーブ", "ロード", "設定", "Ｑセーブ", "Ｑロード", "閉じる"};
+    plate(p, r.x0, r.y0, r.x1, r.y1, b[trailing_number(n) % 9], lit);
+    return;
+  }
+  if (s.name == "anime_cursor" || s.name == "ef_snow" || s.name == "p_roses" || s.name == "p_rosel") {
+    c->fill(r.x0, r.y0, r.x1, r.y1, 0);
+    const u32 col = s.name == "ef_snow" ? 0xFFFFFF : s.name == "anime_cursor" ? 0xFFE8A0 : 0xF07890;
+    p->disc((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, w / 2 - (trailing_number(n) % 2) - 1, col);
+    return;
+  }
+  if (s.name == "p_save" || s.name == "p_load") {
+    if (starts_with(n, "row")) {
+      p->rounded(r.x0, r.y0, r.x1, r.y1, 8, kLitTop, kLitBottom, kLitEdge, 0.9);
+      return;
+    }
+    if (n == "comment frame") {
+      p->rounded(r.x0, r.y0, r.x1, r.y1, 12, 0x1A2248, 0x0E1430, 0xA0B0E0);
+      return;
+    }
+    if (r.x1 - r.x0 == 12) {  // the digits' colour patch
+      c->fill(r.x0, r.y0, r.x1, r.y1, 0xFFF0D0);
+      return;
+    }
+  }
+  if (s.name == "p_config" && r.x0 >= 744) {  // the knob
+    p->rounded(r.x0, r.y0, r.x1, r.y1, 3, lit ? kLitTop : 0xE8ECFF, lit ? kLitBottom : 0xA0A8C8, 0xFFFFFF);
+    return;
+  }
+  plate(p, r.x0, r.y0, r.x1, r.y1, caption(s, r), lit || starts_with(n, "c") || starts_with(n, "playing"));
+}
+
+void paint_sheet(Canvas* c, Painter* p, const Sheet& s) {
+  c->fill(0, 0, s.width, s.height, 0);
+  for (const Region& r : s.regions) paint_region(p, c, s, r);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The sounds
 
 struct Sound {
@@ -640,7 +1216,12 @@ int generate(const std::string& game, const char* frames_path) {
     u32* pixels = static_cast<u32*>(surface->lock());
     if (!pixels) return fail("cannot lock the surface of " + s.name);
     Canvas canvas(pixels, s.width, s.height, surface->pitch());
-    draw_sheet(&canvas, s);
+    if (g_labels) {
+      draw_sheet(&canvas, s);
+    } else {
+      Painter painter(pixels, s.width, s.height, surface->pitch());
+      paint_sheet(&canvas, &painter, s);
+    }
     surface->unlock();
     const std::string path = game + "/cg/" + s.name + ".kzx";
     if (const StatusCode st = codec.save_file(path.c_str(), surface); st != status::kOk)
@@ -832,10 +1413,15 @@ int check(const std::string& game) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return check(argv[2]);
+  if (argc >= 2 && std::strcmp(argv[1], "--labels") == 0) {
+    g_labels = true;
+    --argc;
+    ++argv;
+  }
   if (argc == 2 || argc == 3) {
     if (argv[1][0] == '-') return 2;
     return generate(argv[1], argc == 3 ? argv[2] : nullptr);
   }
-  std::fprintf(stderr, "usage: make_demo_assets <game folder> [<frames.rgb>]\n       make_demo_assets --check <game folder>\n");
+  std::fprintf(stderr, "usage: make_demo_assets [--labels] <game folder> [<frames.rgb>]\n       make_demo_assets --check <game folder>\n");
   return 2;
 }
