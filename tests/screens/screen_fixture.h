@@ -81,7 +81,7 @@ class FakeHost : public QuietScreenHost {
   Scene* get_scene(int i) override { return i >= 0 && i < 14 ? table[i] : nullptr; }
   DisplayDevice* display() override { return &device; }
   RasterSurface* screen() override { return device.screen_surface(); }
-  int text_antialias() override { return 1; }
+  int text_antialias() override { return antialias; }
   int load_image(Surface* s, const char* name) override {
     auto* r = static_cast<RasterSurface*>(s);
     std::string n = name;
@@ -163,6 +163,7 @@ class FakeHost : public QuietScreenHost {
   int wait_flag = 0;
   int movie = 0, movie_stops = 0, voice = 0, ambient = 0, voice_stops = 0;
   int runs = 0, saves = 0, replay = 0, unread = 0, fullscreen_calls = 0;
+  int antialias = 1;
 };
 
 // The globals a game screen works with, put back into their start state around each test.
