@@ -53,6 +53,18 @@ expect_reads 1 1 "after a key during the opening movie"
 # Every later run ends the movie with a click first.
 movie="$(click 600 400 300)"
 
+# Message 0 (14 glyphs) appears glyph by glyph at the settings' 20 ms per glyph (each glyph waits for
+# the first main-loop pass after its deadline, so the whole line takes a little over 13 x 20 ms),
+# and a click completes it at once. The ink is measured on the text lines below the buttons.
+ink() { convert "$GAME/$1" -crop 770x100+20+478 -format '%[fx:mean]' info:; }
+fresh; run "$movie" "660 screenshot r1.png" "700 screenshot r2.png" "830 screenshot r3.png" \
+  "1100 screenshot r4.png" "1200 screenshot r5.png" "1300 close"
+a=$(ink r1.png); b=$(ink r2.png); c=$(ink r3.png); d=$(ink r4.png); e=$(ink r5.png)
+awk -v a="$a" -v b="$b" -v c="$c" -v d="$d" -v e="$e" 'BEGIN { exit !(0 < a && a < b && b < c && c < d && d == e) }' \
+  || fail "the reveal does not grow glyph by glyph to the whole message ($a $b $c $d $e)"
+fresh; run "$movie" "$(click 700 400 300)" "760 screenshot c1.png" "1300 close"
+[ "$(ink c1.png)" = "$e" ] || fail "a click does not complete the message ($(ink c1.png), whole $e)"
+
 # Clicks from message 0 to the open menu: into the Sleep, into the KeyWait, out of it, and over
 # messages 2 and 3.
 to_menu=("$movie" "$(click 1000 400 300)" "$(click 2000 400 300)" "$(click 2500 400 300)"
