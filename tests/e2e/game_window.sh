@@ -24,24 +24,38 @@ shot() { DISPLAY=$D import -window "$win" "$GAME/$1"; [ -s "$GAME/$1" ] || fail 
 # Input goes to the focused window only (the engine reads no code while it is inactive).
 DISPLAY=$D xdotool windowactivate --sync "$win" 2>/dev/null || DISPLAY=$D xdotool windowfocus --sync "$win"
 DISPLAY=$D xdotool mousemove --window "$win" 400 300
-sleep 2.5  # the demo's 2-second opening movie ends by itself
-shot first.png
-# Into the 500 ms Sleep, into the key wait, out of it with Return, over messages 2 and 3. Each
-# press is released a moment later, as a hand does: a release in the same pass as its press clears
-# the code before the screen reads it.
-for action in click click key click click; do
-  if [ $action = key ]; then
+# The demo's 2-second opening movie ends by itself; then message 0 is revealed on a black scene.
+ink() { convert "$GAME/$1" -crop 770x100+20+478 -format '%[fx:mean]' info:; }
+ended=""
+for _ in $(seq 40); do
+  sleep 0.5; shot first.png
+  if [ "$(px first.png 600 110)" = "#000000" ] && awk -v m="$(ink first.png)" 'BEGIN { exit !(m > 0) }'; then
+    ended=1; break
+  fi
+done
+[ -n "$ended" ] || fail "the opening movie did not end with message 0 on screen"
+sleep 1  # the reveal of message 0 is over: the next click advances instead of completing it
+press() { # click | key: released a moment later, as a hand does (a release in the same main-loop
+          # pass as its press clears the code before the screen reads it)
+  if [ "$1" = key ]; then
     DISPLAY=$D xdotool keydown Return; sleep 0.1; DISPLAY=$D xdotool keyup Return
   else
     DISPLAY=$D xdotool mousedown 1; sleep 0.1; DISPLAY=$D xdotool mouseup 1
   fi
-  sleep 0.7
+}
+# Into the 500 ms Sleep, into the key wait, out of it with Return, over messages 2 and 3.
+for action in click click key click click; do press $action; sleep 0.8; done
+menu=""
+for _ in $(seq 20); do
+  shot menu.png
+  [ "$(px menu.png 600 110)" != "#000000" ] && { menu=1; break; }
+  sleep 0.5
 done
-shot menu.png
-[ "$(px first.png 600 110)" = "#000000" ] || fail "a plate before the menu opened"
+[ -n "$menu" ] || fail "the choice menu did not open"
 for y in 110 210 310; do
   [ "$(px menu.png 600 $y)" != "#000000" ] || fail "menu.png: no plate at y $y"
 done
+[ "$(px menu.png 600 180)" = "#000000" ] || fail "menu.png: something between the plates"
 DISPLAY=$D wmctrl -c "VELMORA"
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the window did not close"
