@@ -121,6 +121,18 @@ expect_reads 2 10 "auto before its deadline"
 fresh; run "$movie" "$(key 1000 65)" "3520 close"
 expect_reads 2 11 "auto after its deadline"
 
+# The backlog view over four messages: Up opens it, a second Up scrolls one entry older, a third
+# changes nothing (the oldest entries are on screen), Right closes it onto the reading screen.
+rows() { convert "$GAME/$1" -crop 700x400+40+100 -format '%[fx:mean]' info:; }
+fresh; run "${to_menu[@]:0:5}" "3300 screenshot read.png" "$(key 3400 38)" "3800 screenshot b1.png" \
+  "$(key 3900 38)" "4300 screenshot b2.png" "$(key 4400 38)" "4800 screenshot b3.png" "$(key 4900 39)" \
+  "5400 screenshot b4.png" "5500 close"
+[ "$(px b1.png 400 560)" != "$(px read.png 400 560)" ] || fail "the backlog view did not open"
+[ "$(rows b1.png)" != "$(rows b2.png)" ] || fail "the backlog did not scroll older"
+[ "$(rows b2.png)" = "$(rows b3.png)" ] || fail "the backlog scrolled past its oldest entries"
+[ "$(ink b4.png)" = "$(ink read.png)" ] && [ "$(px b4.png 400 300)" = "$black" ] \
+  || fail "closing the backlog did not bring the reading screen back"
+
 # The quit box dims the screen; "no" keeps the game running, "yes" ends it before the script does.
 fresh; run "${to_menu[@]}" "3900 screenshot menu.png" "$(key 4000 27)" "4300 screenshot quit.png" \
   "$(key 4400 39)" "$(key 4600 39)" "$(key 4800 13)" "5100 close"
