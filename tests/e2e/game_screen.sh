@@ -65,6 +65,14 @@ awk -v a="$a" -v b="$b" -v c="$c" -v d="$d" -v e="$e" 'BEGIN { exit !(0 < a && a
 fresh; run "$movie" "$(click 700 400 300)" "760 screenshot c1.png" "1300 close"
 [ "$(ink c1.png)" = "$e" ] || fail "a click does not complete the message ($(ink c1.png), whole $e)"
 
+# A right click hides the window; the next click only shows it again.
+rclick() { printf '%s button_down right 400 300\n%s button_up right 400 300\n' "$1" "$(($1 + 50))"; }
+fresh; run "$movie" "$(rclick 1000)" "1300 screenshot h1.png" "$(click 1500 400 300)" "1800 screenshot h2.png" \
+  "2000 close"
+[ "$(ink h1.png)" = 0 ] || fail "the right click did not hide the window"
+awk -v m="$(ink h2.png)" 'BEGIN { exit !(m > 0) }' || fail "the click did not show the window again"
+expect_reads 2 10 "the click that shows the window"
+
 # Clicks from message 0 to the open menu: into the Sleep, into the KeyWait, out of it, and over
 # messages 2 and 3.
 to_menu=("$movie" "$(click 1000 400 300)" "$(click 2000 400 300)" "$(click 2500 400 300)"
