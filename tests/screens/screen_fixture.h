@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "graphics/display_device.h"
 #include "graphics/raster_surface.h"
+#include "graphics/surface_test_support.h"
 #include "screens/game_scene.h"
 #include "screens/screen_host.h"
 #include "screens/select_menu.h"
@@ -60,12 +61,7 @@ inline constexpr u32 kPlateNormal = 0x101080, kPlateHovered = 0x801010, kPlateBl
 class FakeHost : public QuietScreenHost {
  public:
   FakeHost() {
-    DisplayDescriptor d;
-    d.size = kDisplayDescriptorSize;
-    d.width = 800;
-    d.height = 600;
-    d.depth = 24;
-    d.window = 1;
+    DisplayDescriptor d = surface_test::descriptor(800, 600, 24);
     init_status = device.init(&d);
     device.set_presenter(&presenter);
     work = device.create_raster_surface(surface_kind::kHeap);
