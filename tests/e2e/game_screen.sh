@@ -65,6 +65,10 @@ awk -v a="$a" -v b="$b" -v c="$c" -v d="$d" -v e="$e" 'BEGIN { exit !(0 < a && a
 fresh; run "$movie" "$(click 700 400 300)" "760 screenshot c1.png" "1300 close"
 [ "$(ink c1.png)" = "$e" ] || fail "a click does not complete the message ($(ink c1.png), whole $e)"
 
+# Text speed 1 in the settings: the whole message at once.
+fresh; "$PROBE" --seed "$GAME" i32 140 1; run "$movie" "700 screenshot s1.png" "800 close"
+[ "$(ink s1.png)" = "$e" ] || fail "text speed 1 did not show message 0 whole ($(ink s1.png), whole $e)"
+
 # A right click hides the window; the next click only shows it again.
 rclick() { printf '%s button_down right 400 300\n%s button_up right 400 300\n' "$1" "$(($1 + 50))"; }
 fresh; run "$movie" "$(rclick 1000)" "1300 screenshot h1.png" "$(click 1500 400 300)" "1800 screenshot h2.png" \
@@ -121,6 +125,9 @@ skip=("$movie" "$(key 1000 80)" "$(click 1800 400 300)" "$(key 2500 80)" "3200 s
 fresh; run "${skip[@]}"
 expect_no_menu skip.png
 cp "$GAME/read_to_case1.dat" "$GAME/rusk_system.dat"; run "${skip[@]}"
+expect_menu skip.png
+# With the settings' skip-unread option the same keys skip the unread messages too.
+fresh; "$PROBE" --seed "$GAME" byte 34 1; run "${skip[@]}"
 expect_menu skip.png
 
 # Auto mode: message 0 waits the settings' 50 x 40 ms once complete, then the Sleep's 500 ms.
