@@ -109,6 +109,15 @@ expect_menu menu.png
 expect_reads 8 11111000 "after case 1"
 cp "$GAME/rusk_system.dat" "$GAME/read_to_case1.dat"
 
+# Message 6 (case 1) holds a click-wait mark: the reveal stops behind the glyph after it until a
+# click, which resumes the reveal instead of advancing.
+fresh; run "${to_menu[@]}" "4400 move 400 130" "$(click 4600 400 130)" "$(click 5000 400 300)" \
+  "$(click 5400 400 300)" "5800 screenshot p1.png" "6200 screenshot p2.png" "$(click 6300 400 300)" \
+  "6800 screenshot p3.png" "7000 close"
+[ "$(ink p1.png)" = "$(ink p2.png)" ] || fail "the reveal did not stop at the click-wait mark"
+awk -v a="$(ink p2.png)" -v b="$(ink p3.png)" 'BEGIN { exit !(a > 0 && a < b) }' || fail "the click did not resume the reveal"
+expect_reads 8 11111110 "the click at the mark"
+
 # The keyboard: Down twice from no selection reaches the second choice, Enter takes case 2.
 fresh; run "${to_menu[@]}" "$(key 4000 40)" "$(key 4200 40)" "$(key 4400 13)" "4800 close"
 [ "$("$PROBE" "$GAME/rusk_system.dat" system_flag 10)" = 0 ] || fail "the keyboard took case 1"
