@@ -19,10 +19,15 @@ constexpr Rect kYesLit{72, 260, 144, 294};
 constexpr Rect kNoLit{72, 294, 144, 328};
 constexpr u32 kDarken = 0x88888888;
 
-void set_region(InputManager& input, int id, const Rect& r) {
-  input.set_region(id, r.left, r.top, r.width(), r.height());
-}
 }  // namespace
+
+void register_controls(InputManager& input, const MenuControl* controls, int count) {
+  input.deactivate_all();
+  for (int i = 0; i < count; ++i) {
+    const Rect& r = controls[i].rect;
+    input.set_region(controls[i].id, r.left, r.top, r.width(), r.height());
+  }
+}
 
 int display_mode_key(ScreenHost& host, int code) {
   if (code == kKeyF) {
@@ -67,9 +72,8 @@ void YesNoBox::open(RasterSurface* screen, RasterSurface* sheet, int strip_y, In
     Rect drawn{kBoxX, kBoxY, kBoxX + kBox.width(), kBoxY + kBox.height()};
     sheet->blit(kKeptX, 0, screen, &drawn);
   }
-  input.deactivate_all();
-  set_region(input, yes_id, kYesRegion);
-  set_region(input, no_id, kNoRegion);
+  const MenuControl buttons[] = {{yes_id, kYesRegion}, {no_id, kNoRegion}};
+  register_controls(input, buttons, 2);
 }
 
 void YesNoBox::draw_hover(RasterSurface* screen, RasterSurface* sheet, int hovered) const {

@@ -51,12 +51,15 @@ inline u32 pixel(RasterSurface* s, int x, int y) {
 }
 
 // The pixel word a COLORREF argument of the raster operations becomes.
-inline u32 word(u32 colorref) { return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF); }
+inline u32 word(u32 colorref) {
+  return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+}
 
 // Colours of the fixture sheets, one per band, so that every copy can be traced to its source.
 inline constexpr u32 kBoxColour = 0x203040, kStripColour = 0x405060, kYesLit = 0x00FF00, kNoLit = 0xFF0000,
                      kMaskFull = 0xFFFFFF;
-inline constexpr u32 kPlateNormal = 0x101080, kPlateHovered = 0x801010, kPlateBlended = 0x108010, kMaskHalf = 0x808080;
+inline constexpr u32 kPlateNormal = 0x101080, kPlateHovered = 0x801010, kPlateBlended = 0x108010,
+                     kMaskHalf = 0x808080;
 
 class FakeHost : public QuietScreenHost {
  public:
@@ -95,8 +98,8 @@ class FakeHost : public QuietScreenHost {
     }
     if (n == "p_select") {
       r->create(586, 280);
-      Rect normal{0, 0, 586, 56}, hovered{0, 56, 586, 112}, masks{0, 112, 586, 224}, blended{0, 168, 586, 224},
-          blended_mask{0, 224, 586, 280};
+      Rect normal{0, 0, 586, 56}, hovered{0, 56, 586, 112}, masks{0, 112, 586, 224},
+          blended{0, 168, 586, 224}, blended_mask{0, 224, 586, 280};
       r->fill_rect(kPlateNormal, &normal);
       r->fill_rect(kPlateHovered, &hovered);
       r->fill_rect(kMaskHalf, &masks);
