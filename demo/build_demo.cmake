@@ -60,9 +60,17 @@ execute_process(
   COMMAND ${CMAKE_COMMAND} -E env VELMORA_HEADLESS=- ASAN_OPTIONS=detect_leaks=0 XDG_RUNTIME_DIR=${STAGE}/.run
           ./${engine_name} 2
   WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE r OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# The pack's sounds that only the screens play (the configuration screen's tests, the menu
+# effects) are reported as not used by the scenario; every other line of the log is a fault.
 if(EXISTS ${STAGE}/compile.log)
   execute_process(COMMAND ${ICONV} -f CP932 -t UTF-8 ${STAGE}/compile.log OUTPUT_VARIABLE log)
-  message(FATAL_ERROR "build_demo: the demo scenario did not compile cleanly:\n${log}\n${err}")
+  string(REPLACE "\r" "" rest "${log}")
+  string(REGEX REPLACE "PACK\\. wavファイル「[^」\n]*」は、スクリプト内で使用されていません。" "" rest "${rest}")
+  string(REGEX REPLACE "\\*\\*\\* [^\n]* \\*\\*\\*" "" rest "${rest}")
+  string(STRIP "${rest}" rest)
+  if(NOT rest STREQUAL "")
+    message(FATAL_ERROR "build_demo: the demo scenario did not compile cleanly:\n${log}\n${err}")
+  endif()
 endif()
 if(NOT EXISTS ${STAGE}/rusk_sce.dat)
   message(FATAL_ERROR "build_demo: no rusk_sce.dat was written (exit ${r}):\n${out}\n${err}")

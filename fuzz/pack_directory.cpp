@@ -3,40 +3,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/file.h"
 #include "core/pack_archive.h"
-#include "platform/file.h"
+#include "input_file.h"
 
 namespace {
 
-const std::string& input_path() {
-  // One file per run: several fuzzing runs may share the machine.
-  static const std::string path =
-      (std::filesystem::temp_directory_path() /
-       ("pack_directory_fuzz_input_" + std::to_string(std::random_device{}()) + ".pck"))
-          .string();
-  // Removed when the run ends.
-  static const struct Cleanup {
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove(path, ec);
-    }
-  } cleanup;
-  return path;
-}
+const std::string& input_path() { return fuzz_support::input_path("pack_directory", ".pck"); }
 
 bool write_input(const uint8_t* data, size_t size) {
-  plat::NativeFile* f = plat::file_open(input_path(), plat::FileOpen::CreateWrite);
-  if (f == nullptr) return false;
-  std::uint32_t moved = 0;
-  const bool ok = size == 0 || plat::file_write(f, data, static_cast<std::uint32_t>(size), &moved);
-  plat::file_close(f);
-  return ok && moved == size;
+  return fuzz_support::write_input(input_path(), data, size);
 }
 
 // Capitals for the single-byte letters; the second byte of a two-byte character stays as it is.

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     compiled::ParsedImage parsed;
     if (compiled::parse_image(im.data(), static_cast<u32>(im.size()), &parsed) != status::kOk)
       __builtin_trap();
-    if (parsed.texts != s.texts()) __builtin_trap();
+    if (parsed.texts != s.compiler().texts()) __builtin_trap();
   }
   return 0;
 }

@@ -7,6 +7,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libsdl2-dev libogg-dev libvorbis-dev
+  sound-theme-freedesktop
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   libpixman-1-dev xvfb openbox xdotool wmctrl imagemagick
 )

@@ -6,8 +6,9 @@
 //                     labelled with its number and name; masks are grey shapes on black; the
 //                     backgrounds, character pictures (on the 0xFF00FF key) and event pictures
 //       voice/        rusk_wave.pck with the voices and sound effects as ".eog" entries (RIFF WAVE
-//                     PCM), and the scenario's own sounds as loose ".wav" files as well
-//       bgm/NN.eog    short Ogg Vorbis tracks
+//                     PCM); one sound effect of the scenario lies only loose, as a ".wav" file,
+//                     so that the game shows the voice folder's part of the lookup
+//       bgm/NN.eog    short Ogg Vorbis tracks (00 the silent track)
 //       frames.rgb    when named: raw 24-bit frames (red, green, blue) of the opening movie,
 //                     kMovieFrames of kMovieWidth x kMovieHeight, for an encoder to turn into a
 //                     movie at 25 frames a second
@@ -22,14 +23,13 @@
 #include <string>
 #include <vector>
 
-#include <vorbis/vorbisenc.h>
-
 #include "core/file.h"
 #include "core/pack_archive.h"
 #include "demo_font.h"
 #include "graphics/display_device.h"
 #include "graphics/image_codec.h"
 #include "graphics/surface.h"
+#include "vorbis_encoder.h"
 #include "wave_writer.h"
 
 namespace {
@@ -478,16 +478,16 @@ void draw_sheet(Canvas* c, const Sheet& s) {
 
 struct Sound {
   const char* name;
-  bool scenario;  // used by the demo's scenario (also written loose for the compiler's check)
+  bool loose;  // written as a loose ".wav" file of the voice folder instead of a pack entry
   std::vector<demo_sound::Note> notes;
 };
 
 std::vector<Sound> sounds() {
   return {
-      {"w001001a", true, {{523.25, 120}, {659.25, 120}, {783.99, 200}}},
-      {"w001002a", true, {{659.25, 150}, {587.33, 150}, {523.25, 250}}},
-      {"w001003b", true, {{196.00, 160}, {246.94, 160}, {293.66, 240}}},
-      {"se_bell", true, {{1046.5, 400}}},
+      {"w001001a", false, {{523.25, 120}, {659.25, 120}, {783.99, 200}}},
+      {"w001002a", false, {{659.25, 150}, {587.33, 150}, {523.25, 250}}},
+      {"w001003b", false, {{196.00, 160}, {246.94, 160}, {293.66, 240}}},
+      {"se_bell", false, {{1046.5, 400}}},
       {"se_step", true, {{110.0, 60}, {0, 90}, {110.0, 60}}},
       {"mx_se", false, {{880.0, 150}}},
       {"mx_wbgv", false, {{440.0, 300}}},
@@ -508,6 +508,7 @@ struct Track {
 std::vector<Track> tracks() {
   const double C = 261.63, D = 293.66, E = 329.63, F = 349.23, G = 392.00, A = 440.00, B = 493.88;
   return {
+      {"00", {{0, 5000}}},  // the silent track, started at start-up
       {"01", {{C, 250}, {E, 250}, {G, 250}, {E, 250}, {C, 500}}},
       {"02", {{A, 250}, {G, 250}, {F, 250}, {E, 250}, {D, 500}}},
       {"03", {{E, 250}, {E, 250}, {F, 250}, {G, 250}, {G, 500}}},
@@ -529,63 +530,8 @@ bool write_bytes(const std::string& path, const void* data, size_t size) {
 // Mono Ogg Vorbis of the samples, quality 0.1 (the tracks are plain tones; a fixed serial number
 // keeps the file the same from build to build).
 bool encode_vorbis(const std::vector<i16>& samples, std::vector<u8>* out) {
-  vorbis_info vi;
-  vorbis_comment vc;
-  vorbis_dsp_state vd;
-  vorbis_block vb;
-  ogg_stream_state os;
-  vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, 1, kSoundRate, 0.1f) != 0) {
-    vorbis_info_clear(&vi);
-    return false;
-  }
-  vorbis_comment_init(&vc);
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_init(&os, 0x56454C4D);
-  auto put_page = [out](const ogg_page& pg) {
-    out->insert(out->end(), pg.header, pg.header + pg.header_len);
-    out->insert(out->end(), pg.body, pg.body + pg.body_len);
-  };
-  ogg_packet h, hc, hcode;
-  vorbis_analysis_headerout(&vd, &vc, &h, &hc, &hcode);
-  ogg_stream_packetin(&os, &h);
-  ogg_stream_packetin(&os, &hc);
-  ogg_stream_packetin(&os, &hcode);
-  ogg_page pg;
-  while (ogg_stream_flush(&os, &pg) != 0) put_page(pg);
-
-  size_t at = 0;
-  bool eos = false;
-  while (!eos) {
-    const size_t n = samples.size() - at < 1024 ? samples.size() - at : 1024;
-    if (n == 0) {
-      vorbis_analysis_wrote(&vd, 0);
-    } else {
-      float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-      for (size_t i = 0; i < n; ++i) buf[0][i] = samples[at + i] / 32768.0f;
-      vorbis_analysis_wrote(&vd, static_cast<int>(n));
-      at += n;
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet op;
-      while (vorbis_bitrate_flushpacket(&vd, &op)) {
-        ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &pg) != 0) {
-          put_page(pg);
-          if (ogg_page_eos(&pg)) eos = true;
-        }
-      }
-    }
-  }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return !out->empty();
+  return vorbis_encoder::encode(samples.data(), samples.size(), 1, kSoundRate, 0.1f, 0x56454C4D, out) &&
+         !out->empty();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -653,10 +599,12 @@ int generate(const std::string& game, const char* frames_path) {
     MemoryFile& m = entries[k++];
     if (wave.empty() || m.alloc(static_cast<u32>(wave.size())) != status::kOk) return fail(std::string("no sound ") + s.name);
     std::memcpy(m.data(), wave.data(), wave.size());
-    if (pack.add_memory_entry((std::string(s.name) + ".eog").c_str(), &m) != status::kOk)
+    if (s.loose) {
+      if (!write_bytes(game + "/voice/" + s.name + ".wav", wave.data(), wave.size()))
+        return fail(std::string("cannot write the voice ") + s.name);
+    } else if (pack.add_memory_entry((std::string(s.name) + ".eog").c_str(), &m) != status::kOk) {
       return fail(std::string("cannot add ") + s.name + " to the pack");
-    if (s.scenario && !write_bytes(game + "/voice/" + s.name + ".wav", wave.data(), wave.size()))
-      return fail(std::string("cannot write the voice ") + s.name);
+    }
   }
   const std::string pack_path = game + "/voice/rusk_wave.pck";
   if (const StatusCode st = pack.write_all(pack_path.c_str()); st != status::kOk)
@@ -725,15 +673,20 @@ int check(const std::string& game) {
     ++bad;
   } else {
     for (const Sound& s : sounds()) {
-      const std::string name = std::string(s.name) + ".eog";
+      const std::string name = s.loose ? game + "/voice/" + s.name + ".wav" : std::string(s.name) + ".eog";
       MemoryFile m;
-      if (pack.load_entry(name.c_str(), &m) != status::kOk || m.buffer_size() < demo_sound::kWaveHeaderBytes ||
+      const StatusCode st = s.loose ? m.load_file(name.c_str(), 0) : pack.load_entry(name.c_str(), &m);
+      if (st != status::kOk || m.buffer_size() < demo_sound::kWaveHeaderBytes ||
           std::memcmp(m.data(), "RIFF", 4) != 0 || std::memcmp(m.data() + 8, "WAVEfmt ", 8) != 0) {
-        std::fprintf(stderr, "make_demo_assets: pack entry %s missing or not RIFF WAVE\n", name.c_str());
+        std::fprintf(stderr, "make_demo_assets: %s %s missing or not RIFF WAVE\n",
+                     s.loose ? "file" : "pack entry", name.c_str());
         ++bad;
         continue;
       }
-      std::printf("voice %s %u\n", name.c_str(), m.buffer_size());
+      if (s.loose)
+        std::printf("loose voice %s.wav %u\n", s.name, m.buffer_size());
+      else
+        std::printf("voice %s %u\n", name.c_str(), m.buffer_size());
     }
   }
 

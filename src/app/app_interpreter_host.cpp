@@ -78,7 +78,7 @@ void AppInterpreterHost::open_select(int count, const char* const* texts) {
 // the message window's other settings, events and the save commands belong to classes that do not
 // carry them out yet.
 void AppInterpreterHost::command(u8 opcode, const Operands& ops, int scan) {
-  if (!scan && perform_movie_command(opcode, ops)) return;
+  if (!scan && (perform_sound_command(opcode, ops) || perform_movie_command(opcode, ops))) return;
   const u32 first = ops.count > 0 ? ops.op[0].value : 0;
   switch (static_cast<Op>(opcode)) {
     case Op::kFontSize:

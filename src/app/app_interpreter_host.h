@@ -30,3 +30,6 @@ class AppInterpreterHost : public InterpreterHost {
 // The script's movie instructions (PlayCutMovie, PlayCutMovieLoop, PlayMovieRateSet,
 // PlayMoviePause, ReleaseMovie: 0x6F..0x73); false for any other opcode.
 bool perform_movie_command(u8 opcode, const Operands& ops);
+// The script's music and sound instructions (MusicPlay .. SoundEffectPitchDefault: 0x5A..0x63,
+// and SoundEffectPlayLoopStopABCDALL: 0x7C); false for any other opcode.
+bool perform_sound_command(u8 opcode, const Operands& ops);

@@ -62,7 +62,11 @@ i32 movie_volume() {
 
 }  // namespace
 
-void Application::init_movies() { movie_player.init(window); }
+void Application::init_movies() {
+  // A movie's sound plays in the game's mixer; without a started sound device movies are silent.
+  if (sound_manager.is_initialised()) movie_player.set_audio_device(&sound_manager.audio_device());
+  movie_player.init(window);
+}
 
 int Application::play_movie(const char* name, const Rect* rect, int slot) {
   int result = MoviePlayer::kFailed;

@@ -30,9 +30,10 @@ void AppScreenHost::release_scene_movie() { g_app.release_scene_movie(); }
 void AppScreenHost::end_scene_movie() { g_app.end_scene_movie(); }
 void AppScreenHost::feed_bgm() { g_app.feed_bgm(); }
 void AppScreenHost::stop_voice() { g_app.stop_voice(); }
-// The sound manager opens no channel yet: nothing plays, and there is no level to set.
-int AppScreenHost::is_playing(int) { return 0; }
-void AppScreenHost::set_channel_volume(int, int) {}
+int AppScreenHost::is_playing(int handle) { return g_app.sound_manager.is_playing(static_cast<SoundHandle>(handle)); }
+void AppScreenHost::set_channel_volume(int handle, int level) {
+  g_app.set_channel_volume(static_cast<u32>(handle), level, nullptr);
+}
 
 void AppScreenHost::run_script() { g_scenario.run(0); }
 void AppScreenHost::run_to_case(int n) { g_scenario.run_to_case(static_cast<u32>(n)); }

@@ -82,6 +82,8 @@ int Application::init(int inst, int prev, const char* cmd, int show) {
 void Application::release() {
   heap::release(command_line);
   command_line = nullptr;
+  // Channels, stream timers and the audio device go before the platform does.
+  sound_manager.release();
   if (display) {
     for (auto*& w : work_surfaces) {
       if (w) display->destroy_surface(w);

@@ -2,6 +2,8 @@
 // surface and three work surfaces, the table of the 14 screens with the current index, and the
 // members of the sound and movie front end. GUI thread only.
 #pragma once
+#include <string>
+
 #include "core/pack_archive.h"
 #include "core/rect.h"
 #include "core/scene.h"
@@ -52,24 +54,54 @@ class Application {
   void end_scene_movie();
 
   // The sound and movie front end (the music stream, voices, sound effects, ambient loops, movies).
+  // The voice pack beside the program (else on the data disc) and the sound device.
   void open_voice_pack();
-  void start_silent_bgm();
-  void start_pending_bgm();
-  void stop_bgm();
-  void fade_out_bgm(int seconds);
-  void play_voice(const char* name);
+  // 1 when the voice `name` is found (the voice channel then holds it, nothing plays), else 0.
+  int voice_exists(const char* name);
+  // Loads `name` into the channel of `handle` by the lookup chain: the pack entry name + ".eog"
+  // (or, without a voice pack, the voice folder's name + ".wav"), then the voice folder's
+  // name + ".eog" and name + ".wav", and for an ambient loop last the bare name + ".wav" (each try
+  // as a pack entry first, then as a file). Answers the number of the try that loaded, 0 when none
+  // did (the channel is then left empty). A name the scenario may not use counts as not found.
+  int load_sound(u32 handle, const char* name, bool ambient);
+
+  // Voices (channel 1) and the configuration screen's test voice (channel 80); a voice whose
+  // group is off or muted is not played (and does not stop the one playing).
+  bool voice_allowed(const char* name) const;
+  int voice_level(const char* name) const;
+  void play_voice(const char* name, int loop = 0);
   void stop_voice();
-  void play_bgm(int track, int loop);
+  void play_test_voice(const char* name);
+  void stop_test_voice();
+  // Sound effects: once on channel 3, looping on channel 4.
   void play_se(const char* name, int loop);
   void stop_se_a();
   void stop_se_b();
+  // Ambient loops on the twelve channels 5..16 (handles 0x50000..0x100000).
   void play_ambient(const char* name, int handle);
   void stop_channel(int handle);
+  // Sets the handle's volume from a level of 0..100, its mute byte and the master level.
+  void set_channel_volume(u32 handle, int level, const char* name);
+  // Applies `hz`, or the script's pending pitch when hz is negative, and spends the pending one.
+  void apply_pending_frequency(u32 handle, int hz);
+
+  // Music: track n is "\bgm\nn.eog" (else ".wav") beside the program or on the data disc; a new
+  // track over playing music waits for a 3 s fade-out and starts at the next start_pending_bgm.
+  // Track 0 is the silent track.
+  void play_bgm(int track, int loop);
+  void start_pending_bgm();
+  void stop_bgm();
+  void stop_bgm_stream();
+  void fade_out_bgm(int seconds);
+  void feed_bgm();
+  void start_silent_bgm();
+  void stop_second_music();
+  // *out := the path of the music file `name` that exists; false when there is none.
+  bool find_bgm_file(std::string* out, const char* name) const;
+
   void init_movies();
   // 0 when the movie was started or nothing was started.
   int play_scene_movie(const char* name, const Rect* rect, int slot);
-  void stop_second_music();
-  void feed_bgm();
   void stop_all_movies(int slot);
   void release_movies();
   // The rest of the movie front end. Names are file names inside the movie folder (or the data

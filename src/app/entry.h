@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "sound/mm_timer.h"
 
 // The desktop mode recorded at start-up (the fields the mode switch uses).
 struct DisplayModeRecord {
@@ -39,5 +40,5 @@ std::intptr_t window_proc(std::uint32_t message, std::uintptr_t wparam, std::int
 // Always 0.
 int win_main(int instance, int previous_instance, const char* command_line, int show_command);
 
-// The window's message that feeds the music stream (posted by the music timer's thread).
-inline constexpr std::uint32_t kStreamFeedMessage = 0x8001;
+// kStreamFeedMessage, the window's message that feeds the music stream, is posted by the music
+// timer's thread (sound/mm_timer.h).

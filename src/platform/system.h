@@ -36,4 +36,8 @@ const std::string& executable_path();      // the program file itself, CP932, '\
 bool set_current_folder(const std::string& folder);
 [[noreturn]] void exit_process(int code);
 
+// A line for the developer (CP932), written to the standard error stream with a newline when it
+// has none; never shown to the player.
+void debug_output(const char* text_cp932);
+
 }  // namespace plat

@@ -119,6 +119,13 @@ bool set_current_folder(const std::string& folder) {
   return !native.empty() && ::chdir(native.c_str()) == 0;
 }
 
+void debug_output(const char* text_cp932) {
+  if (!text_cp932) return;
+  std::string line = cp932_to_utf8(text_cp932);
+  if (line.empty() || line.back() != '\n') line += '\n';
+  std::fputs(line.c_str(), stderr);
+}
+
 void exit_process(int code) {
   // Deep exits happen mid-stack: leave full screen and release the window, then end without
   // running static destructors under objects still in use.

@@ -11,12 +11,14 @@ for want in "picture p_menu 800x1020" "picture p_message 800x1078" "picture p_Ms
             "picture p_select 586x280" "picture plogo 800x600" "picture BG001E 800x600" \
             "picture p_load 832x1812" "picture p_cg 800x1177" "picture p_metn04 640x480" \
             "picture ch_lira_a 400x600" "voice w001001a.eog" "voice se_bell.eog" "voice mx_se.eog" \
-            "voice w123456b.eog" "music 05.eog" "music 07.eog" "music 99.eog"; do
+            "voice w123456b.eog" "music 00.eog" "music 05.eog" "music 07.eog" "music 99.eog"; do
   grep -qF "$want" <<<"$out" || fail "check lacks: $want"
 done
-# The scenario's own sounds lie loose beside the pack as well.
-for v in w001001a w001002a w001003b se_bell se_step; do
-  head -c 4 "$DEMO/voice/$v.wav" | grep -q RIFF || fail "voice/$v.wav is not RIFF WAVE"
+# One sound effect lies loose in the voice folder instead of the pack; the voices do not.
+head -c 4 "$DEMO/voice/se_step.wav" | grep -q RIFF || fail "voice/se_step.wav is not RIFF WAVE"
+grep -qF "voice se_step.eog" <<<"$out" && fail "se_step is in the pack as well"
+for v in w001001a w001002a w001003b se_bell; do
+  [ -e "$DEMO/voice/$v.wav" ] && fail "voice/$v.wav lies loose beside the pack"
 done
 [ -f "$DEMO/movie/opening.mpg" ] || fail "the demo has no opening movie"
 [ "$(head -c 4 "$DEMO/movie/opening.mpg" | od -An -tx1 | tr -d ' \n')" = "000001ba" ] \

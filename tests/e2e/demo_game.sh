@@ -1,11 +1,7 @@
 # The demo game as built: its compiled files load in a normal launch, the program runs through a
 # few clicks and keys and ends through the window's close with the settings written.
 source "$(dirname "$0")/lib.sh" "$@"
-DEMO=$(dirname "$ENGINE")
-[ -f "$DEMO/rusk_sce.dat" ] || fail "the demo game was not built beside the engine"
-rm -rf "$GAME"/*
-cp -r "$DEMO"/. "$GAME"/
-rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
+use_demo_game
 run_headless $'100 move 400 300\n200 button_down left 400 300\n250 button_up left 400 300\n900 key_down 13\n950 key_up 13\n3000 close\n' \
   || fail "exit code $?"
 T="$GAME/trace.txt"

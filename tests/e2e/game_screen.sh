@@ -5,12 +5,8 @@
 # shows message 7). Each message's read mark lands in the settings file when the interpreter
 # shows it, which is how the runs below see how far the game screen let the script go.
 source "$(dirname "$0")/lib.sh" "$@"
-DEMO=$(dirname "$ENGINE")
-[ -f "$DEMO/rusk_sce.dat" ] || fail "the demo game was not built beside the engine"
 PROBE=${SETTINGS_PROBE:?settings_probe tool}
-rm -rf "${GAME:?}"/*
-cp -r "$DEMO"/. "$GAME"/
-cp "$ENGINE" "$GAME/velmora"
+use_demo_game
 T="$GAME/trace.txt"
 black='#000000'
 
@@ -48,25 +44,31 @@ fresh; run "1500 close"
 expect_reads 1 0 "while the opening movie plays"
 fresh; run "2600 close"
 expect_reads 1 1 "after the opening movie"
-fresh; run "$(key 500 32)" "700 close"
+fresh; run "$(key 500 32)" "900 close"
 expect_reads 1 1 "after a key during the opening movie"
-# Every later run ends the movie with a click first.
-movie="$(click 600 400 300)"
+# Every later run ends the movie with a click first (stopping it takes the movie layer about 150 ms).
+movie="$(click 200 400 300)"
 
-# Message 0 (14 glyphs) appears glyph by glyph at the settings' 20 ms per glyph (each glyph waits for
-# the first main-loop pass after its deadline, so the whole line takes a little over 13 x 20 ms),
-# and a click completes it at once. The ink is measured on the text lines below the buttons.
+# Message 0 (14 glyphs) appears glyph by glyph at the settings' 20 ms per glyph, and a click
+# completes it at once. The ink is measured on the text lines below the buttons, every 20 ms.
 ink() { convert "$GAME/$1" -crop 770x100+20+478 -format '%[fx:mean]' info:; }
-fresh; run "$movie" "660 screenshot r1.png" "700 screenshot r2.png" "830 screenshot r3.png" \
-  "1100 screenshot r4.png" "1200 screenshot r5.png" "1300 close"
-a=$(ink r1.png); b=$(ink r2.png); c=$(ink r3.png); d=$(ink r4.png); e=$(ink r5.png)
-awk -v a="$a" -v b="$b" -v c="$c" -v d="$d" -v e="$e" 'BEGIN { exit !(0 < a && a < b && b < c && c < d && d == e) }' \
-  || fail "the reveal does not grow glyph by glyph to the whole message ($a $b $c $d $e)"
-fresh; run "$movie" "$(click 700 400 300)" "760 screenshot c1.png" "1300 close"
-[ "$(ink c1.png)" = "$e" ] || fail "a click does not complete the message ($(ink c1.png), whole $e)"
-
+shots=(); for t in $(seq 260 20 900); do shots+=("$t screenshot r$t.png"); done
+fresh; run "$movie" "${shots[@]}" "1000 close"
+inks=$(for t in $(seq 260 20 900); do echo "$t $(ink r$t.png)"; done)
+python3 - "$inks" <<'PY' || fail "the reveal is not glyph by glyph at 20 ms per glyph: $inks"
+import sys
+rows = [(int(t), float(m)) for t, m in (l.split() for l in sys.argv[1].splitlines())]
+full = rows[-1][1]
+first = next(t for t, m in rows if m > 0)
+done = next(t for t, m in rows if m == full)
+inks = [m for _, m in rows]
+assert all(a <= b for a, b in zip(inks, inks[1:])), 'the ink shrinks'
+assert len(set(inks)) >= 12, 'too few steps'
+assert 13 * 20 - 20 <= done - first <= 13 * 20 + 40, (first, done)
+PY
+e=$(ink r900.png)
 # Text speed 1 in the settings: the whole message at once.
-fresh; "$PROBE" --seed "$GAME" i32 140 1; run "$movie" "700 screenshot s1.png" "800 close"
+fresh; "$PROBE" --seed "$GAME" i32 140 1; run "$movie" "400 screenshot s1.png" "500 close"
 [ "$(ink s1.png)" = "$e" ] || fail "text speed 1 did not show message 0 whole ($(ink s1.png), whole $e)"
 
 # A right click hides the window; the next click only shows it again.
@@ -97,7 +99,7 @@ expect_reads 3 111 "after the key wait"
 
 # The menu opens after the fourth message, its hovered plate is lit, and a click on the first
 # plate takes case 1.
-fresh; run "500 move 400 300" "${to_menu[0]}" "900 screenshot start.png" "${to_menu[@]:1:4}" \
+fresh; run "100 move 400 300" "${to_menu[0]}" "900 screenshot start.png" "${to_menu[@]:1:4}" \
   "3400 screenshot before.png" "${to_menu[5]}" "3900 screenshot menu.png" "4000 move 400 230" "4300 screenshot hover.png" \
   "4400 move 400 130" "$(click 4600 400 130)" "5000 close"
 expect_no_menu start.png
@@ -161,8 +163,9 @@ fresh; run "${to_menu[@]:0:5}" "3300 screenshot read.png" "$(key 3400 38)" "3800
 fresh; run "${to_menu[@]}" "3900 screenshot menu.png" "$(key 4000 27)" "4300 screenshot quit.png" \
   "$(key 4400 39)" "$(key 4600 39)" "$(key 4800 13)" "5100 close"
 [ "$(px quit.png 600 110)" != "$(px menu.png 600 110)" ] || fail "the quit box does not dim the menu"
-expect_in_trace "$T" "t=5100 startup shutdown"
+# When the program ended: the ms of its shutdown line.
+ended_at() { sed -n 's/^t=\([0-9]*\) startup shutdown$/\1/p' "$T"; }
+[ "$(ended_at)" -ge 5100 ] || fail "the quit box's no ended the program at $(ended_at)"
 fresh; run "$movie" "$(key 1000 27)" "$(key 1200 37)" "$(key 1400 13)" "3000 close"
-grep -q "t=3000 startup shutdown" "$T" && fail "the quit box's yes did not end the program"
-expect_in_trace "$T" "startup shutdown"
+[ "$(ended_at)" -lt 3000 ] || fail "the quit box's yes did not end the program"
 echo "game_screen: ok"

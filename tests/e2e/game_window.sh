@@ -5,12 +5,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 for tool in Xvfb openbox xdotool wmctrl import convert; do
   command -v $tool >/dev/null || { echo "game_window: $tool missing, not run"; exit 0; }
 done
-DEMO=$(dirname "$ENGINE")
-[ -f "$DEMO/rusk_sce.dat" ] || fail "the demo game was not built beside the engine"
-rm -rf "${GAME:?}"/*
-cp -r "$DEMO"/. "$GAME"/
-cp "$ENGINE" "$GAME/velmora"
-rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
+use_demo_game
 start_x_display 190
 (cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora 2>"$GAME/stderr.txt") &
 pid=$!

@@ -79,3 +79,11 @@ find_game_window() {
   done
   [ -n "$win" ] || fail "no window titled VELMORA appeared"
 }
+# Puts the demo game as built (beside the engine) into the game folder, without settings or saves.
+use_demo_game() {
+  local demo; demo=$(dirname "$ENGINE")
+  [ -f "$demo/rusk_sce.dat" ] || fail "the demo game was not built beside the engine"
+  rm -rf "${GAME:?}"/*
+  cp -r "$demo"/. "$GAME"/
+  rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
+}

@@ -7,7 +7,14 @@ expect_file_size "$GAME/rusk_system.dat" 59320
 [ -s "$GAME/rusk_sce.dat" ] || fail "rusk_sce.dat was not written"
 [ -s "$GAME/modebug.bin" ] || fail "modebug.bin was not written"
 [ -s "$GAME/rusk_define.dat" ] || fail "rusk_define.dat was not written"
-[ -f "$GAME/compile.log" ] && fail "the demo sources compiled with messages: $(iconv -f CP932 -t UTF-8 "$GAME/compile.log")"
+# The compile reads the voice pack: its entries that only the screens play are reported as not
+# used by the scenario, and nothing else is reported.
+[ -f "$GAME/compile.log" ] || fail "no compile.log: the voice pack's unused entries were not listed"
+log=$(iconv -f CP932 -t UTF-8 "$GAME/compile.log" | tr -d '\r')
+other=$(grep -v -e '^PACK\. wavファイル「[^」]*」は、スクリプト内で使用されていません。$' -e '^\*\*\* ' -e '^$' <<<"$log" || true)
+[ -z "$other" ] || fail "the demo sources compiled with messages: $log"
+unused=$(grep -o '「[^」]*」' <<<"$log" | tr -d '「」' | sort | tr '\n' ' ')
+[ "$unused" = "mx_bgv_k mx_bgv_s mx_lse mx_lse_h mx_se mx_wbgv w123456a w123456b " ] || fail "unused entries: $unused"
 T="$GAME/trace.txt"
 expect_in_trace "$T" "window VELMORA"
 order=$(grep -oE '(startup|shutdown) [a-z_]*' "$T" | sed 's/^startup //; s/^shutdown /-/' | tr '\n' ' ')

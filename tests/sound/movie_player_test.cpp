@@ -111,7 +111,8 @@ TEST_F(MoviePlayerTest, BadSlotsPathsAndFilesAreRefused) {
   std::string long_path(300, 'a');
   EXPECT_EQ(player_.play_in_rect(long_path.c_str(), r, 0), MoviePlayer::kFailed);
   EXPECT_EQ(player_.play_in_rect(nullptr, r, 0), MoviePlayer::kFailed);
-  EXPECT_EQ(player_.play_in_rect((movie_fixtures::files().dir + "/none.mpg").c_str(), r, 0), MoviePlayer::kFailed);
+  EXPECT_EQ(player_.play_in_rect((movie_fixtures::files().dir + "/none.mpg").c_str(), r, 0),
+            MoviePlayer::kFailed);
   EXPECT_EQ(player_.playing, 0);
   EXPECT_EQ(player_.graphs[0].active, 0);
   EXPECT_EQ(player_.poll(), 0);
