@@ -5,10 +5,8 @@
 # until the replay, and the replay adds the voice from then on.
 source "$(dirname "$0")/lib.sh" "$@"
 use_demo_game
-click() { printf '%s button_down left %s %s\n%s button_up left %s %s\n' "$1" "$2" "$3" "$(($1 + 50))" "$2" "$3"; }
-key() { printf '%s key_down %s\n%s key_up %s\n' "$1" "$2" "$(($1 + 50))" "$2"; }
 # The opening movie, into the Sleep, into the key wait, out of it, message 3.
-to_message_3=$(for t in 200 1000 2000 2500 3000; do click $t 400 300; done)
+to_message_3=$(for t in 200 1000 2000 2500 3000; do click_event $t 400 300; done)
 mix() { # name script...
   local name=$1; shift
   rm -f "$GAME/rusk_system.dat"
@@ -19,8 +17,8 @@ mix() { # name script...
   return 0
 }
 mix quiet "$to_message_3" "7000 close"
-mix key_r "$to_message_3" "$(key 6000 82)" "7000 close"
-mix backlog "$to_message_3" "$(key 6000 38)" "6200 move 168 408" "$(click 6400 168 408)" "7000 close"
+mix key_r "$to_message_3" "$(key_event 6000 82)" "7000 close"
+mix backlog "$to_message_3" "$(key_event 6000 38)" "6200 move 168 408" "$(click_event 6400 168 408)" "7000 close"
 python3 - "$GAME" <<'PY' || fail "the replayed voices are not in the mix as expected"
 import array, sys
 def pcm(name):

@@ -87,3 +87,7 @@ use_demo_game() {
   cp -r "$demo"/. "$GAME"/
   rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
 }
+# Input-script lines of one press and its release 50 ms later (a release in the same pass as its
+# press would clear the code before a screen reads it): click_event <ms> <x> <y>, key_event <ms> <vk>.
+click_event() { printf '%s button_down left %s %s\n%s button_up left %s %s\n' "$1" "$2" "$3" "$(($1 + 50))" "$2" "$3"; }
+key_event() { printf '%s key_down %s\n%s key_up %s\n' "$1" "$2" "$(($1 + 50))" "$2"; }
