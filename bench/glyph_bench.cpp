@@ -1,6 +1,7 @@
 // Cost of one grey glyph (the anti-aliased message path asks for the size, then the bitmap, then
-// the text metrics, per character), from a warm cache and from a cold one; a font object per drawn
-// string; and a line of bi-level text out.
+// the text metrics, per character) from a warm cache; a font object per drawn string; and a line
+// of bi-level text out. The cold glyph, against FreeType's own render, is a pair of
+// glyph_pairs.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -61,35 +62,6 @@ void BM_GrayGlyphWarm(benchmark::State& state) {
   plat::dc_destroy(dc);
 }
 BENCHMARK(BM_GrayGlyphWarm);
-
-void BM_GrayGlyphCold(benchmark::State& state) {
-  plat::DeviceContext* dc = plat::dc_create_measuring();
-  const std::vector<std::uint32_t> codes = kanji_codes();
-  std::vector<std::uint8_t> buf;
-  int height = 20;
-  plat::LogFont lf = message_font(height);
-  plat::Font* font = plat::font_create(&lf);
-  plat::dc_select_font(dc, font);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    one_glyph(dc, codes[i], buf);
-    if (++i == codes.size()) {
-      // Every code of this size is cached now: move to a size not seen before.
-      state.PauseTiming();
-      i = 0;
-      plat::dc_select_font(dc, nullptr);
-      plat::font_destroy(font);
-      lf = message_font(++height);
-      font = plat::font_create(&lf);
-      plat::dc_select_font(dc, font);
-      state.ResumeTiming();
-    }
-  }
-  plat::dc_select_font(dc, nullptr);
-  plat::font_destroy(font);
-  plat::dc_destroy(dc);
-}
-BENCHMARK(BM_GrayGlyphCold);
 
 void BM_FontPerString(benchmark::State& state) {
   plat::DeviceContext* dc = plat::dc_create_measuring();

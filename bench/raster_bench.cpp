@@ -1,6 +1,6 @@
 // Raster operations on a full 800 x 600 screen and on a 64 x 64 sprite, 32-bit form, with the
-// fast kernels and (for the operations that have them) with the reference kernels only; pixman's
-// composite operators on the same surfaces where it has a counterpart.
+// fast kernels and (for the operations that have them) with the reference kernels only. The
+// comparisons with memcpy and pixman are the pairs of raster_pairs.cpp, run side by side.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,9 +12,6 @@
 #include "graphics/raster_kernels.h"
 #include "graphics/raster_surface.h"
 
-#if ENGINE_BENCH_PIXMAN
-#include <pixman.h>
-#endif
 
 namespace {
 
@@ -118,48 +115,6 @@ void run(benchmark::State& state, const Entry& e, const Rect* area, bool fast) {
   state.SetItemsProcessed(state.iterations() * pixels);
 }
 
-#if ENGINE_BENCH_PIXMAN
-struct PixmanScene {
-  pixman_image_t* dst;
-  pixman_image_t* src;
-  pixman_image_t* src_alpha;
-  pixman_image_t* mask;
-  pixman_image_t* half;
-  PixmanScene() {
-    Scene& s = scene();
-    dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, 800, 600, static_cast<uint32_t*>(s.screen->lock()),
-                                   s.screen->pitch() * 4);
-    src = pixman_image_create_bits(PIXMAN_x8r8g8b8, 800, 600, static_cast<uint32_t*>(s.picture->lock()),
-                                   s.picture->pitch() * 4);
-    src_alpha = pixman_image_create_bits(PIXMAN_a8r8g8b8, 800, 600, static_cast<uint32_t*>(s.picture->lock()),
-                                         s.picture->pitch() * 4);
-    mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, 800, 600, static_cast<uint32_t*>(s.mask->lock()),
-                                    s.mask->pitch() * 4);
-    pixman_image_set_component_alpha(mask, 1);
-    pixman_color_t c{0x8000, 0x8000, 0x8000, 0x8000};
-    half = pixman_image_create_solid_fill(&c);
-  }
-};
-
-PixmanScene& pixman_scene() {
-  static PixmanScene p;
-  return p;
-}
-
-void pixman_run(benchmark::State& state, pixman_op_t op, int which, const Rect* area) {
-  PixmanScene& p = pixman_scene();
-  const int w = area->right - area->left, h = area->bottom - area->top;
-  for (auto _ : state) {
-    switch (which) {
-      case 0: pixman_image_composite32(op, p.src, nullptr, p.dst, area->left, area->top, 0, 0, area->left, area->top, w, h); break;
-      case 1: pixman_image_composite32(op, p.src, p.half, p.dst, area->left, area->top, 0, 0, area->left, area->top, w, h); break;
-      case 2: pixman_image_composite32(op, p.src_alpha, p.mask, p.dst, area->left, area->top, area->left, area->top, area->left, area->top, w, h); break;
-    }
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * i64{w} * h);
-}
-#endif
 
 int register_all() {
   for (const Entry& e : entries()) {
@@ -176,21 +131,6 @@ int register_all() {
             ->Unit(benchmark::kMicrosecond);
     }
   }
-#if ENGINE_BENCH_PIXMAN
-  struct P {
-    const char* name;
-    pixman_op_t op;
-    int which;
-  };
-  for (const P& p : {P{"pixman/src_copy", PIXMAN_OP_SRC, 0}, P{"pixman/over_half_alpha", PIXMAN_OP_OVER, 1},
-                     P{"pixman/over_component_mask", PIXMAN_OP_OVER, 2}, P{"pixman/add", PIXMAN_OP_ADD, 0}})
-    for (int big = 1; big >= 0; --big) {
-      const Rect* area = big ? &kScreen : &kSprite;
-      benchmark::RegisterBenchmark((std::string(p.name) + (big ? "/800x600" : "/64x64")).c_str(),
-                                   [p, area](benchmark::State& st) { pixman_run(st, p.op, p.which, area); })
-          ->Unit(benchmark::kMicrosecond);
-    }
-#endif
   return 0;
 }
 

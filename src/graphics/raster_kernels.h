@@ -2,8 +2,10 @@
 //
 // Every raster operation has one reference kernel here: a plain scalar loop that addresses each
 // pixel by (x, y) and applies the per-channel arithmetic as written, rounding included. The hot
-// paths of the 32-bit form also have a fast kernel (namespace fast32) that must give the same
-// pixels; `set_fast_kernels(false)` makes the operations use the reference kernels only.
+// paths of the 32-bit form also have fast kernels that must give the same pixels, in an SSE2 form
+// (namespace fast32) and an AVX2 form (avx2_32), the best the processor runs chosen at run time;
+// `set_fast_kernels(false)` makes the operations use the reference kernels only, and
+// `set_fast_kernels(KernelLevel)` forces one form.
 //
 // Kernels do no clipping and take no locks: the caller hands them an area that already lies
 // inside every surface involved, with a width and height of at least 1.
@@ -80,7 +82,8 @@ constexpr u16 from_colorref(u32 c) {
 }
 }  // namespace px16
 
-// The fast-kernel switch (on by default). Not thread-safe: set it before drawing starts.
+// The fast-kernel switch (on by default: the best form of this processor); off runs the reference
+// kernels only. Not thread-safe: set it (or the level below) before drawing starts.
 void set_fast_kernels(bool on);
 bool fast_kernels();
 
@@ -161,38 +164,56 @@ void blit_mask_mul(const Blit<u16>& b);
 void blit_mask_level(const Blit<u16>& b, int level);
 }  // namespace ref16
 
-// Fast 32-bit kernels; each gives exactly the pixels of its ref32 namesake.
+// Fast 32-bit kernels, one set per instruction set; each gives exactly the pixels of its ref32
+// namesake. fast32 is the SSE2 form (any x86-64), avx2_32 the AVX2 form, run only on a processor
+// that has AVX2 (elsewhere it is the SSE2 form again). blur needs two work buffers of 12 bytes per
+// pixel of the rectangle; without them it runs the reference kernel.
+#define RASTER_FAST32_KERNELS \
+  void fill(const Area<u32>& a, u32 pixel); \
+  void add_colour(const Area<u32>& a, u32 pixel); \
+  void sub_colour(const Area<u32>& a, u32 pixel); \
+  void grey_average(const Area<u32>& a); \
+  void grey_weighted(const Area<u32>& a); \
+  void mosaic(const Plane<u32>& p, const Rect& r, int block, int step, int ox, int oy); \
+  void sepia(const Area<u32>& a); \
+  void blur(const Plane<u32>& dst, const Plane<const u32>& src, const Rect& r, int radius, int step); \
+  void screen_colour(const Area<u32>& a, u32 pixel); \
+  void mul_colour(const Area<u32>& a, u32 pixel); \
+  void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, int dw, int dh, \
+              float angle); \
+  void blit(const Blit<u32>& b); \
+  void blit_key(const Blit<u32>& b, u32 key); \
+  void blit_key_alpha(const Blit<u32>& b, u32 key, u32 weights); \
+  void blit_add(const Blit<u32>& b); \
+  void blit_sub(const Blit<u32>& b); \
+  void blit_mul(const Blit<u32>& b); \
+  void blit_alpha(const Blit<u32>& b, u32 weights); \
+  void blit_mask_alpha(const Blit<u32>& b); \
+  void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity); \
+  void blit_mask_alpha_mul(const Blit<u32>& b); \
+  void blit_mask_mul(const Blit<u32>& b); \
+  void blit_mask_level(const Blit<u32>& b, int level); \
+  void colour_dodge(const Blit<u32>& b); \
+  void colour_dodge_key(const Blit<u32>& b, u32 key); \
+  void colour_dodge_fill(const Area<u32>& a, u32 pixel); \
+  void blit_mul_dodge_mask(const Blit<u32>& b); \
+  void blit_overlay_mask(const Blit<u32>& b);
+
 namespace fast32 {
-void fill(const Area<u32>& a, u32 pixel);
-void add_colour(const Area<u32>& a, u32 pixel);
-void sub_colour(const Area<u32>& a, u32 pixel);
-void grey_average(const Area<u32>& a);
-void grey_weighted(const Area<u32>& a);
-void mosaic(const Plane<u32>& p, const Rect& r, int block, int step, int ox, int oy);
-void sepia(const Area<u32>& a);
-// Needs two work buffers of 12 bytes per pixel of the rectangle; without them it runs the
-// reference kernel.
-void blur(const Plane<u32>& dst, const Plane<const u32>& src, const Rect& r, int radius, int step);
-void screen_colour(const Area<u32>& a, u32 pixel);
-void mul_colour(const Area<u32>& a, u32 pixel);
-void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, int dw, int dh,
-            float angle);
-void blit(const Blit<u32>& b);
-void blit_key(const Blit<u32>& b, u32 key);
-void blit_key_alpha(const Blit<u32>& b, u32 key, u32 weights);
-void blit_add(const Blit<u32>& b);
-void blit_sub(const Blit<u32>& b);
-void blit_mul(const Blit<u32>& b);
-void blit_alpha(const Blit<u32>& b, u32 weights);
-void blit_mask_alpha(const Blit<u32>& b);
-void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity);
-void blit_mask_alpha_mul(const Blit<u32>& b);
-void blit_mask_mul(const Blit<u32>& b);
-void colour_dodge(const Blit<u32>& b);
-void colour_dodge_key(const Blit<u32>& b, u32 key);
-void colour_dodge_fill(const Area<u32>& a, u32 pixel);
-void blit_mul_dodge_mask(const Blit<u32>& b);
-void blit_overlay_mask(const Blit<u32>& b);
+RASTER_FAST32_KERNELS
 }  // namespace fast32
+namespace avx2_32 {
+RASTER_FAST32_KERNELS
+// False where this form was compiled without AVX2 (another processor or compiler).
+bool uses_avx2();
+}  // namespace avx2_32
+
+// Which kernels the operations run: the reference kernels, or a fast form.
+enum class KernelLevel : int { kReference = 0, kSse2 = 1, kAvx2 = 2 };
+// The fastest form this processor runs.
+KernelLevel best_kernel_level();
+// Forces a level (one above best_kernel_level() gives the best); returns the level set.
+KernelLevel set_fast_kernels(KernelLevel level);
+KernelLevel kernel_level();
 
 }  // namespace raster

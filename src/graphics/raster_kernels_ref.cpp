@@ -9,11 +9,32 @@
 namespace raster {
 
 namespace {
-bool g_fast = true;
+KernelLevel detect_level() {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  if (avx2_32::uses_avx2() && __builtin_cpu_supports("avx2")) return KernelLevel::kAvx2;
+#endif
+  return KernelLevel::kSse2;
 }
+// The level in force; -1 until first asked or set, then the best (decided on first use, so that
+// code run at start-up, before this file's initialisers, sees the same choice).
+int g_level = -1;
+}  // namespace
 
-void set_fast_kernels(bool on) { g_fast = on; }
-bool fast_kernels() { return g_fast; }
+KernelLevel best_kernel_level() {
+  static const KernelLevel best = detect_level();
+  return best;
+}
+KernelLevel set_fast_kernels(KernelLevel level) {
+  const KernelLevel best = best_kernel_level();
+  g_level = static_cast<int>(level > best ? best : level);
+  return static_cast<KernelLevel>(g_level);
+}
+KernelLevel kernel_level() {
+  if (g_level < 0) g_level = static_cast<int>(best_kernel_level());
+  return static_cast<KernelLevel>(g_level);
+}
+void set_fast_kernels(bool on) { set_fast_kernels(on ? best_kernel_level() : KernelLevel::kReference); }
+bool fast_kernels() { return kernel_level() != KernelLevel::kReference; }
 
 const int g_pattern_cols[16] = {1, 3, 1, 3, 0, 2, 0, 2, 1, 3, 1, 3, 0, 2, 0, 2};
 const int g_pattern_rows[16] = {1, 3, 3, 1, 0, 2, 2, 0, 0, 2, 2, 0, 1, 3, 3, 1};

@@ -81,9 +81,15 @@ Area<P> area_of(const Locked<P>& d, const Rect& r) {
   return {&d.plane().at(r.left, r.top), d.pitch, r.right - r.left, r.bottom - r.top};
 }
 
+// The kernel of the current level (set_fast_kernels).
 template <class Fn>
-Fn pick(Fn fast, Fn ref) {
-  return fast_kernels() ? fast : ref;
+Fn pick(Fn sse2, Fn avx2, Fn ref) {
+  switch (kernel_level()) {
+    case KernelLevel::kReference: return ref;
+    case KernelLevel::kSse2: return sse2;
+    case KernelLevel::kAvx2: return avx2;
+  }
+  return ref;
 }
 
 constexpr StatusCode kOk = status::kOk;
@@ -319,7 +325,7 @@ using L32 = Locked<u32>;
 
 StatusCode RasterSurface32::fill_rect(u32 colour, const Rect* rect) {
   return area_op<Form32>(*this, rect, [&](const L32& d, const Rect& r) {
-    pick(fast32::fill, ref32::fill)(area_of(d, r), Form32::colour(colour));
+    pick(fast32::fill, avx2_32::fill, ref32::fill)(area_of(d, r), Form32::colour(colour));
   });
 }
 StatusCode RasterSurface32::frame_rect(u32 colour, const Rect* rect) {
@@ -329,59 +335,59 @@ StatusCode RasterSurface32::frame_rect(u32 colour, const Rect* rect) {
 StatusCode RasterSurface32::add_colour(u32 colour, const Rect* rect) {
   return area_op<Form32>(*this, rect,
                          [&](const L32& d, const Rect& r) {
-    pick(fast32::add_colour, ref32::add_colour)(area_of(d, r), Form32::colour(colour));
+    pick(fast32::add_colour, avx2_32::add_colour, ref32::add_colour)(area_of(d, r), Form32::colour(colour));
   });
 }
 StatusCode RasterSurface32::sub_colour(u32 colour, const Rect* rect) {
   return area_op<Form32>(*this, rect,
                          [&](const L32& d, const Rect& r) {
-    pick(fast32::sub_colour, ref32::sub_colour)(area_of(d, r), Form32::colour(colour));
+    pick(fast32::sub_colour, avx2_32::sub_colour, ref32::sub_colour)(area_of(d, r), Form32::colour(colour));
   });
 }
 StatusCode RasterSurface32::screen_colour(u32 colour, const Rect* rect) {
   return area_op<Form32>(*this, rect, [&](const L32& d, const Rect& r) {
-    pick(fast32::screen_colour, ref32::screen_colour)(area_of(d, r), Form32::colour(colour));
+    pick(fast32::screen_colour, avx2_32::screen_colour, ref32::screen_colour)(area_of(d, r), Form32::colour(colour));
   });
 }
 StatusCode RasterSurface32::mul_colour(u32 colour, const Rect* rect) {
   return area_op<Form32>(*this, rect, [&](const L32& d, const Rect& r) {
-    pick(fast32::mul_colour, ref32::mul_colour)(area_of(d, r), Form32::colour(colour));
+    pick(fast32::mul_colour, avx2_32::mul_colour, ref32::mul_colour)(area_of(d, r), Form32::colour(colour));
   });
 }
 StatusCode RasterSurface32::grey_average(const Rect* rect) {
-  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::grey_average, ref32::grey_average)(area_of(d, r)); });
+  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::grey_average, avx2_32::grey_average, ref32::grey_average)(area_of(d, r)); });
 }
 StatusCode RasterSurface32::grey_weighted(const Rect* rect) {
-  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::grey_weighted, ref32::grey_weighted)(area_of(d, r)); });
+  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::grey_weighted, avx2_32::grey_weighted, ref32::grey_weighted)(area_of(d, r)); });
 }
 StatusCode RasterSurface32::mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) {
   if (block < 1 || step < 1) return status::kBadArgument;
   return area_op<Form32>(*this, rect, [&](const L32& d, const Rect& r) {
-    pick(fast32::mosaic, ref32::mosaic)(d.plane(), r, block, step, origin_x, origin_y);
+    pick(fast32::mosaic, avx2_32::mosaic, ref32::mosaic)(d.plane(), r, block, step, origin_x, origin_y);
   });
 }
 StatusCode RasterSurface32::blur(int radius, Surface* source, const Rect* rect, int step) {
   return blur_op<Form32>(*this, radius, source, rect, step,
                          [&](const Plane<u32>& d, const Plane<const u32>& s, const Rect& r) {
-                           pick(fast32::blur, ref32::blur)(d, s, r, radius, step);
+                           pick(fast32::blur, avx2_32::blur, ref32::blur)(d, s, r, radius, step);
                          });
 }
 StatusCode RasterSurface32::sepia(const Rect* rect) {
-  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::sepia, ref32::sepia)(area_of(d, r)); });
+  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::sepia, avx2_32::sepia, ref32::sepia)(area_of(d, r)); });
 }
 StatusCode RasterSurface32::rotate(Surface* dest, float angle, int) {
   return rotate_op<Form32>(*this, dest, [&](const Plane<const u32>& s, int w, int h, const Plane<u32>& d,
                                             int dw, int dh) {
-    pick(fast32::rotate, ref32::rotate)(s, w, h, d, dw, dh, angle);
+    pick(fast32::rotate, avx2_32::rotate, ref32::rotate)(s, w, h, d, dw, dh, angle);
   });
 }
 StatusCode RasterSurface32::blit(int x, int y, Surface* source, const Rect* source_rect) {
   return plain_blit<Form32>(*this, x, y, source, source_rect,
-                            [](const Blit<u32>& b) { pick(fast32::blit, ref32::blit)(b); });
+                            [](const Blit<u32>& b) { pick(fast32::blit, avx2_32::blit, ref32::blit)(b); });
 }
 StatusCode RasterSurface32::blit_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) {
   return plain_blit<Form32>(*this, x, y, source, source_rect, [&](const Blit<u32>& b) {
-    pick(fast32::blit_key, ref32::blit_key)(b, Form32::colour(key));
+    pick(fast32::blit_key, avx2_32::blit_key, ref32::blit_key)(b, Form32::colour(key));
   });
 }
 StatusCode RasterSurface32::blit_key_checker(int x, int y, Surface* source, const Rect* source_rect, u32 key) {
@@ -391,7 +397,7 @@ StatusCode RasterSurface32::blit_key_checker(int x, int y, Surface* source, cons
 StatusCode RasterSurface32::blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
                                            u32 alpha) {
   return plain_blit<Form32>(*this, x, y, source, source_rect, [&](const Blit<u32>& b) {
-    pick(fast32::blit_key_alpha, ref32::blit_key_alpha)(b, Form32::colour(key), Form32::colour(alpha));
+    pick(fast32::blit_key_alpha, avx2_32::blit_key_alpha, ref32::blit_key_alpha)(b, Form32::colour(key), Form32::colour(alpha));
   });
 }
 StatusCode RasterSurface32::blit_checker(int x, int y, Surface* source, const Rect* source_rect) {
@@ -412,20 +418,20 @@ StatusCode RasterSurface32::blit_pattern(int x, int y, Surface* source, const Re
 }
 StatusCode RasterSurface32::blit_add(int x, int y, Surface* source, const Rect* source_rect) {
   return plain_blit<Form32>(*this, x, y, source, source_rect,
-                            [](const Blit<u32>& b) { pick(fast32::blit_add, ref32::blit_add)(b); });
+                            [](const Blit<u32>& b) { pick(fast32::blit_add, avx2_32::blit_add, ref32::blit_add)(b); });
 }
 StatusCode RasterSurface32::blit_sub(int x, int y, Surface* source, const Rect* source_rect) {
-  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) { pick(fast32::blit_sub, ref32::blit_sub)(b); });
+  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) { pick(fast32::blit_sub, avx2_32::blit_sub, ref32::blit_sub)(b); });
 }
 StatusCode RasterSurface32::blit_mul(int x, int y, Surface* source, const Rect* source_rect) {
-  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) { pick(fast32::blit_mul, ref32::blit_mul)(b); });
+  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) { pick(fast32::blit_mul, avx2_32::blit_mul, ref32::blit_mul)(b); });
 }
 StatusCode RasterSurface32::blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) {
   return blit_alpha(x, y, source, source_rect, grey_alpha(alpha));
 }
 StatusCode RasterSurface32::blit_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) {
   return plain_blit<Form32>(*this, x, y, source, source_rect, [&](const Blit<u32>& b) {
-    pick(fast32::blit_alpha, ref32::blit_alpha)(b, Form32::colour(alpha));
+    pick(fast32::blit_alpha, avx2_32::blit_alpha, ref32::blit_alpha)(b, Form32::colour(alpha));
   });
 }
 StatusCode RasterSurface32::blit_half(int x, int y, Surface* source, const Rect* source_rect) {
@@ -434,55 +440,55 @@ StatusCode RasterSurface32::blit_half(int x, int y, Surface* source, const Rect*
 StatusCode RasterSurface32::blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect,
                                             Surface* mask, int mx, int my) {
   return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [](const Blit<u32>& b) { pick(fast32::blit_mask_alpha, ref32::blit_mask_alpha)(b); });
+                           [](const Blit<u32>& b) { pick(fast32::blit_mask_alpha, avx2_32::blit_mask_alpha, ref32::blit_mask_alpha)(b); });
 }
 StatusCode RasterSurface32::blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
                                                     Surface* mask, int mx, int my, float opacity) {
   if (!(opacity >= 0.0f && opacity <= 1.0f)) return status::kBadArgument;  // NaN too
   return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my, [&](const Blit<u32>& b) {
-    pick(fast32::blit_mask_alpha_opacity, ref32::blit_mask_alpha_opacity)(b, opacity);
+    pick(fast32::blit_mask_alpha_opacity, avx2_32::blit_mask_alpha_opacity, ref32::blit_mask_alpha_opacity)(b, opacity);
   });
 }
 StatusCode RasterSurface32::blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
                                                 Surface* mask, int mx, int my) {
   return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [](const Blit<u32>& b) { pick(fast32::blit_mask_alpha_mul, ref32::blit_mask_alpha_mul)(b); });
+                           [](const Blit<u32>& b) { pick(fast32::blit_mask_alpha_mul, avx2_32::blit_mask_alpha_mul, ref32::blit_mask_alpha_mul)(b); });
 }
 StatusCode RasterSurface32::blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect,
                                           Surface* mask, int mx, int my) {
   return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [](const Blit<u32>& b) { pick(fast32::blit_mask_mul, ref32::blit_mask_mul)(b); });
+                           [](const Blit<u32>& b) { pick(fast32::blit_mask_mul, avx2_32::blit_mask_mul, ref32::blit_mask_mul)(b); });
 }
 StatusCode RasterSurface32::blit_mask_level(int x, int y, Surface* source, const Rect* source_rect,
                                             Surface* mask, int mx, int my, int level) {
   return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [&](const Blit<u32>& b) { ref32::blit_mask_level(b, level); });
+                           [&](const Blit<u32>& b) { pick(fast32::blit_mask_level, avx2_32::blit_mask_level, ref32::blit_mask_level)(b, level); });
 }
 StatusCode RasterSurface32::colour_dodge(int x, int y, Surface* source, const Rect* source_rect) {
   return plain_blit<Form32>(*this, x, y, source, source_rect,
-                            [](const Blit<u32>& b) { pick(fast32::colour_dodge, ref32::colour_dodge)(b); });
+                            [](const Blit<u32>& b) { pick(fast32::colour_dodge, avx2_32::colour_dodge, ref32::colour_dodge)(b); });
 }
 StatusCode RasterSurface32::colour_dodge_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) {
   return plain_blit<Form32>(*this, x, y, source, source_rect,
                             [&](const Blit<u32>& b) {
-    pick(fast32::colour_dodge_key, ref32::colour_dodge_key)(b, Form32::colour(key));
+    pick(fast32::colour_dodge_key, avx2_32::colour_dodge_key, ref32::colour_dodge_key)(b, Form32::colour(key));
   });
 }
 StatusCode RasterSurface32::colour_dodge_fill(int x, int y, u32 colour, const Rect* rect) {
   return dodge_fill_op<Form32>(*this, x, y, rect,
                                [&](const Area<u32>& a) {
-    pick(fast32::colour_dodge_fill, ref32::colour_dodge_fill)(a, Form32::colour(colour));
+    pick(fast32::colour_dodge_fill, avx2_32::colour_dodge_fill, ref32::colour_dodge_fill)(a, Form32::colour(colour));
   });
 }
 StatusCode RasterSurface32::blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
                                                 Surface* mask, int mx, int my) {
   return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [](const Blit<u32>& b) { pick(fast32::blit_mul_dodge_mask, ref32::blit_mul_dodge_mask)(b); });
+                           [](const Blit<u32>& b) { pick(fast32::blit_mul_dodge_mask, avx2_32::blit_mul_dodge_mask, ref32::blit_mul_dodge_mask)(b); });
 }
 StatusCode RasterSurface32::blit_overlay_mask(int x, int y, Surface* source, const Rect* source_rect,
                                               Surface* mask, int mx, int my) {
   return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [](const Blit<u32>& b) { pick(fast32::blit_overlay_mask, ref32::blit_overlay_mask)(b); });
+                           [](const Blit<u32>& b) { pick(fast32::blit_overlay_mask, avx2_32::blit_overlay_mask, ref32::blit_overlay_mask)(b); });
 }
 
 // ---- 16-bit form ----------------------------------------------------------------------------

@@ -13,7 +13,6 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_BBOX_H
 #include FT_BITMAP_H
 #include FT_OUTLINE_H
 #include FT_SIZES_H
@@ -86,6 +85,13 @@ struct Family {
   std::vector<FaceFile> faces;
   bool japanese = false;
 };
+
+// 256-level coverage to the 65 levels of a grey glyph, rounded: (v x 64 + 127) / 255, the
+// division as (x 0x8081) >> 23 (exact below 2^16), which the compiler vectorises.
+constexpr std::uint8_t grey65(std::uint8_t v) {
+  return static_cast<std::uint8_t>(((v * 64u + 127u) * 0x8081u) >> 23);
+}
+static_assert(grey65(0) == 0 && grey65(1) == 0 && grey65(2) == 1 && grey65(255) == 64 && grey65(129) == 32);
 
 long long floor_div(long long v, long long d) { return v >= 0 ? v / d : -((-v + d - 1) / d); }
 long long ceil_div(long long v, long long d) { return -floor_div(-v, d); }
@@ -280,7 +286,8 @@ class FtSizedFont final : public SizedFont {
   // The glyph of cp from the face, else from the first face that has it (the default face
   // first); false when no installed face has it.
   bool load(std::uint32_t cp, Entry* e) {
-    FT_Face face = (face_ && FT_Get_Char_Index(face_, cp)) ? face_ : (find_face_ ? find_face_(cp) : nullptr);
+    const FT_UInt own_index = face_ ? FT_Get_Char_Index(face_, cp) : 0;
+    FT_Face face = own_index ? face_ : (find_face_ ? find_face_(cp) : nullptr);
     if (!face) return false;
     FT_Size size = size_;
     if (face != face_) {
@@ -295,7 +302,7 @@ class FtSizedFont final : public SizedFont {
     if (!size) return false;
     e->face = face;
     e->size = size;
-    e->index = FT_Get_Char_Index(face, cp);
+    e->index = face == face_ && own_index ? own_index : FT_Get_Char_Index(face, cp);
     return render_gray(e);
   }
 
@@ -340,28 +347,43 @@ class FtSizedFont final : public SizedFont {
     FT_Outline* outline = outline_of(*e, &g.advance);
     if (!outline) return g.advance >= 0;  // loaded but no outline: a blank with its advance
     if (outline->n_points == 0) return true;
-    // The exact extent of the ink, not the control box, which off-curve points can widen.
+    // The control box holds the ink (off-curve points can only widen it); the rows and columns
+    // without ink are trimmed below, so the glyph is the one the exact extent would give.
     FT_BBox box;
-    if (FT_Outline_Get_BBox(outline, &box) != 0) FT_Outline_Get_CBox(outline, &box);
+    FT_Outline_Get_CBox(outline, &box);
     e->x0 = floor_div(box.xMin, 64);
     e->y0 = floor_div(box.yMin, 64);
     e->w = std::max<long long>(1, ceil_div(box.xMax, 64) - e->x0);
     e->h = std::max<long long>(1, ceil_div(box.yMax, 64) - e->y0);
     if (e->w > 8192 || e->h > 8192) return true;  // nothing sane to draw; keep the advance
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(e->w * e->h), 0);
+    std::vector<std::uint8_t>& coverage = coverage_;  // kept between glyphs: no allocation per glyph
+    coverage.assign(static_cast<std::size_t>(e->w * e->h), 0);
     if (!rasterise(outline, *e, coverage.data(), static_cast<int>(e->w), true)) return true;
 
     // The black box is the rows and columns that hold any ink: an edge the outline barely
-    // touches would otherwise be a row of level 0.
-    long long r0 = e->h, r1 = -1, c0 = e->w, c1 = -1;
-    for (long long row = 0; row < e->h; ++row)
+    // touches would otherwise be a row of level 0. Coverage 0 and 1 are level 0.
+    // (Whole rows at a time, without a branch per pixel: the columns with ink are collected, then
+    // searched once.)
+    std::vector<std::uint8_t>& column_ink = column_ink_;
+    column_ink.assign(static_cast<std::size_t>(e->w), 0);
+    long long r0 = e->h, r1 = -1, c0 = 0, c1 = e->w - 1;
+    std::uint8_t* __restrict ink_of = column_ink.data();
+    for (long long row = 0; row < e->h; ++row) {
+      const std::uint8_t* __restrict line = coverage.data() + row * e->w;
+      std::uint8_t any = 0;
       for (long long col = 0; col < e->w; ++col) {
-        if (coverage[static_cast<std::size_t>(row * e->w + col)] * 64u + 127u < 255u) continue;  // level 0
-        r0 = std::min(r0, row);
-        r1 = std::max(r1, row);
-        c0 = std::min(c0, col);
-        c1 = std::max(c1, col);
+        const std::uint8_t ink = line[col] > 1;
+        ink_of[col] |= ink;
+        any |= ink;
       }
+      if (!any) continue;
+      r0 = std::min(r0, row);
+      r1 = row;
+    }
+    if (r1 >= 0) {
+      while (!column_ink[static_cast<std::size_t>(c0)]) ++c0;
+      while (!column_ink[static_cast<std::size_t>(c1)]) --c1;
+    }
     if (r1 < 0) return true;  // no ink at this size: a blank with its advance
     const long long bw = c1 - c0 + 1, bh = r1 - r0 + 1;
     e->c0 = c0;
@@ -372,11 +394,11 @@ class FtSizedFont final : public SizedFont {
     g.width = static_cast<int>(bw);
     g.height = static_cast<int>(bh);
     g.gray.resize(static_cast<std::size_t>(bw * bh));
-    for (long long row = 0; row < bh; ++row)
-      for (long long col = 0; col < bw; ++col) {
-        const unsigned v = coverage[static_cast<std::size_t>((row + r0) * e->w + col + c0)];
-        g.gray[static_cast<std::size_t>(row * bw + col)] = static_cast<std::uint8_t>((v * 64u + 127u) / 255u);
-      }
+    for (long long row = 0; row < bh; ++row) {
+      const std::uint8_t* from = coverage.data() + (row + r0) * e->w + c0;
+      std::uint8_t* to = g.gray.data() + row * bw;
+      for (long long col = 0; col < bw; ++col) to[col] = grey65(from[col]);
+    }
     return true;
   }
 
@@ -410,6 +432,8 @@ class FtSizedFont final : public SizedFont {
   int blank_half_ = 0, blank_full_ = 0;
   std::unordered_map<std::uint32_t, Entry> glyphs_;
   std::size_t bytes_ = 0;
+  mutable std::vector<std::uint8_t> coverage_;    // the grey render of the glyph being built
+  mutable std::vector<std::uint8_t> column_ink_;  // its columns holding ink (1) or not (0)
 };
 
 class FreeTypeBackend final : public TextBackend {

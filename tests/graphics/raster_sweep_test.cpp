@@ -110,6 +110,15 @@ const std::vector<FamilyOp>& family_ops() {
   return ops;
 }
 
+// Every fast form this processor runs (SSE2, and AVX2 where it has it).
+std::vector<raster::KernelLevel> fast_levels() {
+  std::vector<raster::KernelLevel> out;
+  for (raster::KernelLevel l : {raster::KernelLevel::kSse2, raster::KernelLevel::kAvx2})
+    if (static_cast<int>(l) <= static_cast<int>(raster::best_kernel_level())) out.push_back(l);
+  return out;
+}
+const char* level_name(raster::KernelLevel l) { return l == raster::KernelLevel::kAvx2 ? "AVX2" : "SSE2"; }
+
 template <class P>
 void randomize(Surface* s, Rng& rng, bool sparse) {
   P* p = static_cast<P*>(s->lock());
@@ -124,13 +133,37 @@ void randomize(Surface* s, Rng& rng, bool sparse) {
   }
 }
 
+// Sprite-shaped content, as game pictures mostly are: an ellipse over the surface, opaque inside
+// (masks 0xFFFFFF, grey white), clear outside (masks 0, sources the key), with a soft edge of grey
+// weights between.
+template <class P>
+void sprite_content(Surface* s, Rng& rng, bool is_mask, P key) {
+  P* p = static_cast<P*>(s->lock());
+  const double cx = s->width() / 2.0, cy = s->height() / 2.0;
+  const double rx = s->width() * 0.4 + 1, ry = s->height() * 0.4 + 1;
+  for (int y = 0; y < s->height(); ++y)
+    for (int x = 0; x < s->pitch(); ++x) {
+      const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+      const double e = 1.0 - std::sqrt(dx * dx + dy * dy);  // > 0 inside
+      const int level = e <= 0 ? 0 : e >= 0.25 ? 255 : static_cast<int>(e * 4 * 255);
+      P v;
+      if (is_mask) {
+        const u32 g = static_cast<u32>(level);
+        v = sizeof(P) == 4 ? static_cast<P>((g << 16) | (g << 8) | g) : static_cast<P>(((g >> 3) * 0x421u));
+      } else {
+        v = level == 0 ? key : static_cast<P>(rng.u32v() & (sizeof(P) == 4 ? 0x00FFFFFFu : 0x7FFFu));
+      }
+      p[static_cast<std::ptrdiff_t>(y) * s->pitch() + x] = v;
+    }
+}
+
 struct SweepResult {
   std::map<std::string, u64> checksums;
   int mismatches = 0;
 };
 
 template <class P>
-SweepResult sweep(int bits, u64 seed, int rounds) {
+SweepResult sweep(int bits, u64 seed, int rounds, bool sprites = false) {
   SweepResult out;
   Surfaces f;
   Rng rng(seed);
@@ -142,6 +175,7 @@ SweepResult sweep(int bits, u64 seed, int rounds) {
       const SurfaceKind kind = rng.range(0, 1) ? surface_kind::kDib : surface_kind::kHeap;
       RasterSurface* fast_d = f.raster(bits, dw, dh, kind);
       RasterSurface* ref_d = f.raster(bits, dw, dh, kind);
+      RasterSurface* start_d = f.raster(bits, dw, dh, kind);
       // One draw per statement: the order in which function arguments are evaluated differs
       // between compilers, and the checksums must not.
       const int sw = rng.range(1, 70);
@@ -151,21 +185,36 @@ SweepResult sweep(int bits, u64 seed, int rounds) {
       RasterSurface* s = f.raster(bits, sw, sh);
       Surface* m = f.plain(bits, mw, mh);
       randomize<P>(fast_d, rng, false);
-      randomize<P>(s, rng, false);
-      randomize<P>(m, rng, true);
+      Args a;
+      if (sprites) {
+        a = random_args(rng);
+        // The key of the keyed operations, as random_args gives it.
+        const u32 key32 = a.colour & 0x0F0F0F;
+        const P key = sizeof(P) == 4 ? static_cast<P>(raster::px32::from_colorref(key32))
+                                     : static_cast<P>(raster::px16::from_colorref(key32));
+        sprite_content<P>(s, rng, false, key);
+        sprite_content<P>(m, rng, true, key);
+      } else {
+        randomize<P>(s, rng, false);
+        randomize<P>(m, rng, true);
+        a = random_args(rng);
+      }
       std::memcpy(ref_d->lock(), fast_d->lock(), fast_d->byte_size());
-      const Args a = random_args(rng);
-      raster::set_fast_kernels(true);
-      const StatusCode fs = op.call(fast_d, s, m, a);
+      std::memcpy(start_d->lock(), fast_d->lock(), fast_d->byte_size());
       raster::set_fast_kernels(false);
       const StatusCode rs = op.call(ref_d, s, m, a);
-      raster::set_fast_kernels(true);
-      const auto fast_px = raw<P>(fast_d);
       const auto ref_px = raw<P>(ref_d);
-      if (fs != rs || fast_px != ref_px) {
-        ++out.mismatches;
-        ADD_FAILURE() << op.name << " (" << bits << "-bit) round " << round << ": fast and reference differ";
+      for (raster::KernelLevel level : fast_levels()) {
+        std::memcpy(fast_d->lock(), start_d->lock(), fast_d->byte_size());
+        raster::set_fast_kernels(level);
+        const StatusCode fs = op.call(fast_d, s, m, a);
+        if (fs != rs || raw<P>(fast_d) != ref_px) {
+          ++out.mismatches;
+          ADD_FAILURE() << op.name << " (" << bits << "-bit, " << level_name(level) << ") round " << round
+                        << ": fast and reference differ";
+        }
       }
+      raster::set_fast_kernels(true);
       sum = fnv(sum, static_cast<u32>(rs));
       if (std::string(op.family) != "rotate")
         for (P v : ref_px) sum = fnv(sum, v);
@@ -188,6 +237,12 @@ TEST(RasterSweep, FastKernelsEqualReferenceAndChecksumsHold32) {
   };
   for (const auto& [family, sum] : r.checksums)
     EXPECT_EQ(sum, frozen.at(family)) << family << " 0x" << std::hex << sum;
+}
+
+// Sprite content: runs of clear and of opaque mask, which the fast kernels skip or shorten.
+TEST(RasterSweep, FastKernelsEqualReferenceOnSprites) {
+  EXPECT_EQ(sweep<u32>(32, 0x5EED5432, 40, true).mismatches, 0);
+  EXPECT_EQ(sweep<u16>(16, 0x5EED5416, 10, true).mismatches, 0);
 }
 
 TEST(RasterSweep, ReferenceChecksumsHold16) {
@@ -258,14 +313,51 @@ TEST(RasterSweep, ByteExhaustiveFastEqualsReference) {
       byte_pair_surfaces(f, a, b, s);
       Surface* m = f.plain32(256, 256);
       fill_all<u32>(m, mv);
-      raster::set_fast_kernels(true);
-      ASSERT_EQ(op.call(a, s, m), status::kOk);
+      const std::vector<u32> start = raw<u32>(a);
       raster::set_fast_kernels(false);
       ASSERT_EQ(op.call(b, s, m), status::kOk);
+      for (raster::KernelLevel level : fast_levels()) {
+        std::memcpy(a->lock(), start.data(), a->byte_size());
+        raster::set_fast_kernels(level);
+        ASSERT_EQ(op.call(a, s, m), status::kOk);
+        raster::set_fast_kernels(true);
+        ASSERT_TRUE(raw<u32>(a) == raw<u32>(b)) << op.name << " (" << level_name(level) << ") mask 0x" << std::hex << mv;
+      }
       raster::set_fast_kernels(true);
-      ASSERT_TRUE(raw<u32>(a) == raw<u32>(b)) << op.name << " mask 0x" << std::hex << mv;
     }
   }
+}
+
+// The mask opacity's weight trunc(m x opacity) for every mask byte, at a thousand opacities and at
+// those whose weights no single 16-bit multiplier gives (0.65, 1.0 and others run another path).
+TEST(RasterSweep, MaskOpacityEqualsReferenceForEveryByteAndManyOpacities) {
+  Surfaces f;
+  RasterSurface* a = f.raster32(256, 4);
+  RasterSurface* b = f.raster32(256, 4);
+  Surface* s = f.raster32(256, 4);
+  Surface* m = f.plain32(256, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 256; ++x) {
+      at32(s, x, y) = raster::px32::pack(255 - x, x, (x * 7) & 0xFF);
+      at32(m, x, y) = raster::px32::pack(x, (x + 85 * y) & 0xFF, 255 - x);
+    }
+  std::vector<float> opacities;
+  for (int k = 0; k <= 1000; ++k) opacities.push_back(static_cast<float>(k) / 1000.0f);
+  for (float o : {0.2625f, 0.42f, 0.52f, 0.525f, 0.65f, 0.78f, 0.84f, std::nextafter(1.0f, 0.0f), 1e-7f})
+    opacities.push_back(o);
+  for (float o : opacities) {
+    fill_all<u32>(b, 0x00336699u);
+    raster::set_fast_kernels(false);
+    ASSERT_EQ(b->blit_mask_alpha_opacity(0, 0, s, nullptr, m, 0, 0, o), status::kOk);
+    for (raster::KernelLevel level : fast_levels()) {
+      fill_all<u32>(a, 0x00336699u);
+      raster::set_fast_kernels(level);
+      ASSERT_EQ(a->blit_mask_alpha_opacity(0, 0, s, nullptr, m, 0, 0, o), status::kOk);
+      raster::set_fast_kernels(true);
+      ASSERT_TRUE(raw<u32>(a) == raw<u32>(b)) << "opacity " << o << " " << level_name(level);
+    }
+  }
+  raster::set_fast_kernels(true);
 }
 
 // The dodge is computed in single precision; the exact integer quotient
