@@ -34,6 +34,11 @@ SelectMenu::~SelectMenu() { close(); }
 
 void SelectMenu::set_host(ScreenHost* host) { host_ = host; }
 
+const ChoiceEntry& SelectMenu::choice(int i) const {
+  static const ChoiceEntry kNone;
+  return i >= 0 && i < kMaxChoices ? choices_[i] : kNone;
+}
+
 int SelectMenu::choice_y(int count, int i) {
   switch (count) {
     case 1:

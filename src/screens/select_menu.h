@@ -59,7 +59,8 @@ class SelectMenu {
   static int choice_y(int count, int i);
 
   int count() const { return count_; }
-  const ChoiceEntry& choice(int i) const { return choices_[i]; }
+  // Choice i; an empty entry (no text) for i outside 0..5.
+  const ChoiceEntry& choice(int i) const;
   const Rect& area() const { return area_; }
   RasterSurface* background() const { return background_; }
 

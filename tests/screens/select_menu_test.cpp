@@ -60,6 +60,8 @@ TEST_F(ChoiceMenu, OutOfRangeChoicesChangeNothing) {
   g_select_menu.set_choice(-1, "x");
   g_select_menu.set_choice(0, nullptr);
   EXPECT_EQ(g_select_menu.choice(0).text, nullptr);
+  EXPECT_EQ(g_select_menu.choice(6).text, nullptr);
+  EXPECT_EQ(g_select_menu.choice(-1).text, nullptr);
   for (int id = 12; id < 18; ++id) EXPECT_EQ(g_input.regions[id].active, 0) << id;
 
   // More than six choices are taken as six: no region past 17.
