@@ -71,7 +71,7 @@ class GameScene : public Scene {
   ~GameScene() override;
 
   void reset() override;
-  void release() override {}  // the box sheet lives until the screen is destroyed
+  void release() override {}  // the box sheet is made once and kept for the whole run
   int step() override;
   int get_mode() override { return mode; }
   void set_mode(int v) override;
