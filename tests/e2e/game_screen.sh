@@ -153,6 +153,12 @@ fresh; run "${to_menu[@]:0:5}" "3300 screenshot read.png" "$(key_event 3400 38)"
 [ "$(ink b4.png)" = "$(ink read.png)" ] && [ "$(px b4.png 400 300)" = "$black" ] \
   || fail "closing the backlog did not bring the reading screen back"
 
+# F and W switch to full screen and back while reading; the settings file keeps the last choice.
+fresh; run "$movie" "$(key_event 1000 70)" "1500 close"
+[ "$("$PROBE" "$GAME/rusk_system.dat" byte 32)" = 1 ] || fail "F did not switch to full screen"
+run "$movie" "$(key_event 1000 87)" "1500 close"
+[ "$("$PROBE" "$GAME/rusk_system.dat" byte 32)" = 0 ] || fail "W did not switch back to the window"
+
 # The quit box dims the screen; "no" keeps the game running, "yes" ends it before the script does.
 fresh; run "${to_menu[@]}" "3900 screenshot menu.png" "$(key_event 4000 27)" "4300 screenshot quit.png" \
   "$(key_event 4400 39)" "$(key_event 4600 39)" "$(key_event 4800 13)" "5100 close"
