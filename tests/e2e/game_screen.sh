@@ -8,7 +8,6 @@ source "$(dirname "$0")/lib.sh" "$@"
 PROBE=${SETTINGS_PROBE:?settings_probe tool}
 use_demo_game
 T="$GAME/trace.txt"
-black='#000000'
 
 fresh() { rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"; }
 # The colour of one screenshot pixel as #RRGGBB.
@@ -26,12 +25,15 @@ run() { # script lines...
   grep -q " box " "$T" && fail "unexpected message box: $(grep " box " "$T")"
   return 0
 }
-# The menu's three plates, 56 high from y 101, 201 and 301, with nothing between them.
+# The menu's three plates, 56 high from y 101, 201 and 301, with nothing between them: at x 610 a
+# plate differs from the picture beside the menu at x 750 (the same row of whatever the screen
+# shows behind it, the title's picture until the script draws a scene).
+same_as_beside() { [ "$(px "$1" 610 "$2")" = "$(px "$1" 750 "$2")" ]; }
 expect_menu() { # screenshot
-  for y in 110 210 310; do [ "$(px "$1" 600 $y)" != "$black" ] || fail "$1: no plate at y $y"; done
-  [ "$(px "$1" 600 180)" = "$black" ] || fail "$1: something between the plates"
+  for y in 110 210 310; do same_as_beside "$1" $y && fail "$1: no plate at y $y"; done
+  same_as_beside "$1" 180 || fail "$1: something between the plates"
 }
-expect_no_menu() { [ "$(px "$1" 600 110)" = "$black" ] || fail "$1: a plate before the menu opened"; }
+expect_no_menu() { same_as_beside "$1" 110 || fail "$1: a plate before the menu opened"; }
 # The opening movie's wait, which the script sets before the game screen's first step, holds message
 # 0 back until the movie ends by itself, or until the first code.
 fresh; run "1500 close"
@@ -53,7 +55,7 @@ python3 - "$inks" <<'PY' || fail "the reveal is not glyph by glyph at 20 ms per 
 import sys
 rows = [(int(t), float(m)) for t, m in (l.split() for l in sys.argv[1].splitlines())]
 full = rows[-1][1]
-first = next(t for t, m in rows if m > 0)
+first = next(t for t, m in rows if m > rows[0][1])  # the first sample is before the message
 done = next(t for t, m in rows if m == full)
 inks = [m for _, m in rows]
 assert all(a <= b for a, b in zip(inks, inks[1:])), 'the ink shrinks'
@@ -69,8 +71,8 @@ fresh; "$PROBE" --seed "$GAME" i32 140 1; run "$movie" "400 screenshot s1.png" "
 rclick() { printf '%s button_down right 400 300\n%s button_up right 400 300\n' "$1" "$(($1 + 50))"; }
 fresh; run "$movie" "$(rclick 1000)" "1300 screenshot h1.png" "$(click_event 1500 400 300)" "1800 screenshot h2.png" \
   "2000 close"
-[ "$(ink h1.png)" = 0 ] || fail "the right click did not hide the window"
-awk -v m="$(ink h2.png)" 'BEGIN { exit !(m > 0) }' || fail "the click did not show the window again"
+[ "$(ink h2.png)" = "$e" ] || fail "the click did not show the window again with its message"
+awk -v a="$(ink h1.png)" -v b="$(ink h2.png)" 'BEGIN { exit !(a < b) }' || fail "the right click did not hide the window"
 expect_reads 2 10 "the click that shows the window"
 
 # Clicks from message 0 to the open menu: into the Sleep, into the KeyWait, out of it, and over
@@ -111,7 +113,7 @@ fresh; run "${to_menu[@]}" "4400 move 400 130" "$(click_event 4600 400 130)" "$(
   "$(click_event 5400 400 300)" "5800 screenshot p1.png" "6200 screenshot p2.png" "$(click_event 6300 400 300)" \
   "6800 screenshot p3.png" "7000 close"
 [ "$(ink p1.png)" = "$(ink p2.png)" ] || fail "the reveal did not stop at the click-wait mark"
-awk -v a="$(ink p2.png)" -v b="$(ink p3.png)" 'BEGIN { exit !(a > 0 && a < b) }' || fail "the click did not resume the reveal"
+awk -v a="$(ink p2.png)" -v b="$(ink p3.png)" 'BEGIN { exit !(a < b) }' || fail "the click did not resume the reveal"
 expect_reads 8 11111110 "the click at the mark"
 
 # The keyboard: Down twice from no selection reaches the second choice, Enter takes case 2.
@@ -150,7 +152,7 @@ fresh; run "${to_menu[@]:0:5}" "3300 screenshot read.png" "$(key_event 3400 38)"
 [ "$(px b1.png 400 560)" != "$(px read.png 400 560)" ] || fail "the backlog view did not open"
 [ "$(rows b1.png)" != "$(rows b2.png)" ] || fail "the backlog did not scroll older"
 [ "$(rows b2.png)" = "$(rows b3.png)" ] || fail "the backlog scrolled past its oldest entries"
-[ "$(ink b4.png)" = "$(ink read.png)" ] && [ "$(px b4.png 400 300)" = "$black" ] \
+[ "$(ink b4.png)" = "$(ink read.png)" ] && [ "$(px b4.png 400 300)" = "$(px read.png 400 300)" ] \
   || fail "closing the backlog did not bring the reading screen back"
 
 # F and W switch to full screen and back while reading; the settings file keeps the last choice.
