@@ -80,7 +80,9 @@ foreach(d cg voice bgm movie)
   file(REMOVE_RECURSE ${GAME}/${d})
   file(COPY ${STAGE}/${d} DESTINATION ${GAME})
 endforeach()
-foreach(f rusk_sce.dat modebug.bin rusk_define.dat)
+# The Shift-JIS sources go beside the compiled files, so that a writer can edit them in the game
+# folder and recompile there (launch 3).
+foreach(f rusk_sce.dat modebug.bin rusk_define.dat rusk_sce.txt rusk_define.txt)
   if(EXISTS ${STAGE}/${f})
     file(COPY ${STAGE}/${f} DESTINATION ${GAME})
   endif()

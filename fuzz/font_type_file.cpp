@@ -1,11 +1,9 @@
 // Arbitrary bytes as "fonttype.txt": the four tokens (face, anti-aliasing, size, font-list log)
 // read into a message window. Runs in a scratch folder, where the font-list log may be written.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 
+#include "scratch_folder.h"
 #include "core/text_reader.h"
 #include "platform/font_fake.h"
 #include "text/font_list.h"
@@ -23,11 +21,7 @@ class FuzzHost : public MessageWindowHost {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool in_scratch = [] {
-    char folder[] = "/tmp/fuzz-fonttype-XXXXXX";
-    return mkdtemp(folder) && chdir(folder) == 0;
-  }();
-  if (!in_scratch) return 0;
+  fuzz_support::enter_scratch_folder("fonttype");  // removed when the run ends
   static plat::FakeTextBackend fake;
   plat::ScopedTextBackend use(&fake);
   static bool listed = [] {

@@ -2,11 +2,10 @@
 // of steps: no read outside the code, and every scan to a case marker ends.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
+#include "compile_support.h"
 #include "scenario/compiled_scenario.h"
 #include "scenario/game_state.h"
 #include "scenario/interpreter_host.h"
@@ -14,11 +13,6 @@
 #include "scenario/scenario_host.h"
 
 namespace {
-
-class QuietHost : public DefaultScenarioHost {
- public:
-  void message_box(const char*, const char*, plat::BoxIcon) override {}
-};
 
 // Answers from the input's last byte; records nothing.
 class FuzzInterpHost : public InterpreterHost {
@@ -52,15 +46,6 @@ class FuzzInterpHost : public InterpreterHost {
   u32 seed = 0;
 };
 
-void enter_scratch_folder() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  char tmpl[] = "/tmp/fuzz-interpreter-XXXXXX";
-  if (!mkdtemp(tmpl)) std::abort();
-  std::filesystem::current_path(tmpl);
-}
-
 void le32(std::vector<u8>* b, u32 v) {
   for (int i = 0; i < 4; ++i) b->push_back(static_cast<u8>(v >> (8 * i)));
 }
@@ -69,8 +54,8 @@ void le32(std::vector<u8>* b, u32 v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 65536) return 0;
-  enter_scratch_folder();
-  static QuietHost host;
+  fuzz_support::enter_scratch_folder("interpreter");
+  static fuzz_support::QuietHost host;
   static FuzzInterpHost interp;
   static Scenario s;
   s.set_host(&host);

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "platform/audio.h"
 #include "platform/movie.h"
 #include "platform/movie_overlay.h"
@@ -18,10 +18,9 @@ namespace {
 
 std::uint32_t g_now = 1000;
 
+// The input's file, in the run's own scratch folder (removed when the run ends).
 const std::string& scratch_path() {
-  static const std::string path =
-      (std::filesystem::temp_directory_path() / ("fuzz_movie_" + std::to_string(std::random_device{}()) + ".mpg"))
-          .string();
+  static const std::string path = (fuzz_support::scratch_folder("movie") / "input.mpg").string();
   return path;
 }
 

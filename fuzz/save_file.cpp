@@ -15,8 +15,8 @@
 #include <fstream>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
+#include "scratch_folder.h"
 #include "scenario/compiled_scenario.h"
 #include "scenario/save_data.h"
 
@@ -80,11 +80,7 @@ SaveData* g_save = nullptr;    // one object for every input: reading replaces a
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::error_code ec;
-  g_folder = std::filesystem::temp_directory_path() /
-             ("fuzz_save_file_" + std::to_string(static_cast<long>(getpid())));
-  std::filesystem::remove_all(g_folder, ec);
-  std::filesystem::create_directories(g_folder);
+  g_folder = fuzz_support::scratch_folder("save_file");
   g_host.folder = g_folder.string() + "/";
   static GameState plain[SaveData::kSlotCount];
   g_plain = plain;

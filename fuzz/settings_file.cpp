@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
+#include "scratch_folder.h"
 #include "core/file.h"
 #include "core/settings.h"
 #include "platform/backend.h"
@@ -53,10 +53,7 @@ std::string scramble(const std::uint8_t* plain, std::size_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_folder = std::filesystem::temp_directory_path() /
-             ("fuzz_settings_file_" + std::to_string(static_cast<long>(getpid())));
-  std::filesystem::remove_all(g_folder);
-  std::filesystem::create_directories(g_folder);
+  g_folder = fuzz_support::scratch_folder("settings_file");
   plat::set_backend(&g_backend);
   static SystemSettings defaults;
   g_defaults = &defaults.block;

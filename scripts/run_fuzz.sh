@@ -7,25 +7,16 @@ RUNS=${FUZZ_RUNS:-20000}
 # Each target stops at whichever comes first: RUNS inputs or this many seconds.
 SECONDS_EACH=${FUZZ_SECONDS:-20}
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+source "$ROOT/scripts/fuzz_seeds.sh"
 shopt -s nullglob
 count=0
 for exe in "$BUILD"/fuzz/fuzz_*; do
   [ -x "$exe" ] || continue
   name=$(basename "$exe"); name=${name#fuzz_}
   work=$(mktemp -d)
-  seeds=()
-  if [ -d "$ROOT/tests/fixtures/$name" ]; then seeds+=("$ROOT/tests/fixtures/$name"); fi
-  # Fixture tables (*.hex, lines "<name> <status> <hex bytes>", '#' comments) become seed files.
-  hexes=("$ROOT/tests/fixtures/$name"/*.hex)
-  if [ ${#hexes[@]} -gt 0 ]; then
-    mkdir -p "$work.seeds"; seeds+=("$work.seeds")
-    cat "${hexes[@]}" | while read -r label _ bytes; do
-      case "$label" in ''|'#'*) continue ;; esac
-      printf '%b' "$(printf '%s' "$bytes" | tr -cd '0-9a-fA-F' | sed 's/../\\x&/g')" > "$work.seeds/$label"
-    done
-  fi
+  fuzz_seeds "$ROOT" "$name" "$work"
   echo "fuzz: $name (at most $RUNS runs or $SECONDS_EACH s)"
-  "$exe" -runs="$RUNS" -max_total_time="$SECONDS_EACH" -max_len=4096 -rss_limit_mb=2048 "$work" "${seeds[@]}" > "$work.log" 2>&1 || {
+  "$exe" -runs="$RUNS" -max_total_time="$SECONDS_EACH" -max_len=4096 -rss_limit_mb=2048 "$work" "${SEEDS[@]}" > "$work.log" 2>&1 || {
     tail -50 "$work.log"; echo "fuzz: $name FAILED"; exit 1; }
   rm -rf "$work" "$work.log" "$work.seeds"
   count=$((count+1))

@@ -29,6 +29,9 @@
 #include "graphics/display_device.h"
 #include "graphics/image_codec.h"
 #include "graphics/surface.h"
+#include "platform/file.h"
+#include "platform/movie.h"
+#include "platform/movie_overlay.h"
 #include "vorbis_encoder.h"
 #include "wave_writer.h"
 
@@ -627,7 +630,60 @@ int generate(const std::string& game, const char* frames_path) {
   return 0;
 }
 
+// Why a file of the game folder could not be read, in words: missing, or what its reader said.
+std::string why_unreadable(const std::string& path, StatusCode st) {
+  if (!plat::file_exists(path)) return path + " is missing";
+  switch (st) {
+    case status::kEndOfData: return path + " is damaged (it ends early)";
+    case status::kNotBmp: return path + " is not a game picture";
+    case status::kPngFailed: return path + " is damaged (its picture data does not decode)";
+    case status::kIoFailed: return path + " cannot be read";
+    case status::kOpenFailed: return path + " cannot be opened";
+    case status::kNoDirectory: return path + " is damaged (no pack directory)";
+    default: return path + " cannot be read (" + status_name(st) + ")";
+  }
+}
+
+// The opening movie opens through the engine's movie service and shows its first picture.
+int check_movie(const std::string& path) {
+  if (!plat::file_exists(path)) {
+    std::fprintf(stderr, "make_demo_assets: movie: %s is missing\n", path.c_str());
+    return 1;
+  }
+  plat::set_movie_decoding(plat::MovieDecoding::kInline);
+  plat::Movie movie;
+  const plat::MovieResult r = movie.open(path.c_str(), nullptr);
+  if (r != plat::MovieResult::kOk || !movie.has_video()) {
+    std::fprintf(stderr, "make_demo_assets: movie: %s does not play: %s\n", path.c_str(),
+                 r != plat::MovieResult::kOk ? plat::movie_result_text(r) : "no picture stream");
+    return 1;
+  }
+  movie.set_rect(0, 0, kMovieWidth, kMovieHeight);
+  movie.set_visible(true);
+  (void)movie.pause();  // cues the first picture
+  plat::movie_overlays_advance();
+  struct Seen {
+    int count = 0, width = 0, height = 0;
+  } seen;
+  plat::movie_overlays_each(
+      [](const plat::MovieOverlay& o, void* c) {
+        auto* s = static_cast<Seen*>(c);
+        ++s->count;
+        s->width = o.width;
+        s->height = o.height;
+      },
+      &seen);
+  if (seen.count == 0) {
+    std::fprintf(stderr, "make_demo_assets: movie: %s has no frames\n", path.c_str());
+    return 1;
+  }
+  std::printf("movie opening.mpg %dx%d %lld ms\n", seen.width, seen.height,
+              static_cast<long long>(movie.duration() / 10000));
+  return 0;
+}
+
 int check(const std::string& game) {
+  if (!plat::directory_exists(game)) return fail("the game folder " + game + " does not exist");
   Device dev;
   if (!dev.start()) return fail("cannot start the display device");
   KzxCodec codec;
@@ -637,8 +693,14 @@ int check(const std::string& game) {
   for (const Sheet& s : sheets()) {
     const std::string path = game + "/cg/" + s.name + ".kzx";
     const StatusCode st = codec.load_file(surface, path.c_str());
-    if (st != status::kOk || surface->width() != s.width || surface->height() != s.height) {
-      std::fprintf(stderr, "make_demo_assets: picture %s: %s, %dx%d\n", s.name.c_str(), status_name(st), surface->width(), surface->height());
+    if (st != status::kOk) {
+      std::fprintf(stderr, "make_demo_assets: picture %s: %s\n", s.name.c_str(), why_unreadable(path, st).c_str());
+      ++bad;
+      continue;
+    }
+    if (surface->width() != s.width || surface->height() != s.height) {
+      std::fprintf(stderr, "make_demo_assets: picture %s: %dx%d, expected %dx%d\n", s.name.c_str(),
+                   surface->width(), surface->height(), s.width, s.height);
       ++bad;
       continue;
     }
@@ -669,7 +731,7 @@ int check(const std::string& game) {
   PackArchive pack;
   const std::string pack_path = game + "/voice/rusk_wave.pck";
   if (const StatusCode st = pack.open(pack_path.c_str()); st != status::kOk) {
-    std::fprintf(stderr, "make_demo_assets: pack: %s\n", status_name(st));
+    std::fprintf(stderr, "make_demo_assets: voice pack: %s\n", why_unreadable(pack_path, st).c_str());
     ++bad;
   } else {
     for (const Sound& s : sounds()) {
@@ -694,14 +756,20 @@ int check(const std::string& game) {
     const std::string path = game + "/bgm/" + t.name + ".eog";
     MemoryFile m;
     // An Ogg page with the Vorbis identification header: "OggS", and at 28 the packet "\1vorbis".
-    if (m.load_file(path.c_str(), 0) != status::kOk || m.buffer_size() < 35 || std::memcmp(m.data(), "OggS", 4) != 0 ||
-        std::memcmp(m.data() + 28, "\x01vorbis", 7) != 0) {
-      std::fprintf(stderr, "make_demo_assets: %s is not Ogg Vorbis\n", path.c_str());
+    const StatusCode st = m.load_file(path.c_str(), 0);
+    if (st != status::kOk) {
+      std::fprintf(stderr, "make_demo_assets: music: %s\n", why_unreadable(path, st).c_str());
+      ++bad;
+      continue;
+    }
+    if (m.buffer_size() < 35 || std::memcmp(m.data(), "OggS", 4) != 0 || std::memcmp(m.data() + 28, "\x01vorbis", 7) != 0) {
+      std::fprintf(stderr, "make_demo_assets: music: %s is not Ogg Vorbis\n", path.c_str());
       ++bad;
       continue;
     }
     std::printf("music %s.eog %u\n", t.name, m.buffer_size());
   }
+  bad += check_movie(game + "/movie/opening.mpg");
   return bad ? 1 : 0;
 }
 

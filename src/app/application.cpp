@@ -46,7 +46,7 @@ int Application::init(int inst, int prev, const char* cmd, int show) {
   command_line = static_cast<char*>(heap::alloc(n));
   if (!command_line) {
     plat::message_box(app_text::kOutOfMemory, app_text::kTitle, plat::BoxIcon::Warning);
-    plat::exit_process(0);
+    plat::exit_process(1);
   }
   std::memcpy(command_line, text, n);
 
@@ -161,11 +161,11 @@ int Application::init_display(int win, int width, int height) {
       if (display) (void)display->init(&d);
       text_antialias = 0;
       plat::message_box(app_text::kNeedsFullColour, title.c_str(), plat::BoxIcon::Warning);
-      plat::exit_process(0);
+      plat::exit_process(1);
     }
     if (!display) {
       plat::message_box(app_text::kOutOfMemory, app_text::kTitle, plat::BoxIcon::Warning);
-      plat::exit_process(0);
+      plat::exit_process(1);
     }
   }
   screen = display->screen_surface();

@@ -3,6 +3,7 @@
 
 #include "app/app_scenario_host.h"
 #include "app/application.h"
+#include "core/file.h"
 #include "core/input.h"
 #include "core/settings.h"
 #include "graphics/display_device.h"
@@ -10,6 +11,7 @@
 #include "graphics/particle_effects.h"
 #include "graphics/transition.h"
 #include "platform/desktop.h"
+#include "platform/file.h"
 #include "platform/headless.h"
 #include "platform/messages.h"
 #include "platform/system.h"
@@ -31,10 +33,43 @@ constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 600;
 constexpr std::uint32_t kLoopTimer = 0;
 constexpr std::uint32_t kLoopTimerPeriod = 2;
+// The exit code of a start-up that failed, so that a launcher or a script can tell.
+constexpr int kStartFailed = 1;
 
 void step_trace(const char* what) {
   std::string line = std::string("startup ") + what;
   plat::trace(line);
+}
+
+// A scenario writer on Linux reads the compiler's report in the terminal: each line of compile.log
+// (kept as the file holds it), then where the file is. A scenario text that is missing is said too.
+void report_compile(int launch) {
+  if (launch == launch::kCompileOnly || launch == launch::kCompileAndPlay) {
+    if (!g_scenario.source_found()) {
+      std::string line = "velmora: no rusk_sce.txt in " + plat::shown_path(g_app.base_folder.c_str());
+      line += launch == launch::kCompileOnly ? ": nothing was compiled" : ": the compiled rusk_sce.dat is played as it is";
+      plat::debug_output(std::string(line).c_str());
+    }
+  }
+  MemoryFile log;
+  if (log.load_file("compile.log", 0) != status::kOk) return;
+  const char* text = reinterpret_cast<const char*>(log.data());
+  const u32 size = log.buffer_size();
+  u32 start = 0;
+  bool any = false;
+  for (u32 i = 0; i <= size; ++i) {
+    if (i < size && text[i] != '\n') continue;
+    u32 end = i;
+    if (end > start && text[end - 1] == '\r') --end;
+    const std::string_view line(text + start, end - start);
+    // The log's blank spacer lines carry nothing for the terminal.
+    if (!line.empty()) {
+      plat::debug_output(std::string(line).c_str());
+      any = true;
+    }
+    start = i + 1;
+  }
+  if (any) plat::debug_output(("velmora: the compiler's report is in " + plat::shown_path("compile.log")).c_str());
 }
 
 }  // namespace
@@ -124,14 +159,14 @@ std::intptr_t window_proc(std::uint32_t message, std::uintptr_t wparam, std::int
 
 int win_main(int instance, int previous_instance, const char* command_line, int show_command) {
   plat::random_seed(plat::time_ms());
-  if (!g_app.init(instance, previous_instance, command_line, show_command)) return 0;
+  if (!g_app.init(instance, previous_instance, command_line, show_command)) return kStartFailed;
   step_trace("init");
   // A second start while the first runs ends at once, before it makes a window.
   if (!plat::acquire_single_instance(g_app.title.c_str())) return 0;
   capture_display_mode();
   step_trace("display_mode");
   plat::set_window_proc(window_proc);
-  if (!plat::window_create(g_app.title.c_str(), kScreenWidth, kScreenHeight)) return 0;
+  if (!plat::window_create(g_app.title.c_str(), kScreenWidth, kScreenHeight)) return kStartFailed;
   plat::window_show();
   plat::window_raise();
   g_app.init_display(1, kScreenWidth, kScreenHeight);
@@ -151,15 +186,20 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   step_trace("center");
   int launch = launch_number(g_app.command_line);
   step_trace("define");
-  if (g_define_data.load("rusk_define", launch) != 1) return 0;
+  if (g_define_data.load("rusk_define", launch) != 1) {
+    if (launch::compiles(launch)) report_compile(launch::kCompileDefine);
+    return g_define_data.ended_after_compile() ? 0 : kStartFailed;
+  }
   step_trace("scenario");
   g_scenario.set_host(&g_scenario_host);
-  if (g_scenario.load("rusk_sce", launch) != 1) {
+  const int loaded = g_scenario.load("rusk_sce", launch);
+  if (launch::compiles(launch)) report_compile(launch);
+  if (loaded != 1) {
     // The compiling launches end here by design (their reasons are in compile.log); a playing
     // launch that cannot read its compiled scenario says so instead of vanishing.
     if (!launch::compiles(launch))
       plat::message_box(app_text::kScenarioUnreadable, g_app.title.c_str(), plat::BoxIcon::Warning);
-    return 0;
+    return g_scenario.ended_after_compile() ? 0 : kStartFailed;
   }
   g_overlay.load_parts();
   g_effects.load_parts();

@@ -37,7 +37,9 @@ int launch_number(const char* command_line);
 
 std::intptr_t window_proc(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
 
-// Always 0.
+// The process exit code: 0 after a normal end, a compile-only launch (2 or 4) whose compile
+// succeeded, and a second start that leaves the game to the first; 1 when the start-up failed
+// (no window, a failed compile, a compiled scenario that cannot be read).
 int win_main(int instance, int previous_instance, const char* command_line, int show_command);
 
 // kStreamFeedMessage, the window's message that feeds the music stream, is posted by the music

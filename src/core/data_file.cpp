@@ -8,6 +8,7 @@
 
 namespace {
 constexpr char kKeptSuffix[] = ".bad";
+constexpr char kBackupSuffix[] = ".bak";
 constexpr int kKeptNames = 99;
 }  // namespace
 
@@ -21,7 +22,10 @@ StatusCode save_scrambled_file(BufferScrambler& scrambler, const void* plain, u3
     st = scrambler.scramble_buffer(&source, &scrambled);
   }
   if (st == status::kOk && path == nullptr) st = status::kOutOfMemory;
-  if (st == status::kOk) st = scrambled.save_file(path, 0);
+  if (st == status::kOk) {
+    const std::string backup = std::string(path) + kBackupSuffix;
+    st = scrambled.save_file_with_backup(path, 0, backup.c_str());
+  }
   return st;
 }
 
@@ -54,7 +58,7 @@ int keep_unreadable_file(const String& path, const char* unreadable, const char*
   if (moved) {
     message->append(kept_as);
     message->append("\r\n");
-    message->append(kept.c_str() ? kept.c_str() : "");
+    message->append(kept.c_str() ? plat::shown_path(kept.c_str()).c_str() : "");
   } else {
     message->append(not_kept);
   }

@@ -44,11 +44,11 @@ StatusCode DiskFile::open_read(const char* path) { return open_mode(path, 2); }
 StatusCode DiskFile::create_write(const char* path) { return open_mode(path, 3); }
 
 StatusCode DiskFile::close() {
-  if (handle_) plat::file_close(handle_);
+  const bool closed = !handle_ || plat::file_close(handle_);
   handle_ = nullptr;
   position_ = 0;
   end_flag_ = 0;
-  return status::kOk;
+  return closed ? status::kOk : status::kIoFailed;
 }
 
 StatusCode DiskFile::read(void* buffer, u32 n) {
@@ -194,7 +194,9 @@ StatusCode MemoryFile::fill(u8 byte) {
   return status::kOk;
 }
 
-StatusCode MemoryFile::save_file(const char* path, u32 n) {
+StatusCode MemoryFile::save_file(const char* path, u32 n) { return save_file_with_backup(path, n, nullptr); }
+
+StatusCode MemoryFile::save_file_with_backup(const char* path, u32 n, const char* backup_path) {
   if (!buffer_) return status::kNoBuffer;
   if (!path) return status::kOpenFailed;
   if (n == 0) n = mem_pos_;
@@ -209,6 +211,7 @@ StatusCode MemoryFile::save_file(const char* path, u32 n) {
   if (st == status::kOk) st = flush();
   const StatusCode closed = close();
   if (st == status::kOk) st = closed;
+  if (st == status::kOk && backup_path && plat::file_exists(path)) plat::file_keep_copy(path, backup_path);
   if (st == status::kOk && !plat::file_replace(temp, path)) st = status::kIoFailed;
   if (st != status::kOk) plat::file_delete(temp);
   return st;

@@ -75,6 +75,10 @@ class MemoryFile : public DiskFile {
   // folder, flushed and renamed over the old one; any failure leaves the old file as it was.
   // Nothing to write, or n beyond the buffer, reports 2 and leaves the old file untouched.
   [[nodiscard]] virtual StatusCode save_file(const char* path, u32 n);
+  // save_file that first keeps the file it replaces under backup_path (replacing an older one),
+  // once the new bytes are safely in the temporary file; a backup that cannot be made does not
+  // stop the save. A failed save leaves both files as they were.
+  [[nodiscard]] StatusCode save_file_with_backup(const char* path, u32 n, const char* backup_path);
   // Reads n bytes (0: the whole file) into a buffer of n bytes. A short read fails with 14 and
   // leaves zeros behind the bytes that arrived. The memory position is kept when the size is
   // unchanged (a new buffer starts at 0). A file that cannot be opened leaves the buffer as it was.

@@ -4,6 +4,9 @@
 // every platform: the logs are read as the system's own text files. Deleting a log before its
 // first line is the caller's business; LogFile never truncates.
 #pragma once
+#include <string>
+#include <unordered_map>
+
 #include "core/file.h"
 
 class LogFile : public DiskFile {
@@ -30,4 +33,32 @@ class LogFile : public DiskFile {
  private:
   char* path_ = nullptr;
   int flag_ = 0;
+};
+
+// The limit on what a running program appends to a log (a damaged scenario that loops would
+// otherwise repeat one line without end): each distinct line is written at most kRepeats times,
+// the last of them followed by a note that repeats are no longer written, and once kCapBytes of
+// lines (line ends included) have gone through this limit in a run, a last note says so and
+// nothing more is written. A new run of the log starts with reset(), or by itself when the file
+// has been deleted since the last line.
+class LogLimit {
+ public:
+  static constexpr int kRepeats = 3;
+  static constexpr u32 kCapBytes = 1u << 20;
+  static constexpr const char* kRepeatNote =
+      "(the line above was written 3 times: its later repeats in this run are not written)";
+  static constexpr const char* kCapNote =
+      "(this run's lines reached 1 MB: no more lines are written in this run)";
+
+  // Writes text (one line) to log unless the limit holds it back; kOk when held back.
+  StatusCode write_line(LogFile* log, const std::string& text);
+  void reset();
+
+  u32 bytes() const { return bytes_; }
+  bool capped() const { return capped_; }
+
+ private:
+  std::unordered_map<std::string, int> seen_;
+  u32 bytes_ = 0;
+  bool capped_ = false;
 };

@@ -63,7 +63,7 @@ StatusCode load_png_picture(Surface* surface, const char* path) {
   return st != status::kOk ? st : unlocked;
 }
 
-StatusCode save_png_picture(const char* path, Surface* surface) {
+StatusCode save_png_picture(const char* path, Surface* surface, bool opaque) {
   if (!path || !surface) return status::kMissingArgument;
   if (surface->flags() == 0) return status::kNotFound;
   if (!is_32_bit(surface->pixel_type())) return status::kUnsupportedPixelType;
@@ -93,7 +93,7 @@ StatusCode save_png_picture(const char* path, Surface* surface) {
   surface->unlock();
   png_stream::ByteBuffer out;
   StatusCode st = png_stream::encode_rgba8(rows, static_cast<u32>(width), static_cast<u32>(height),
-                                           &out, row_bytes * static_cast<std::size_t>(height) + 64);
+                                           &out, row_bytes * static_cast<std::size_t>(height) + 64, opaque);
   heap::release(rows);
   heap::release(copy);
   if (st != status::kOk) return st;

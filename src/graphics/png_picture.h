@@ -11,6 +11,7 @@ class Surface;
 // the decoders' caps. kMissingArgument null, kUnsupportedPixelType the surface is not 32-bit or the layout cannot be expanded,
 // kBadArgument a size beyond the caps, kEndOfData truncated, kPngFailed damaged; the file and surface statuses passed on.
 [[nodiscard]] StatusCode load_png_picture(Surface* surface, const char* path);
-// The surface as an 8-bit RGBA PNG, written through a temporary file. kMissingArgument null, kNotFound no pixels,
-// kUnsupportedPixelType not 32-bit, kOutOfMemory out of memory, kPngFailed libpng failed; the file status passed on.
-[[nodiscard]] StatusCode save_png_picture(const char* path, Surface* surface);
+// The surface as an 8-bit RGBA PNG (with `opaque`: an RGB PNG, the fourth byte left out), written
+// through a temporary file. kMissingArgument null, kNotFound no pixels, kUnsupportedPixelType not
+// 32-bit, kOutOfMemory out of memory, kPngFailed libpng failed; the file status passed on.
+[[nodiscard]] StatusCode save_png_picture(const char* path, Surface* surface, bool opaque = false);

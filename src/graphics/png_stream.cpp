@@ -77,11 +77,13 @@ void read_from_source(png_structp png, png_bytep bytes, png_size_t n) {
 }
 
 // Runs the whole write inside one setjmp frame; 0, or 1 after a libpng error.
-int write_image(png_structp png, png_infop info, const u8* const* rows, u32 width, u32 height) {
+int write_image(png_structp png, png_infop info, const u8* const* rows, u32 width, u32 height,
+                bool drop_alpha) {
   if (setjmp(png_jmpbuf(png))) return 1;
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, drop_alpha ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
+  if (drop_alpha) png_set_filler(png, 0, PNG_FILLER_AFTER);  // the rows keep 4 samples a pixel
   png_write_image(png, const_cast<png_bytepp>(rows));
   png_write_end(png, info);
   return 0;
@@ -90,7 +92,7 @@ int write_image(png_structp png, png_infop info, const u8* const* rows, u32 widt
 }  // namespace
 
 StatusCode encode_rgba8(const u8* const* rows, u32 width, u32 height, ByteBuffer* out,
-                        std::size_t expected_size) {
+                        std::size_t expected_size, bool drop_alpha) {
   if (!rows || !out) return status::kMissingArgument;
   if (width < 1 || height < 1 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) {
     return status::kBadArgument;
@@ -107,7 +109,7 @@ StatusCode encode_rgba8(const u8* const* rows, u32 width, u32 height, ByteBuffer
   Sink sink;
   sink.out = out;
   png_set_write_fn(png, &sink, write_to_buffer, flush_nothing);
-  const int failed = write_image(png, info, rows, width, height);
+  const int failed = write_image(png, info, rows, width, height, drop_alpha);
   png_destroy_write_struct(&png, &info);
   if (!failed) return status::kOk;
   return sink.out_of_memory ? status::kOutOfMemory : status::kPngFailed;

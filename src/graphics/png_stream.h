@@ -36,8 +36,10 @@ class ByteBuffer {
 // `expected_size` bytes and grows as needed, so data that does not compress is written whole.
 // kMissingArgument for null arguments, kBadArgument for a size outside 1..0x7FFFFFFF, kOutOfMemory when memory runs out, kPngFailed when
 // libpng cannot start or reports an error. On failure `out` holds no usable stream.
+// With drop_alpha the fourth sample of each pixel is left out and the stream is colour type 2
+// (RGB, opaque) instead.
 [[nodiscard]] StatusCode encode_rgba8(const u8* const* rows, u32 width, u32 height, ByteBuffer* out,
-                        std::size_t expected_size);
+                                      std::size_t expected_size, bool drop_alpha = false);
 
 // What the IHDR chunk of a stream says.
 struct Header {

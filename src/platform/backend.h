@@ -101,7 +101,8 @@ void set_backend(Backend* backend);  // not owned
 Backend* backend();
 MessageQueue& message_queue();
 
-// The SDL backend (src/platform/real/); null when the library cannot start a video driver.
+// The SDL backend (src/platform/real/); null when the library cannot start a video driver that
+// shows a window (the offscreen and dummy drivers count only when SDL_VIDEODRIVER names them).
 Backend* make_sdl_backend();
 
 // Called by exit_process before the process ends: leaves full screen and shuts the backend down.

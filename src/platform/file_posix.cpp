@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -158,10 +159,13 @@ NativeFile* file_open(std::string_view path, FileOpen mode) {
   return f;
 }
 
-void file_close(NativeFile* f) {
-  if (!f) return;
-  if (f->fd >= 0) ::close(f->fd);
+bool file_close(NativeFile* f) {
+  if (!f) return true;
+  // A failed close may be the report of a delayed write error; it is not retried (the descriptor
+  // is gone either way on Linux).
+  const bool ok = f->fd < 0 || ::close(f->fd) == 0;
   delete f;
+  return ok;
 }
 
 namespace {
@@ -249,10 +253,84 @@ bool file_delete(std::string_view path) {
   return ::unlink(native.c_str()) == 0;
 }
 
+namespace {
+
+// Syncs the folder that holds `native` (a resolved path), so that a rename in it is on the disk.
+// A file system that cannot sync a folder (EINVAL) has nothing to make durable.
+bool sync_folder_of(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+  const bool closed = ::close(fd) == 0;
+  return synced && closed;
+}
+
+// Copies the bytes of one open file to another; false on any read or write error.
+bool copy_bytes(int in, int out) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
+}  // namespace
+
+std::string shown_path(std::string_view path) {
+  std::string native = native_path(path);
+  if (native.empty()) return std::string(path);
+  if (native.rfind("./", 0) == 0) native.erase(0, 2);
+  if (native[0] != '/') {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd) {
+      native = std::string(cwd) + (native == "." ? "" : "/" + native);
+      std::free(cwd);
+    }
+  }
+  return utf8_to_cp932(native);
+}
+
 bool file_replace(std::string_view from, std::string_view to) {
   std::string a = native_path(from), b = native_path(to);
   if (a.empty() || b.empty()) return false;
-  return ::rename(a.c_str(), b.c_str()) == 0;
+  if (::rename(a.c_str(), b.c_str()) != 0) return false;
+  return sync_folder_of(b);
+}
+
+bool file_keep_copy(std::string_view from, std::string_view to) {
+  std::string a = native_path(from), b = native_path(to);
+  if (a.empty() || b.empty()) return false;
+  // The new name is made beside the old one under a temporary name, then renamed over it.
+  const std::string temp = b + ".tmp";
+  ::unlink(temp.c_str());
+  if (::link(a.c_str(), temp.c_str()) != 0) {
+    if (errno != EPERM && errno != EXDEV && errno != ENOTSUP && errno != EMLINK) return false;
+    const int in = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = out >= 0 && copy_bytes(in, out) && ::fsync(out) == 0;
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0) ok = false;
+    if (!ok) {
+      ::unlink(temp.c_str());
+      return false;
+    }
+  }
+  if (::rename(temp.c_str(), b.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return sync_folder_of(b);
 }
 
 namespace {

@@ -32,8 +32,12 @@ struct HeadlessOptions {
   std::string audio_wav_path;     // the mixed sound output, written as a WAV file (empty: none)
 };
 
-// Null (with a message on stderr) when the script cannot be read or has a bad line.
+// Null (with a message on stderr) when the script cannot be read or has a bad line (the message
+// says which line and why), or the trace or the screenshot folder cannot be made.
 Backend* make_headless_backend(const HeadlessOptions& options);
+// True when the headless run could not write one of its outputs (a screenshot, the sound file);
+// each was told on stderr when it happened. The process then ends with a nonzero code.
+bool headless_run_failed();
 
 // Adds a line to the trace of the headless backend, if one is kept ("t=<ms> " is put in front).
 void trace(std::string_view line);
@@ -41,7 +45,13 @@ void trace(std::string_view line);
 // The backend chosen by the environment: VELMORA_HEADLESS=<script file or "-" for none> selects the
 // headless backend (VELMORA_TRACE=<file>, VELMORA_TRACE_PRESENTS=1, VELMORA_SCREENSHOTS=<folder>,
 // VELMORA_AUDIO_WAV=<file>);
-// otherwise the SDL backend. Null when neither can start.
+// otherwise the SDL backend. Null when the chosen one cannot start, after its reason has been
+// printed on stderr (the headless backend's own message, or kNoDisplaySentence).
 Backend* select_backend();
+
+// What the program says when no real display can show its window.
+inline constexpr const char* kNoDisplaySentence =
+    "no display: set DISPLAY or WAYLAND_DISPLAY, or run headless with VELMORA_HEADLESS; see "
+    "tests/e2e/README.md";
 
 }  // namespace plat

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,15 @@ class HeadlessBackend final : public Backend {
         return false;
       }
     }
+    if (!o.screenshot_folder.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(o.screenshot_folder, ec);
+      if (ec) {
+        std::fprintf(stderr, "headless: cannot make the screenshot folder %s: %s\n",
+                     o.screenshot_folder.c_str(), ec.message().c_str());
+        return false;
+      }
+    }
     if (o.script_path.empty() || o.script_path == "-") return true;
     std::ifstream in(o.script_path);
     if (!in) {
@@ -63,13 +74,21 @@ class HeadlessBackend final : public Backend {
       std::istringstream ss(text);
       ScriptEvent e;
       e.line = n;
-      long long at = -1;
-      ss >> at >> e.kind;
+      std::string time_text;
+      ss >> time_text >> e.kind;
       std::string a;
       while (ss >> a) e.args.push_back(a);
-      if (at < 0 || at > 0x7FFFFFFF || !valid(e) || static_cast<std::uint32_t>(at) < last) {
-        std::fprintf(stderr, "headless: %s line %d: bad event \"%s\"\n", o.script_path.c_str(), n,
-                     text.c_str());
+      long long at = -1;
+      std::string why;
+      if (!whole_number(time_text, &at) || at < 0 || at > 0x7FFFFFFF)
+        why = "the time \"" + time_text + "\" is no number of milliseconds";
+      else if (static_cast<std::uint32_t>(at) < last)
+        why = "times must not go back: " + time_text + " comes after " + std::to_string(last);
+      else
+        why = why_invalid(e);
+      if (!why.empty()) {
+        std::fprintf(stderr, "headless: %s line %d: %s: \"%s\"\n", o.script_path.c_str(), n,
+                     why.c_str(), text.c_str());
         return false;
       }
       e.at = static_cast<std::uint32_t>(at);
@@ -258,7 +277,21 @@ class HeadlessBackend final : public Backend {
     if (window_) trace_line("shutdown");
     window_ = false;
     finish_wav();
+    if (!options_.audio_wav_path.empty() && !wav_written_) {
+      // The game opened no sound: the file still comes, holding no frames.
+      wav_ = std::fopen(options_.audio_wav_path.c_str(), "wb");
+      if (wav_) {
+        write_wav_header();
+        finish_wav();
+      }
+    }
+    if (!options_.audio_wav_path.empty() && !wav_written_) {
+      std::fprintf(stderr, "headless: cannot write the sound file %s\n", options_.audio_wav_path.c_str());
+      failed_ = true;
+    }
   }
+
+  bool failed() const { return failed_; }
 
   std::uint32_t frame_checksum() const {
     // FNV-1a over the colour bytes (the fourth byte of a pixel is not shown, so it is left out).
@@ -273,23 +306,66 @@ class HeadlessBackend final : public Backend {
   }
 
  private:
-  static bool valid(const ScriptEvent& e) {
-    auto n = e.args.size();
+  // A whole number, decimal or 0x hexadecimal, with nothing after it.
+  static bool whole_number(const std::string& s, long long* v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    *v = std::strtoll(s.c_str(), &end, 0);
+    return end && *end == '\0';
+  }
+
+  // An output file of the script (screenshot, field list) that could not be written: told at
+  // once, and the run ends nonzero.
+  void output_failed(const std::string& path, const char* what = "screenshot") {
+    std::fprintf(stderr, "headless: cannot write the %s %s\n", what, path.c_str());
+    failed_ = true;
+  }
+
+  // Why an event line cannot be used; empty when it can.
+  static std::string why_invalid(const ScriptEvent& e) {
+    const auto n = e.args.size();
     const std::string& k = e.kind;
-    if (k == "key_down") return n == 1 || n == 2;
-    if (k == "key_up") return n == 1;
-    if (k == "button_down" || k == "button_up")
-      return n == 3 && (e.args[0] == "left" || e.args[0] == "right" || e.args[0] == "middle");
-    if (k == "wheel") return n == 3;
-    if (k == "move") return n == 2 || (n == 3 && e.args[2] == "left");
-    if (k == "focus") return n == 1 && (e.args[0] == "on" || e.args[0] == "off");
-    if (k == "close") return n == 0;
-    if (k == "screenshot") return n == 1;
-    if (k == "dialog_click") return n == 3;
-    if (k == "dialog_key") return n == 2 || (n == 3 && e.args[2] == "shift");
-    if (k == "dialog_type" || k == "dialog_fields" || k == "dialog_screenshot") return n == 2;
-    if (k == "dialog_close") return n == 1;
-    return false;
+    long long v = 0;
+    auto numbers = [&](size_t from, size_t to) {
+      for (size_t i = from; i < to && i < n; ++i)
+        if (!whole_number(e.args[i], &v)) return "\"" + e.args[i] + "\" is no number";
+      return std::string();
+    };
+    auto usage = [&](const char* args) { return k + " takes " + args; };
+    if (k == "key_down" || k == "key_up") {
+      if (n < 1 || n > (k == "key_down" ? 2u : 1u))
+        return usage(k == "key_down" ? "<vk> [repeats]" : "<vk>");
+      if (!whole_number(e.args[0], &v))
+        return "a key is given by its Windows virtual-key code (a number: 13 for Return, 27 or 0x1B "
+               "for Escape, 32 for Space), not by a name such as \"" + e.args[0] + "\"";
+      return numbers(1, n);
+    }
+    if (k == "button_down" || k == "button_up") {
+      if (n != 3) return usage("left|right|middle <x> <y>");
+      if (e.args[0] != "left" && e.args[0] != "right" && e.args[0] != "middle")
+        return "the button is left, right or middle, not \"" + e.args[0] + "\"";
+      return numbers(1, 3);
+    }
+    if (k == "wheel") return n == 3 ? numbers(0, 3) : usage("<delta> <x> <y>");
+    if (k == "move") {
+      if (n != 2 && !(n == 3 && e.args[2] == "left")) return usage("<x> <y> [left]");
+      return numbers(0, 2);
+    }
+    if (k == "focus") return n == 1 && (e.args[0] == "on" || e.args[0] == "off") ? "" : usage("on|off");
+    if (k == "close") return n == 0 ? "" : usage("nothing");
+    if (k == "screenshot") return n == 1 ? "" : usage("<file.png>");
+    if (k == "dialog_click") return n == 3 ? numbers(0, 3) : usage("<n> <x> <y>");
+    if (k == "dialog_key") {
+      if (n != 2 && !(n == 3 && e.args[2] == "shift")) return usage("<n> <vk> [shift]");
+      return numbers(0, 2);
+    }
+    if (k == "dialog_type" || k == "dialog_fields" || k == "dialog_screenshot")
+      return n == 2 ? numbers(0, 1) : usage(k == "dialog_type" ? "<n> <text>" : "<n> <file>");
+    if (k == "dialog_close") return n == 1 ? numbers(0, 1) : usage("<n>");
+    return "unknown event \"" + k +
+           "\" (the events are key_down, key_up, button_down, button_up, wheel, move, focus, close, "
+           "screenshot, dialog_click, dialog_key, dialog_type, dialog_close, dialog_fields, "
+           "dialog_screenshot)";
   }
 
   static int num(const std::string& s) { return static_cast<int>(std::strtol(s.c_str(), nullptr, 0)); }
@@ -341,6 +417,7 @@ class HeadlessBackend final : public Backend {
     } else if (e.kind == "screenshot") {
       bool ok = write_png(output_path(a[0]), screen_with_movies().data(), kScreenW, kScreenH);
       trace_line("screenshot " + a[0] + (ok ? "" : " FAILED"));
+      if (!ok) output_failed(output_path(a[0]));
     } else if (e.kind.rfind("dialog_", 0) == 0) {
       deliver_to_dialog(e);
     }
@@ -375,6 +452,7 @@ class HeadlessBackend final : public Backend {
       bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
       if (f && std::fclose(f) != 0) ok = false;
       trace_line(what + " " + a[1] + (ok ? "" : " FAILED"));
+      if (!ok) output_failed(output_path(a[1]), "field list");
       return;
     }
     if (e.kind == "dialog_screenshot") {
@@ -389,6 +467,7 @@ class HeadlessBackend final : public Backend {
       dialog_paint(d, t);
       bool ok = write_png(output_path(a[1]), pixels.data(), w, h);
       trace_line(what + " " + a[1] + (ok ? "" : " FAILED"));
+      if (!ok) output_failed(output_path(a[1]));
       return;
     }
     if (!dialog_visible(d)) {
@@ -493,7 +572,7 @@ class HeadlessBackend final : public Backend {
     put(wav_bytes_);
     std::fseek(wav_, 40, SEEK_SET);
     std::fwrite(v, 1, 4, wav_);
-    std::fclose(wav_);
+    if (std::fclose(wav_) == 0) wav_written_ = true;
     wav_ = nullptr;
   }
 
@@ -507,6 +586,8 @@ class HeadlessBackend final : public Backend {
   std::uint64_t audio_frames_ = 0;
   std::FILE* wav_ = nullptr;
   std::uint32_t wav_bytes_ = 0;
+  bool wav_written_ = false;
+  bool failed_ = false;  // an error of the run itself (an output file that could not be written)
   struct DialogState {
     Dialog* dialog;
     bool visible;
@@ -566,6 +647,8 @@ Backend* make_headless_backend(const HeadlessOptions& options) {
   set_audio_output_hooks(audio);
   return b;
 }
+
+bool headless_run_failed() { return g_headless && g_headless->failed(); }
 
 void trace(std::string_view line) {
   if (g_headless) g_headless->trace_line(line);

@@ -11,8 +11,14 @@ class CompileLog {
  public:
   static constexpr char kFileName[] = "compile.log";
 
-  // One line; an empty one is a blank line.
+  // One line; an empty one is a blank line. While the game runs (set_run_time), lines go through
+  // the limit of core/log_file.h, so a damaged scenario that loops cannot grow the file without
+  // end; the compiler's own lines do not (the source bounds them).
   void line(const std::string& text);
+  void set_run_time(bool on) { run_time_ = on; }
+  bool run_time() const { return run_time_; }
+  // A new run of the file (it has just been deleted).
+  void reset_limit() { limit_.reset(); }
   bool is_open() const { return open_; }
   // The next line opens the file again with its header.
   void reopen_next() { open_ = false; }
@@ -25,4 +31,6 @@ class CompileLog {
   void open();
   LogFile file_;
   bool open_ = false;
+  bool run_time_ = false;
+  LogLimit limit_;
 };

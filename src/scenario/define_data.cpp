@@ -726,11 +726,13 @@ int DefineData::load(const char* base_name, int launch) {
   const std::string text_path = base + base_name + ".txt";
   const std::string file_path = base + base_name + ".dat";
 
+  ended_after_compile_ = false;
   if (launch == kLaunchCompileOnly || launch == kLaunchCompileAndPlay ||
       launch == kLaunchCompileDefine) {
     if (reader_.load(text_path.c_str()) == status::kOk) {
       const int ok = compile_text(base_name);
       reader_.free();
+      ended_after_compile_ = ok && launch == kLaunchCompileDefine;
       if (!ok || launch == kLaunchCompileDefine) return 0;
     }
   }

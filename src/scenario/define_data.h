@@ -110,6 +110,8 @@ class DefineData {
   // .dat or one that cannot be unscrambled leaves the tables empty). 0 for a null name, a compile
   // that failed, and always after compiling in launch 4 (that launch ends there).
   int load(const char* base_name, int launch);
+  // After load answered 0: true when that was launch 4 ending after a compile that succeeded.
+  bool ended_after_compile() const { return ended_after_compile_; }
   // Compiles the text held by the reader into "<base_name>.dat" under its bare name, in the
   // current folder (start-up makes it the base folder). 1, or 0 when the file could not be
   // written or a token overran the reader's bound (a text whose closing quote is missing).
@@ -221,6 +223,7 @@ class DefineData {
   FlowText flow_texts_[kFlowEntries] = {};
 
   int refused_records_ = 0;
+  bool ended_after_compile_ = false;
 };
 
 extern DefineData g_define_data;

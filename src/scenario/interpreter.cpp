@@ -517,6 +517,13 @@ void Scenario::record_scene(Op opcode, const Operands& ops, u32 behind) {
 // The step
 
 u8 Scenario::step(int mode) {
+  // What the interpreter writes to compile.log goes through the run-time limit.
+  struct RunTimeScope {
+    explicit RunTimeScope(CompileLog* l) : log(l), was(l->run_time()) { l->set_run_time(true); }
+    ~RunTimeScope() { log->set_run_time(was); }
+    CompileLog* log;
+    bool was;
+  } run_time(&log_);
   GameState& gs = g_game_state;
   const bool scan = mode == 1;
   gs.trainer_pending = 0;

@@ -17,6 +17,8 @@ DefaultScenarioHost& default_host() {
 }
 
 constexpr char kAliasLogName[] = "alias_name.log";
+constexpr char kAliasLogStopped[] =
+    "(the alias list was written 3 times: later lists in this run are not written)";
 constexpr char kLineMapName[] = "modebug.bin";
 
 }  // namespace
@@ -56,7 +58,9 @@ void CompileLog::open() {
 void CompileLog::line(const std::string& text) {
   if (!open_) open();
   (void)file_.set_path(kFileName);
-  if (text.empty())
+  if (run_time_)
+    (void)limit_.write_line(&file_, text);
+  else if (text.empty())
     (void)file_.log_newlines(1);
   else
     (void)file_.log_line(text.c_str(), 1);
@@ -75,7 +79,12 @@ void Scenario::warn_alias(const char* name, const char* value) { compiler_.warn_
 
 void Scenario::write_alias_log() {
   LogFile& log = log_.file();
+  if (alias_logs_written_ > kAliasLogRepeats) return;
   (void)log.set_path(kAliasLogName);
+  if (alias_logs_written_++ == kAliasLogRepeats) {
+    (void)log.log_line(kAliasLogStopped, 1);
+    return;
+  }
   (void)log.log_newlines(1);
   (void)log.log_line(sce_text::kAliasListHeader, 1);
   (void)log.log_newlines(2);
@@ -140,17 +149,21 @@ void Scenario::load_debug_data(const std::string& source_path) {
 
 int Scenario::load(const char* base_name, int launch) {
   plat::file_delete(CompileLog::kFileName);
+  log_.reset_limit();
   if (!base_name) return 0;
   std::string base = host_->base_folder();
   std::string source_path = base + base_name + ".txt";
   std::string image_path = base + base_name + ".dat";
 
   bool have_source = compiler_.source().load(source_path.c_str()) == status::kOk;
+  ended_after_compile_ = false;
+  source_found_ = have_source;
   if (launch == kLaunchCompileOnly || (launch == kLaunchCompileAndPlay && have_source)) {
     if (!have_source) return 0;
     int ok = compiler_.compile();
     compiler_.release_output();
-    if (compiler_.compile_must_exit()) plat::exit_process(0);
+    if (compiler_.compile_must_exit()) plat::exit_process(1);
+    ended_after_compile_ = launch == kLaunchCompileOnly && ok;
     if (launch == kLaunchCompileOnly || !ok) return 0;
   }
 

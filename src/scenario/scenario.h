@@ -64,8 +64,13 @@ class Scenario {
 
   // 1 when the compiled scenario was loaded; 0 otherwise (the caller ends the program). Launch 2
   // compiles and always answers 0; launch 3 compiles first. A compile that must end the program
-  // (a token that overruns its bound, the text table full) ends it here with exit code 0.
+  // (a token that overruns its bound, the text table full) ends it here with exit code 1.
   int load(const char* base_name, int launch);
+  // After load answered 0: true when that was launch 2 ending after a compile that succeeded (the
+  // program's work is done), false for a failure.
+  bool ended_after_compile() const { return ended_after_compile_; }
+  // After load in a compiling launch: whether the scenario text was found.
+  bool source_found() const { return source_found_; }
   // Label table and text pool of the image in the code buffer. 1, or 0 for an image whose layout
   // does not fit its bytes (nothing is changed then).
   int load_tables();
@@ -94,8 +99,11 @@ class Scenario {
   // The compile.log warnings for a pair just added: the same value, or the same name, in an
   // earlier entry.
   void warn_alias(const char* name, const char* value);
-  // Appends the list of alias names to "alias_name.log".
+  // Appends the list of alias names to "alias_name.log" (written at run time for a message naming
+  // an alias that does not exist): at most kAliasLogRepeats times a run, then one line saying that
+  // later lists are not written, so a damaged scenario that loops cannot grow the file without end.
   void write_alias_log();
+  static constexpr int kAliasLogRepeats = 3;
   const AliasTable& aliases() const { return aliases_; }
 
   // 1 for a flag number below 800; else the flag-number line goes to compile.log and 0.
@@ -185,6 +193,7 @@ class Scenario {
   BinaryBuffer code_;  // the loaded image; its position is the program counter
   BufferScrambler scrambler_;
   CompileLog log_;
+  int alias_logs_written_ = 0;  // lists written to alias_name.log in this run
   int debug_mode_ = 0;
 
   // The tables of the loaded image.
@@ -195,6 +204,8 @@ class Scenario {
   AliasTable aliases_;
   ScenarioCompiler compiler_{nullptr, &aliases_, &log_};
 
+  bool ended_after_compile_ = false;
+  bool source_found_ = false;
 
   // Interpreter.
   int decode(const char* letters, Operands* ops);

@@ -419,7 +419,9 @@ TEST_F(SettingsTest, UnreadableFilesLeaveTheDefaults) {
     EXPECT_EQ(byte_fixtures::read_file(folder_.file("rusk_system.dat.bad")), content);
     ASSERT_EQ(recorder_.boxes.size(), 1u);
     EXPECT_EQ(Bytes(recorder_.boxes[0].caption.begin(), recorder_.boxes[0].caption.end()), kTitleBytes);
-    EXPECT_NE(recorder_.boxes[0].text.find("rusk_system.dat.bad"), std::string::npos);
+    // The kept file is named as the user finds it: its Linux path, '/' separators, none doubled.
+    const std::string shown = fs::weakly_canonical(folder_.file("rusk_system.dat.bad")).string();
+    EXPECT_NE(recorder_.boxes[0].text.find(shown), std::string::npos) << recorder_.boxes[0].text;
 
     // The next save writes a new file and leaves the kept one alone.
     ASSERT_EQ(s->save(), 1);
@@ -576,6 +578,31 @@ TEST_F(SettingsTest, FailedSavesAreReportedOnceAndKeepTheOldFile) {
   EXPECT_EQ(settings_->save(), 0);
   EXPECT_EQ(recorder_.boxes.size(), 2u);
   EXPECT_FALSE(fs::exists(folder_.file("missing")));
+}
+
+// The file a save replaces stays as "rusk_system.dat.bak" (one generation), and copied back over a
+// damaged settings file it loads as the settings it held.
+TEST_F(SettingsTest, TheReplacedFileIsKeptAsOneBackupThatRestores) {
+  ASSERT_EQ(settings_->save(), 1);
+  EXPECT_EQ(listing(), std::vector<std::string>{"rusk_system.dat"});
+  const Bytes first = read_settings_file();
+  change_everything(settings_->block);
+  ASSERT_EQ(settings_->save(), 1);
+  const fs::path backup = folder_.file("rusk_system.dat.bak");
+  EXPECT_EQ(byte_fixtures::read_file(backup), first);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"rusk_system.dat", "rusk_system.dat.bak"}));
+  // A failed save leaves the backup as it was too.
+  fs::create_directory(folder_.file("rusk_system.dat.~sav"));
+  EXPECT_EQ(settings_->save(), 0);
+  fs::remove(folder_.file("rusk_system.dat.~sav"));
+  EXPECT_EQ(byte_fixtures::read_file(backup), first);
+
+  byte_fixtures::write_file(settings_file(), Bytes(first.begin(), first.begin() + 300));
+  fs::copy_file(backup, settings_file(), fs::copy_options::overwrite_existing);
+  auto restored = std::make_unique<SystemSettings>();
+  restored->set_base_folder(folder_.engine("").c_str());
+  ASSERT_EQ(restored->load(), 1);
+  EXPECT_EQ(block_bytes(restored->block), default_block());
 }
 
 TEST_F(SettingsTest, SaveOntoAFolderFailsAndLeavesIt) {

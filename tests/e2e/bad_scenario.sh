@@ -1,10 +1,12 @@
 # A corrupt compiled scenario in a normal launch: a message box says so, the program ends cleanly
-# with 0, and nothing else in the folder is changed.
+# with 1 (the game did not start), and nothing else in the folder is changed.
 source "$(dirname "$0")/lib.sh" "$@"
 rm "$GAME/rusk_sce.txt"
 head -c 37 /dev/urandom > "$GAME/rusk_sce.dat"
 before=$(cd "$GAME" && ls -l --time-style=+%s | sha1sum)
-run_headless $'1000 close\n' || fail "exit code $?"
+code=0
+run_headless $'1000 close\n' || code=$?
+[ "$code" = 1 ] || fail "exit code $code, expected 1"
 T="$GAME/trace.txt"
 expect_in_trace "$T" "box ["
 grep -q "startup loop" "$T" && fail "the game ran on a corrupt scenario"

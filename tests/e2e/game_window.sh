@@ -2,11 +2,8 @@
 # xdotool through the first messages, a key for the key wait, up to the choice menu, whose plates
 # the screenshot of the window shows; the window then closes through the window manager.
 source "$(dirname "$0")/lib.sh" "$@"
-for tool in Xvfb openbox xdotool wmctrl import convert; do
-  command -v $tool >/dev/null || { echo "game_window: $tool missing, not run"; exit 0; }
-done
 use_demo_game
-start_x_display 190
+start_x_display convert
 (cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora 2>"$GAME/stderr.txt") &
 pid=$!
 find_game_window

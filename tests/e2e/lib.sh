@@ -52,23 +52,34 @@ use_demo_sources() {
     sed 's/$/\r/' "$ROOT/demo/$src" | iconv -f UTF-8 -t CP932 > "$GAME/$dst"
   done
 }
-# A real display for the window tests: Xvfb with a window manager (openbox) on a display number
-# from first..first+99, in D; both are stopped when the test ends.
-start_x_display() { # first
+# Puts the demo game as built (beside the engine) into the game folder, without settings or saves.
+use_demo_game() {
+  local demo; demo=$(dirname "$ENGINE")
+  [ -f "$demo/rusk_sce.dat" ] || fail "the demo game was not built beside the engine"
+  rm -rf "${GAME:?}"/*
+  cp -r "$demo"/. "$GAME"/
+  rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
+}
+# A virtual X display with a window manager, for the tests of real windows: start_x_display
+# [tools...] checks that Xvfb, openbox, xdotool, wmctrl, import and the given tools exist (else the
+# test says so and passes), starts both on a free display number, exports nothing but sets D, and
+# stops them when the test ends, together with the processes listed in X_ALSO_KILL.
+start_x_display() {
+  local tool
+  for tool in Xvfb openbox xdotool wmctrl import "$@"; do
+    command -v "$tool" >/dev/null || { echo "$(basename "$0" .sh): $tool missing, not run"; exit 0; }
+  done
   export LC_ALL=C.UTF-8
-  D=:$(($1 + RANDOM % 100))
-  Xvfb "$D" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  wm=""
-  trap 'stop_x_display $?' EXIT
+  D=:$((90 + RANDOM % 200))
+  Xvfb $D -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  X_SERVER=$!
+  X_WM=""
+  X_ALSO_KILL=""
+  trap 'rc=$?; kill $X_ALSO_KILL $X_WM $X_SERVER 2>/dev/null || true; finish_game_folder $rc' EXIT
   for _ in $(seq 50); do DISPLAY=$D xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
   DISPLAY=$D openbox >/dev/null 2>&1 &
-  wm=$!
+  X_WM=$!
   sleep 0.5
-}
-stop_x_display() { # exit code
-  kill $wm $xvfb 2>/dev/null || true
-  finish_game_folder "$1"
 }
 # Waits for the game's window to appear on D; its id in win.
 find_game_window() {
@@ -78,14 +89,6 @@ find_game_window() {
     [ -n "$win" ] && break; sleep 0.1
   done
   [ -n "$win" ] || fail "no window titled VELMORA appeared"
-}
-# Puts the demo game as built (beside the engine) into the game folder, without settings or saves.
-use_demo_game() {
-  local demo; demo=$(dirname "$ENGINE")
-  [ -f "$demo/rusk_sce.dat" ] || fail "the demo game was not built beside the engine"
-  rm -rf "${GAME:?}"/*
-  cp -r "$demo"/. "$GAME"/
-  rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
 }
 # Input-script lines of one press and its release 50 ms later (a release in the same pass as its
 # press would clear the code before a screen reads it): click_event <ms> <x> <y>, key_event <ms> <vk>.

@@ -1,13 +1,15 @@
 # A real X window, used as a person would: under Xvfb with a window manager, a key and a click,
 # a screenshot, then closing it through the window manager as the close button does.
 source "$(dirname "$0")/lib.sh" "$@"
-for tool in Xvfb openbox xdotool wmctrl import; do
-  command -v $tool >/dev/null || { echo "x11_window: $tool missing, not run"; exit 0; }
-done
-start_x_display 90
+start_x_display
 (cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora 3) &
 pid=$!
-find_game_window
+win=""
+for _ in $(seq 100); do
+  win=$(DISPLAY=$D xdotool search --name "VELMORA" 2>/dev/null | head -1 || true)
+  [ -n "$win" ] && break; sleep 0.1
+done
+[ -n "$win" ] || fail "no window titled VELMORA appeared"
 titled=""
 for _ in $(seq 100); do  # the window manager takes the window over a moment after it appears
   DISPLAY=$D wmctrl -l | grep -q "VELMORA　Ver.1.01" && { titled=1; break; }; sleep 0.1

@@ -24,6 +24,7 @@ struct PixelCase {
   Op op;
   u32 expect;   // the destination pixel afterwards
 };
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name << " (" << c.bits << "-bit)"; }
 
 constexpr u32 kMagenta = 0xFF00FF;  // COLORREF: red and blue
 constexpr u32 kWhite = 0xFFFFFF;

@@ -127,6 +127,31 @@ TEST_F(FileService, DeleteReplaceAndQueries) {
   EXPECT_EQ(plat::native_path("d:\\setup\\cg"), "");  // no data disc is mounted
 }
 
+// A kept copy is a second name of the file as it is now: replacing the file later (by rename, as
+// every save does) leaves the copy with the old bytes; an older copy is replaced; a missing source
+// fails and leaves the old copy.
+TEST_F(FileService, KeptCopyHoldsTheFileAsItWasBeforeItIsReplaced) {
+  auto text_of = [&](const char* name) {
+    std::ifstream in(fs::path(root_) / name);
+    std::string s;
+    in >> s;
+    return s;
+  };
+  make_file("save.dat", "first");
+  make_file("save.dat.bak", "older");
+  EXPECT_TRUE(plat::file_keep_copy(engine("save.dat"), engine("save.dat.bak")));
+  make_file("save.dat.new", "second");
+  EXPECT_TRUE(plat::file_replace(engine("save.dat.new"), engine("save.dat")));
+  EXPECT_EQ(text_of("save.dat"), "second");
+  EXPECT_EQ(text_of("save.dat.bak"), "first");
+  EXPECT_FALSE(plat::file_keep_copy(engine("missing.dat"), engine("save.dat.bak")));
+  EXPECT_EQ(text_of("save.dat.bak"), "first");
+  EXPECT_FALSE(fs::exists(fs::path(root_) / "save.dat.bak.tmp"));
+  // A rename into a folder that does not exist fails and leaves the source.
+  EXPECT_FALSE(plat::file_replace(engine("save.dat"), engine("nowhere\\save.dat")));
+  EXPECT_EQ(text_of("save.dat"), "second");
+}
+
 TEST_F(FileService, DirectoryListingMatchesPatternsWithoutRegardToCase) {
   make_file("bgm/01.eog", "");
   make_file("bgm/02.WAV", "");

@@ -79,6 +79,17 @@ TEST_F(ScenarioFolder, AliasLogListsNamesAndAppends) {
   EXPECT_EQ(std::string(b.begin(), b.end()), one + one);
 }
 
+// A scenario that keeps naming a missing alias (a loop) asks for the list again and again: it is
+// written three times a run, then one line says so and the file grows no more.
+TEST_F(ScenarioFolder, AliasLogIsWrittenThreeTimesARunAndThenSaysSo) {
+  scenario_->add_alias("hero", "g1");
+  for (int i = 0; i < 1000; ++i) scenario_->write_alias_log();
+  std::string one = "\r\n" + sj("*** alias できる文字列リスト ***") + "\r\n\r\n\r\nhero\r\n";
+  Bytes b = read_file(root_ / "alias_name.log");
+  EXPECT_EQ(std::string(b.begin(), b.end()),
+            one + one + one + "(the alias list was written 3 times: later lists in this run are not written)\r\n");
+}
+
 TEST_F(ScenarioFolder, AliasesSurviveRelease) {
   scenario_->add_alias("hero", "g1");
   scenario_->release();

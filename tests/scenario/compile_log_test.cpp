@@ -14,6 +14,8 @@ struct LogCase {
   int result;
   bool closed;  // the end line is written only when the compile ran to its end
 };
+// Test names and failure messages show the case by its name, not as a dump of its bytes.
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
 
 std::string search(const std::string& token, const char* tail_utf8) {
   return sj("「") + token + sj(tail_utf8);

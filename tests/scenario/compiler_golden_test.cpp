@@ -16,6 +16,7 @@ struct Golden {
   std::vector<std::pair<const char*, u32>> labels;    // definition order
   std::vector<std::pair<u32, i32>> map;               // empty: not checked
 };
+void PrintTo(const Golden& g, std::ostream* os) { *os << g.name; }
 
 const Golden kGoldens[] = {
     {"bare_message", "「あ」", "E9 00000000 00000000 01", {"「あ」"}, {}, {{13, -1}, {22, -1}}},

@@ -357,5 +357,47 @@ TEST_F(InterpTest, RunTimeAlias) {
   EXPECT_STREQ(s().resolve_alias("hero"), "s7");
 }
 
+
+// A damaged scenario that loops over out-of-range flag numbers: compile.log gets each distinct line
+// three times with one note, and at most its cap of run-time lines however long the game runs.
+TEST_F(InterpTest, RunTimeLogLinesAreLimitedInRepeatsAndSize) {
+  const std::string repeat_note = LogLimit::kRepeatNote;
+  const std::string cap_note = LogLimit::kCapNote;
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  {
+    SCOPED_TRACE("one line repeated");
+    std::filesystem::remove(root_ / "compile.log");
+    Code c;
+    const u32 top = c.pos();
+    c.op(0x19).flag('=', 800).u32_(1);
+    c.op(0x0B).u32_(top);
+    load(c);
+    for (int i = 0; i < 200000; ++i) s().step(0);
+    const std::string log = log_text();
+    const std::string line = sj("フラグ番号「800」が指定されています。");
+    EXPECT_EQ(count(log, line), 3u) << log;
+    EXPECT_EQ(count(log, repeat_note), 1u) << log;
+    EXPECT_LT(log.size(), 1000u);
+  }
+  {
+    SCOPED_TRACE("ever new lines");
+    // Every instruction names another out-of-range flag: some 4 MB of distinct lines a pass.
+    std::filesystem::remove(root_ / "compile.log");
+    Code c;
+    const u32 top = c.pos();
+    for (u32 n = 800; n < 60000; ++n) c.op(0x19).flag('=', static_cast<u16>(n)).u32_(1);
+    c.op(0x0B).u32_(top);
+    load(c);
+    for (int i = 0; i < 3 * 60000; ++i) s().step(0);
+    const std::string log = log_text();
+    EXPECT_LE(std::filesystem::file_size(root_ / "compile.log"), LogLimit::kCapBytes + 200u);
+    EXPECT_EQ(count(log, cap_note), 1u);
+    EXPECT_EQ(log.substr(log.size() - cap_note.size() - 2), cap_note + "\r\n");
+  }
+}
 }  // namespace
 }  // namespace scetest

@@ -533,7 +533,8 @@ TEST_F(SaveDataTest, UnreadableFilesGiveEmptySlotsAndAreKeptAside) {
     EXPECT_EQ(read_file(folder_.file("rusk_save.sav.bad")), c.bytes);
     ASSERT_EQ(host_.boxes.size(), 1u);
     EXPECT_EQ(host_.boxes[0].caption, kTitle);
-    EXPECT_NE(host_.boxes[0].text.find("rusk_save.sav.bad"), std::string::npos);
+    const std::string shown = fs::weakly_canonical(folder_.file("rusk_save.sav.bad")).string();
+    EXPECT_NE(host_.boxes[0].text.find(shown), std::string::npos) << host_.boxes[0].text;
 
     d->current.resume_position = 640;
     ASSERT_EQ(d->save_slot(0), 1);
@@ -625,8 +626,39 @@ TEST_F(SaveDataTest, InterruptedSaveLeavesThePreviousFileReadable) {
   EXPECT_EQ(read_save_file(), old_file);
   restarted->current = restarted->slots[6];
   ASSERT_EQ(restarted->save_slot(7), 1);
-  EXPECT_EQ(listing(), std::vector<std::string>{"rusk_save.sav"});
+  EXPECT_EQ(listing(), (std::vector<std::string>{"rusk_save.sav", "rusk_save.sav.bak"}));
+  EXPECT_EQ(read_file(folder_.file("rusk_save.sav.bak")), old_file);
   EXPECT_EQ(unscrambled(read_save_file()), bytes_of(restarted->slots, SaveData::kSlotCount));
+  EXPECT_TRUE(host_.boxes.empty());
+}
+
+// Every save keeps the file it replaces as ".bak": after two saves it holds the first file's bytes,
+// and a player who copies it over a damaged save file gets the first save back.
+TEST_F(SaveDataTest, TheReplacedFileIsKeptAsOneBackupThatRestores) {
+  make_loadable(&data_->current, 14);
+  ASSERT_EQ(data_->save_slot(3), 1);
+  EXPECT_EQ(listing(), std::vector<std::string>{"rusk_save.sav"});
+  const Bytes first = read_save_file();
+  make_loadable(&data_->current, 15);
+  ASSERT_EQ(data_->save_slot(4), 1);
+  const fs::path backup = folder_.file("rusk_save.sav.bak");
+  EXPECT_EQ(read_file(backup), first);
+  const Bytes second = read_save_file();
+  EXPECT_NE(second, first);
+
+  // A third save moves the generation on: the backup is the second file now.
+  ASSERT_EQ(data_->save_slot(5), 1);
+  EXPECT_EQ(read_file(backup), second);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"rusk_save.sav", "rusk_save.sav.bak"}));
+
+  // The save file is damaged; the backup, copied over it, loads as the second save left it.
+  write_save_file(Bytes(first.begin(), first.begin() + 1000));
+  fs::copy_file(backup, save_file(), fs::copy_options::overwrite_existing);
+  auto restored = fresh();
+  ASSERT_EQ(restored->read_file(), 1);
+  EXPECT_EQ(restored->slots[3].in_use, 1);
+  EXPECT_EQ(restored->slots[4].in_use, 1);
+  EXPECT_EQ(restored->slots[5].in_use, 0);
   EXPECT_TRUE(host_.boxes.empty());
 }
 

@@ -274,9 +274,9 @@ TEST_F(Load, DebugSourceLinesStopAt50000WithOneBox) {
   }
 }
 
-TEST_F(Load, ACompileThatMustEndTheProgramExitsWithCodeZero) {
+TEST_F(Load, ACompileThatMustEndTheProgramExitsWithCodeOne) {
   source(sj("「") + std::string(2000, 'a'));
-  EXPECT_EXIT(load(2), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(load(2), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

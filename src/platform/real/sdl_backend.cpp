@@ -2,15 +2,20 @@
 // streaming texture scaled (and letterboxed) to the window, native events translated into the
 // engine's window messages with virtual-key codes.
 #include <SDL.h>
+#include <dirent.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/dialog.h"
+#include "platform/message_box.h"
 #include "platform/movie_overlay.h"
 #include "platform/real/sdl_dialogs.h"
 #include "platform/real/sdl_keys.h"
+#include "platform/real/x11_wait.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -93,6 +98,56 @@ std::uintptr_t sdl_virtual_key(int scancode_value, int keycode) {
 
 namespace {
 
+// True when the system shows a GPU device (a DRM card or render node).
+bool has_gpu_device() {
+  DIR* d = opendir("/dev/dri");
+  if (!d) return false;
+  bool found = false;
+  while (dirent* e = readdir(d)) {
+    if (std::strncmp(e->d_name, "renderD", 7) == 0 || std::strncmp(e->d_name, "card", 4) == 0) {
+      found = true;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+// True when an OpenGL renderer draws through a software rasterizer (no GPU behind it).
+bool drawn_in_software(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
+bool is_invisible_driver(const char* name) {
+  return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0;
+}
+
+// True when SDL_VIDEODRIVER (one name or a comma-separated list) names the driver.
+bool driver_requested(const char* name) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!asked) return false;
+  const size_t n = std::strlen(name);
+  for (const char* p = asked; *p;) {
+    const char* end = std::strchr(p, ',');
+    size_t len = end ? static_cast<size_t>(end - p) : std::strlen(p);
+    if (len == n && SDL_strncasecmp(p, name, n) == 0) return true;
+    if (!end) break;
+    p = end + 1;
+  }
+  return false;
+}
+
 std::uintptr_t held_buttons(std::uint32_t state) {
   std::uintptr_t f = 0;
   if (state & SDL_BUTTON_LMASK) f |= kMouseLeftHeld;
@@ -106,7 +161,15 @@ class SdlBackend final : public Backend {
   bool start() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    // With no X or Wayland display SDL falls back to drivers that show nothing: the program would
+    // run unseen until killed. They serve only when asked for by name (tests, tools).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && is_invisible_driver(driver) && !driver_requested(driver)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      return false;
+    }
+    return true;
   }
 
   bool create_window(const char* title_cp932, int width, int height) override {
@@ -115,7 +178,20 @@ class SdlBackend final : public Backend {
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                height, SDL_WINDOW_HIDDEN);
     if (!window_) return false;
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // OpenGL without a GPU (Mesa's llvmpipe in a container, a VM or under Xvfb) costs some 80 MB
+    // and a thread per core to scale one 800x600 picture; SDL's software renderer does the same
+    // for nothing. Without a GPU device OpenGL is not even loaded; where one exists but the
+    // OpenGL renderer still turns out to be a software rasterizer, the software renderer takes
+    // over. A renderer named in SDL_RENDER_DRIVER is left to SDL.
+    const bool chosen_by_user = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    const bool software = !chosen_by_user && !has_gpu_device();
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ && !chosen_by_user && drawn_in_software(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
       SDL_DestroyWindow(window_);
@@ -138,6 +214,7 @@ class SdlBackend final : public Backend {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
+    x11_wait_.open(window_);
     return true;
   }
 
@@ -218,21 +295,72 @@ class SdlBackend final : public Backend {
     if (flip_pending_) flip();
   }
 
-  int message_box(const char* text, const char* caption, BoxIcon icon) override {
-    std::uint32_t flags = icon == BoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
-                          : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
-                                                     : SDL_MESSAGEBOX_INFORMATION;
-    std::string t = cp932_to_utf8(text ? text : "");
-    std::string c = cp932_to_utf8(caption ? caption : "");
+  // The box is a dialog of the program's own (platform/message_box.h), run modally here: until it
+  // is answered only its window takes input; the main window is kept painted, and a request to
+  // close it waits in SDL's queue for after the box. The icon is not drawn.
+  int message_box(const char* text, const char* caption, BoxIcon) override {
     flush_present();
-    return SDL_ShowSimpleMessageBox(flags, c.c_str(), t.c_str(), window_) == 0 ? 1 : 0;
+    int cx = 0, cy = 0;
+    if (window_) {
+      int x = 0, y = 0, w = 0, h = 0;
+      SDL_GetWindowPosition(window_, &x, &y);
+      SDL_GetWindowSize(window_, &w, &h);
+      cx = x + w / 2;
+      cy = y + h / 2;
+    } else {
+      SDL_Rect r{0, 0, 800, 600};
+      SDL_GetDisplayBounds(0, &r);
+      cx = r.x + r.w / 2;
+      cy = r.y + r.h / 2;
+    }
+    bool answered = false;
+    Dialog* box = message_box_create(text, caption, cx, cy, &answered);
+    if (!dialogs_.has_window(box)) {
+      // No window could be made for it: the text goes where a person may still read it.
+      dialog_destroy(box);
+      std::fprintf(stderr, "%s: %s\n", cp932_to_utf8(caption ? caption : "").c_str(),
+                   cp932_to_utf8(text ? text : "").c_str());
+      return 0;
+    }
+    dialog_show(box, true);
+    dialogs_.draw_pending(true);
+    dialogs_.activate(box);
+    std::vector<SDL_Event> held;
+    while (!answered) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 100) && !dialogs_.take(e)) {
+        if (e.type == SDL_QUIT ||
+            (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+          held.push_back(e);
+        } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+          flip();
+        }
+        // Input meant for the main window is dropped while the box is up.
+      }
+      dialogs_.draw_pending(true);
+    }
+    dialog_destroy(box);
+    for (SDL_Event& e : held) SDL_PushEvent(&e);
+    if (window_) SDL_RaiseWindow(window_);
+    return 1;
   }
 
   bool open_url(const char* url) override { return SDL_OpenURL(url) == 0; }
 
   void pump(MessageQueue& q) override {
+    // Reading the display connection costs several failing reads of its socket even when nothing
+    // came, and one pass of the main loop pumps several times (the blocking get, the drain, the
+    // screen's own peeks): within one millisecond the first read is enough. Events already read
+    // are taken out of SDL's queue every time.
+    const std::uint32_t now = time_ms();
+    if (!pumped_once_ || now != last_pump_) {
+      SDL_PumpEvents();
+      last_pump_ = now;
+      pumped_once_ = true;
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
       if (!dialogs_.take(e)) translate(e, q);
     dialogs_.draw_pending(false);
     if (movie_overlays_advance()) flip();
@@ -242,13 +370,27 @@ class SdlBackend final : public Backend {
     flush_present();
     if (movie_overlays_running() && timeout > kMovieWakeInterval) timeout = kMovieWakeInterval;
     dialogs_.draw_pending(true);
+    if (x11_wait_.active()) {
+      // Events SDL has read already wait in its queue.
+      if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+      x11_wait_.wait(timeout == MessageQueue::kNoTimer ? -1 : static_cast<int>(timeout));
+      pumped_once_ = false;  // what woke the wait is read by the next pump, whatever the clock
+      return;
+    }
     if (timeout == MessageQueue::kNoTimer)
       SDL_WaitEvent(nullptr);
     else if (timeout > 0)
       SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout));
+    else
+      return;
+    // The wait read the connection itself; what it found waits in SDL's queue for pump().
+    last_pump_ = time_ms();
+    pumped_once_ = true;
   }
 
+  // Any thread: both ways, so that whichever wait runs ends (the X11 wait's pipe, SDL's queue).
   void wake() override {
+    x11_wait_.wake();
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     e.type = SDL_USEREVENT;
@@ -262,6 +404,7 @@ class SdlBackend final : public Backend {
   void shutdown() override {
     for (MovieTexture& m : movies_) SDL_DestroyTexture(m.texture);
     movies_.clear();
+    x11_wait_.close();
     dialogs_.shutdown();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -439,6 +582,9 @@ class SdlBackend final : public Backend {
   bool active_ = true;
   bool flip_pending_ = false;
   std::uint32_t last_flip_ = 0;
+  std::uint32_t last_pump_ = 0;
+  bool pumped_once_ = false;
+  X11Wait x11_wait_;
   std::vector<MovieTexture> movies_;
 };
 

@@ -82,6 +82,20 @@ void SdlDialogs::closed(Dialog* d) {
   }
 }
 
+void SdlDialogs::activate(Dialog* d) {
+  for (auto& w : windows_)
+    if (w.model == d && w.shown) {
+      SDL_RaiseWindow(w.window);
+      SDL_SetWindowInputFocus(w.window);
+    }
+}
+
+bool SdlDialogs::has_window(const Dialog* d) const {
+  for (const auto& w : windows_)
+    if (w.model == d) return w.window != nullptr;
+  return false;
+}
+
 SdlDialogs::Window* SdlDialogs::by_event_window(std::uint32_t id) {
   if (id == 0) return nullptr;
   for (auto& w : windows_)

@@ -16,6 +16,10 @@ class SdlDialogs {
   void open(Dialog* dialog, SDL_Window* owner);
   void changed(Dialog* dialog);
   void closed(Dialog* dialog);
+  // Brings the dialog's window to the front with the keyboard focus (a message box).
+  void activate(Dialog* dialog);
+  // True when the dialog got a desktop window of its own.
+  bool has_window(const Dialog* dialog) const;
   // True when the event belongs to one of the dialogs' windows (it has then been handled and
   // must not reach the main window).
   bool take(const SDL_Event& e);

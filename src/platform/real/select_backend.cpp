@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/headless.h"
@@ -17,7 +18,9 @@ Backend* select_backend() {
     return make_headless_backend(o);
   }
   use_sdl_audio_output();
-  return make_sdl_backend();
+  Backend* sdl = make_sdl_backend();
+  if (!sdl) std::fprintf(stderr, "%s\n", kNoDisplaySentence);
+  return sdl;
 }
 
 }  // namespace plat
