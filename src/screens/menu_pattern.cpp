@@ -5,6 +5,8 @@
 #include "graphics/raster_surface.h"
 #include "screens/screen_host.h"
 
+// A raster operation fails only for a surface without pixels, which it leaves as it was: the boxes
+// draw on regardless (a missing sheet was told when it was loaded).
 namespace {
 constexpr int kKeyF = 70;
 constexpr int kKeyW = 87;
@@ -65,12 +67,12 @@ void MenuHover::follow_cursor(InputManager& input) {
 
 void YesNoBox::open(RasterSurface* screen, RasterSurface* sheet, int strip_y, InputManager& input) const {
   if (screen && sheet) {
-    screen->mul_colour(kDarken, nullptr);
-    screen->blit_mask_alpha(kBoxX, kBoxY, sheet, &kBox, sheet, 0, kBoxMaskY);
+    (void)screen->mul_colour(kDarken, nullptr);
+    (void)screen->blit_mask_alpha(kBoxX, kBoxY, sheet, &kBox, sheet, 0, kBoxMaskY);
     Rect strip{kQuestionX, strip_y, kQuestionX + kStripWidth, strip_y + kStripHeight};
-    screen->blit(kStripX, kStripY, sheet, &strip);
+    (void)screen->blit(kStripX, kStripY, sheet, &strip);
     Rect drawn{kBoxX, kBoxY, kBoxX + kBox.width(), kBoxY + kBox.height()};
-    sheet->blit(kKeptX, 0, screen, &drawn);
+    (void)sheet->blit(kKeptX, 0, screen, &drawn);
   }
   const MenuControl buttons[] = {{yes_id, kYesRegion}, {no_id, kNoRegion}};
   register_controls(input, buttons, 2);
@@ -79,7 +81,7 @@ void YesNoBox::open(RasterSurface* screen, RasterSurface* sheet, int strip_y, In
 void YesNoBox::draw_hover(RasterSurface* screen, RasterSurface* sheet, int hovered) const {
   if (!screen || !sheet) return;
   Rect kept{kKeptX, 0, kKeptX + kBox.width(), kBox.height()};
-  screen->blit(kBoxX, kBoxY, sheet, &kept);
-  if (hovered == yes_id) screen->blit(kYesRegion.left, kYesRegion.top, sheet, &kYesLit);
-  if (hovered == no_id) screen->blit(kNoRegion.left, kNoRegion.top, sheet, &kNoLit);
+  (void)screen->blit(kBoxX, kBoxY, sheet, &kept);
+  if (hovered == yes_id) (void)screen->blit(kYesRegion.left, kYesRegion.top, sheet, &kYesLit);
+  if (hovered == no_id) (void)screen->blit(kNoRegion.left, kNoRegion.top, sheet, &kNoLit);
 }

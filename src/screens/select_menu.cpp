@@ -14,6 +14,8 @@
 #include "screens/screen_host.h"
 #include "text/message_window.h"
 
+// A raster operation fails only for a surface without pixels, which it leaves as it was: the menu
+// draws on regardless (a missing "p_select" was told when it was loaded).
 namespace {
 constexpr int kScreenWidth = 800, kScreenHeight = 600;
 constexpr int kPlateWidth = 584;    // drawn plates
@@ -84,12 +86,13 @@ void SelectMenu::open(Surface* background, const Rect* area, int count) {
     coverage_ = display->create_raster_surface(surface_kind::kDib);
   else
     coverage_->release();
-  if (coverage_ && coverage_->create(w, h) == status::kOk) coverage_->fill_rect(kCoverageClear, nullptr);
+  if (coverage_ && coverage_->create(w, h) == status::kOk)
+    (void)coverage_->fill_rect(kCoverageClear, nullptr);
   if (!colour_)
     colour_ = display->create_raster_surface(surface_kind::kHeap);
   else
     colour_->release();
-  if (colour_) colour_->create(w, h);
+  if (colour_) (void)colour_->create(w, h);  // without pixels the text has no colour: nothing is drawn
   if (!plates_) {
     plates_ = display->create_raster_surface(surface_kind::kHeap);
     if (plates_) host.load_image(plates_, "p_select");
@@ -102,7 +105,7 @@ void SelectMenu::open(Surface* background, const Rect* area, int count) {
   if (!background_) background_ = display->create_raster_surface(surface_kind::kHeap);
   if (background_ && background_->create(kScreenWidth, kScreenHeight) == status::kOk) {
     Rect whole{0, 0, kScreenWidth, kScreenHeight};
-    background_->blit(0, 0, background, &whole);
+    (void)background_->blit(0, 0, background, &whole);
   }
   count_ = count;
   active = 1;
@@ -125,7 +128,8 @@ void SelectMenu::set_choice(int i, const char* text) {
   g_input.set_region(kFirstRegion + i, kPlateX, c.y - kRegionAbove, kRegionWidth, kRegionHeight);
   if (background_ && plates_) {
     Rect plate{0, kBlendedPlateY, kBlendedWidth, kBlendedPlateY + kPlateHeight};
-    background_->blit_mask_alpha(kPlateX, c.y - kPlateAbove, plates_, &plate, plates_, 0, kBlendedMaskY);
+    (void)background_->blit_mask_alpha(kPlateX, c.y - kPlateAbove, plates_, &plate, plates_, 0,
+                                       kBlendedMaskY);
   }
 }
 
@@ -138,7 +142,7 @@ void SelectMenu::register_regions() {
 void SelectMenu::draw_with_background(RasterSurface* target, int hovered_region) {
   if (!target || !background_ || count_ <= 0) return;
   Rect above{0, 0, kScreenWidth, kMenuBottom};
-  target->blit(0, 0, background_, &above);
+  (void)target->blit(0, 0, background_, &above);
   draw_choices(target, hovered_region, true);
 }
 
