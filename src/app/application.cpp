@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/heap.h"
 #include "app/scene_factory.h"
@@ -12,6 +13,7 @@
 #include "platform/desktop.h"
 #include "platform/disc.h"
 #include "platform/file.h"
+#include "platform/headless.h"
 #include "platform/system.h"
 #include "platform/text.h"
 
@@ -101,6 +103,8 @@ void Application::release() {
 
 int Application::set_scene(int n) {
   if (n < 0 || n > scene_index::kQuit) return 0;
+  // The trace of the headless runs follows every change of screen.
+  if (n != current_scene) plat::trace(std::string("scene ") + std::to_string(n));
   current_scene = n;
   return 1;
 }

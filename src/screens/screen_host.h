@@ -3,6 +3,7 @@
 // the display-mode switches, and the interpreter. The program installs its own host
 // (app/app_screen_host.h); tests install recording ones. GUI thread only.
 #pragma once
+#include "core/rect.h"
 #include "core/types.h"
 
 class DisplayDevice;
@@ -60,6 +61,40 @@ class ScreenHost {
   virtual int unread_stop() = 0;        // 1: skipping must stop at the message just shown
   virtual void register_event_regions() = 0;
   virtual void set_local_flag(int n, int value) = 0;
+
+  // --- what the menu screens add (title, save and load, logo, ending, configuration) ----------
+  virtual void reset_current_scene() = 0;
+  virtual int image_exists(const char* name) = 0;  // 1 when image part `name` can be loaded
+  virtual const char* base_folder() = 0;           // engine path ending in '\', or empty
+  virtual void message_box(const char* text) = 0;  // CP932, the window title as caption
+  virtual void start_silent_bgm() = 0;
+  virtual void play_bgm(int track, int loop) = 0;  // loop 1: looping, 0: once
+  virtual void stop_bgm() = 0;
+  virtual void fade_out_bgm(int seconds) = 0;
+  virtual void clear_pending_bgm() = 0;  // the music's next stream forgotten
+  virtual void play_se(const char* name, int loop) = 0;
+  virtual void stop_se_a() = 0;
+  virtual void stop_se_b() = 0;
+  virtual void stop_channel(int handle) = 0;
+  virtual void play_ambient(const char* name, int handle) = 0;
+  virtual void play_voice(const char* name) = 0;
+  virtual void play_test_voice(const char* name) = 0;  // the second voice channel, 0x500000
+  virtual void stop_test_voice() = 0;
+  virtual void stop_bgm_stream() = 0;  // the music channel stopped at once, without a fade
+  virtual int bgm_handle() = 0;
+  virtual void set_movie_volume(int volume) = 0;  // hundredths of a dB, every movie slot
+  virtual void init_movies() = 0;
+  virtual void play_scene_movie(const char* name, const Rect& rect, int slot) = 0;
+  // The scene's picture under the message window (800 x 600), or null.
+  virtual RasterSurface* scene_surface() = 0;
+  virtual void set_window_style(int style) = 0;
+  virtual void set_replay_mode(int on) = 0;
+  virtual void restart_script() = 0;
+  // The flag viewer shows the new values (its local page only in the developer launches).
+  virtual void refresh_flag_window() = 0;
+  virtual int system_flag(int n) = 0;
+  virtual void redraw_message_window() = 0;  // onto the screen
+  virtual void clear_backlog() = 0;
 };
 
 // Everything quiet: no scene table, no display, no picture, a clock standing at 1, no sound, no
@@ -98,6 +133,36 @@ class QuietScreenHost : public ScreenHost {
   int unread_stop() override { return 0; }
   void register_event_regions() override {}
   void set_local_flag(int, int) override {}
+  void reset_current_scene() override {}
+  int image_exists(const char*) override { return 0; }
+  const char* base_folder() override { return ""; }
+  void message_box(const char*) override {}
+  void start_silent_bgm() override {}
+  void play_bgm(int, int) override {}
+  void stop_bgm() override {}
+  void fade_out_bgm(int) override {}
+  void clear_pending_bgm() override {}
+  void play_se(const char*, int) override {}
+  void stop_se_a() override {}
+  void stop_se_b() override {}
+  void stop_channel(int) override {}
+  void play_ambient(const char*, int) override {}
+  void play_voice(const char*) override {}
+  void play_test_voice(const char*) override {}
+  void stop_test_voice() override {}
+  void stop_bgm_stream() override {}
+  int bgm_handle() override { return 0; }
+  void set_movie_volume(int) override {}
+  void init_movies() override {}
+  void play_scene_movie(const char*, const Rect&, int) override {}
+  RasterSurface* scene_surface() override { return nullptr; }
+  void set_window_style(int) override {}
+  void set_replay_mode(int) override {}
+  void restart_script() override {}
+  void refresh_flag_window() override {}
+  int system_flag(int) override { return 0; }
+  void redraw_message_window() override {}
+  void clear_backlog() override {}
 };
 
 // The host every screen object starts with until the program installs its own.

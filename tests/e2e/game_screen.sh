@@ -1,5 +1,5 @@
-# The game screen on the demo, headless. Start-up goes into a new game (there is no title screen
-# yet). What the demo's first lines hold: a 2-second opening movie that waits for a key, message 0,
+# The game screen on the demo, headless, from the title's new game (from_new_game: the times below
+# count from it). What the demo's first lines hold: a 2-second opening movie that waits for a key, message 0,
 # a 500 ms Sleep, message 1, a KeyWait,
 # messages 2 and 3, then a choice of three (case 1 sets system flag 10 and shows message 4, case 2
 # shows message 7). Each message's read mark lands in the settings file when the interpreter
@@ -21,7 +21,7 @@ expect_reads() { # count expected what
   local got; got=$(reads "$1"); [ "$got" = "$2" ] || fail "$3: read marks $got, expected $2"
 }
 run() { # script lines...
-  run_headless "$(printf '%s\n' "$@")"$'\n' || fail "exit code $?"
+  run_headless "$(printf '%s\n' "$@" | from_new_game)"$'\n' || fail "exit code $?"
   grep -q " box " "$T" && fail "unexpected message box: $(grep " box " "$T")"
   return 0
 }
@@ -167,7 +167,7 @@ fresh; run "${to_menu[@]}" "3900 screenshot menu.png" "$(key_event 4000 27)" "43
 [ "$(px quit.png 600 110)" != "$(px menu.png 600 110)" ] || fail "the quit box does not dim the menu"
 # When the program ended: the ms of its shutdown line.
 ended_at() { sed -n 's/^t=\([0-9]*\) startup shutdown$/\1/p' "$T"; }
-[ "$(ended_at)" -ge 5100 ] || fail "the quit box's no ended the program at $(ended_at)"
+[ "$(ended_at)" -ge $((NEW_GAME_AT + 5100)) ] || fail "the quit box's no ended the program at $(ended_at)"
 fresh; run "$movie" "$(key_event 1000 27)" "$(key_event 1200 37)" "$(key_event 1400 13)" "3000 close"
-[ "$(ended_at)" -lt 3000 ] || fail "the quit box's yes did not end the program"
+[ "$(ended_at)" -lt $((NEW_GAME_AT + 3000)) ] || fail "the quit box's yes did not end the program"
 echo "game_screen: ok"
