@@ -35,7 +35,7 @@ void AppScreenHost::release_scene_movie() { g_app.release_scene_movie(); }
 void AppScreenHost::end_scene_movie() { g_app.end_scene_movie(); }
 void AppScreenHost::feed_bgm() { g_app.feed_bgm(); }
 void AppScreenHost::stop_voice() { g_app.stop_voice(); }
-int AppScreenHost::is_playing(int handle) { return g_app.sound_manager.is_playing(static_cast<u32>(handle)); }
+int AppScreenHost::is_playing(int handle) { return g_app.sound_manager.is_playing(static_cast<SoundHandle>(handle)); }
 void AppScreenHost::set_channel_volume(int handle, int level) {
   g_app.set_channel_volume(static_cast<u32>(handle), level, nullptr);
 }

@@ -109,7 +109,8 @@ void GameScene::arm_glyph_timer() {
     present(&g_message_window.text_rect);
     return;
   }
-  u32 delay = glyph_delay != 0 ? static_cast<u32>(glyph_delay) : static_cast<u32>(g_settings.block.text_speed());
+  u32 delay =
+      glyph_delay != 0 ? static_cast<u32>(glyph_delay) : static_cast<u32>(g_settings.block.text_speed());
   glyph_deadline = host_.now() + delay;
 }
 
@@ -150,8 +151,8 @@ void GameScene::start_auto() {
 }
 
 bool GameScene::buttons_active() {
-  if (mode == GameSceneMode::KeyWaitMovie || mode == GameSceneMode::KeyWait || mode == GameSceneMode::Trainer ||
-      mode == GameSceneMode::EventWait)
+  if (mode == GameSceneMode::KeyWaitMovie || mode == GameSceneMode::KeyWait ||
+      mode == GameSceneMode::Trainer || mode == GameSceneMode::EventWait)
     return false;
   if (sub_state == kLoad || sub_state == kQuitBox || sub_state == kTitleBox || sub_state == kEventWaitState)
     return false;
@@ -174,9 +175,14 @@ void GameScene::duck_ambient() {
 // --- the frame --------------------------------------------------------------------------------
 
 void GameScene::register_buttons() {
+  MenuControl buttons[kButtonCount];
+  int n = 0;
   int first = host_.replay_mode() == 1 && !g_select_menu.active ? kConfigButton : 0;
-  for (int id = first; id < kButtonCount; ++id)
-    g_input.set_region(id, kButtonX + kButtonStep * id, kButtonY, kButtonW, kButtonH);
+  for (int id = first; id < kButtonCount; ++id) {
+    int x = kButtonX + kButtonStep * id;
+    buttons[n++] = {id, Rect{x, kButtonY, x + kButtonW, kButtonY + kButtonH}};
+  }
+  register_controls(g_input, buttons, n);
   if (g_select_menu.active) g_select_menu.register_regions();
 }
 
@@ -215,7 +221,6 @@ int GameScene::step() {
     }
     case kRegions:
       reset_hover();
-      g_input.deactivate_all();
       register_buttons();
       sub_state = kReading;
       return 1;
@@ -912,11 +917,15 @@ void GameScene::open_box(int sub, int strip_y) {
   g_overlay.save_under_quick_notice(screen);
 }
 
-void GameScene::open_title_box() { open_box(kTitleBox, host_.replay_mode() == 1 ? kMemoryQuestionY : kTitleQuestionY); }
+void GameScene::open_title_box() {
+  open_box(kTitleBox, host_.replay_mode() == 1 ? kMemoryQuestionY : kTitleQuestionY);
+}
 
 void GameScene::open_quit_box() { open_box(kQuitBox, kQuitQuestionY); }
 
-void GameScene::draw_box_hover(int hovered_region) { box_.draw_hover(host_.screen(), box_sheet, hovered_region); }
+void GameScene::draw_box_hover(int hovered_region) {
+  box_.draw_hover(host_.screen(), box_sheet, hovered_region);
+}
 
 void GameScene::close_box() {
   sub_state = kRegions;

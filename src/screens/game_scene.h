@@ -71,7 +71,7 @@ class GameScene : public Scene {
   ~GameScene() override;
 
   void reset() override;
-  void release() override {}  // the box sheet lives until the screen is destroyed
+  void release() override {}  // the box sheet is made once and kept for the whole run
   int step() override;
   int get_mode() override { return mode; }
   void set_mode(int v) override;
@@ -115,7 +115,7 @@ class GameScene : public Scene {
   u32 auto_deadline = 0;
   int auto_armed = 0;
   u32 glyph_deadline = 0;
-  int glyph_delay = 0;                 // ms per glyph of the current message; 0: the settings' speed, 1: at once
+  int glyph_delay = 0;  // ms per glyph of the current message; 0: the settings' speed, 1: at once
   RasterSurface* box_sheet = nullptr;  // "p_MsgBox20", made by the host's display device
   // The wait mode the script set while the screen waited for its load (a new game runs the
   // script before this screen's first step), which the load keeps; 0 for none.

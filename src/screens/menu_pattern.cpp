@@ -5,6 +5,8 @@
 #include "graphics/raster_surface.h"
 #include "screens/screen_host.h"
 
+// A raster operation fails only for a surface without pixels, which it leaves as it was: the boxes
+// draw on regardless (a missing sheet was told when it was loaded).
 namespace {
 constexpr int kKeyF = 70;
 constexpr int kKeyW = 87;
@@ -19,10 +21,15 @@ constexpr Rect kYesLit{72, 260, 144, 294};
 constexpr Rect kNoLit{72, 294, 144, 328};
 constexpr u32 kDarken = 0x88888888;
 
-void set_region(InputManager& input, int id, const Rect& r) {
-  input.set_region(id, r.left, r.top, r.width(), r.height());
-}
 }  // namespace
+
+void register_controls(InputManager& input, const MenuControl* controls, int count) {
+  input.deactivate_all();
+  for (int i = 0; i < count; ++i) {
+    const Rect& r = controls[i].rect;
+    input.set_region(controls[i].id, r.left, r.top, r.width(), r.height());
+  }
+}
 
 int display_mode_key(ScreenHost& host, int code) {
   if (code == kKeyF) {
@@ -60,22 +67,21 @@ void MenuHover::follow_cursor(InputManager& input) {
 
 void YesNoBox::open(RasterSurface* screen, RasterSurface* sheet, int strip_y, InputManager& input) const {
   if (screen && sheet) {
-    screen->mul_colour(kDarken, nullptr);
-    screen->blit_mask_alpha(kBoxX, kBoxY, sheet, &kBox, sheet, 0, kBoxMaskY);
+    (void)screen->mul_colour(kDarken, nullptr);
+    (void)screen->blit_mask_alpha(kBoxX, kBoxY, sheet, &kBox, sheet, 0, kBoxMaskY);
     Rect strip{kQuestionX, strip_y, kQuestionX + kStripWidth, strip_y + kStripHeight};
-    screen->blit(kStripX, kStripY, sheet, &strip);
+    (void)screen->blit(kStripX, kStripY, sheet, &strip);
     Rect drawn{kBoxX, kBoxY, kBoxX + kBox.width(), kBoxY + kBox.height()};
-    sheet->blit(kKeptX, 0, screen, &drawn);
+    (void)sheet->blit(kKeptX, 0, screen, &drawn);
   }
-  input.deactivate_all();
-  set_region(input, yes_id, kYesRegion);
-  set_region(input, no_id, kNoRegion);
+  const MenuControl buttons[] = {{yes_id, kYesRegion}, {no_id, kNoRegion}};
+  register_controls(input, buttons, 2);
 }
 
 void YesNoBox::draw_hover(RasterSurface* screen, RasterSurface* sheet, int hovered) const {
   if (!screen || !sheet) return;
   Rect kept{kKeptX, 0, kKeptX + kBox.width(), kBox.height()};
-  screen->blit(kBoxX, kBoxY, sheet, &kept);
-  if (hovered == yes_id) screen->blit(kYesRegion.left, kYesRegion.top, sheet, &kYesLit);
-  if (hovered == no_id) screen->blit(kNoRegion.left, kNoRegion.top, sheet, &kNoLit);
+  (void)screen->blit(kBoxX, kBoxY, sheet, &kept);
+  if (hovered == yes_id) (void)screen->blit(kYesRegion.left, kYesRegion.top, sheet, &kYesLit);
+  if (hovered == no_id) (void)screen->blit(kNoRegion.left, kNoRegion.top, sheet, &kNoLit);
 }

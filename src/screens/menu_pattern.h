@@ -8,6 +8,15 @@ class InputManager;
 class RasterSurface;
 class ScreenHost;
 
+// One control of a menu screen: its id is its hit region's id.
+struct MenuControl {
+  int id;
+  Rect rect;
+};
+
+// Leaves exactly the given controls registered: every one of the 550 regions is deactivated first.
+void register_controls(InputManager& input, const MenuControl* controls, int count);
+
 // F (70) switches to full screen, W (87) back to the window; the settings file keeps the choice
 // at its next save. 1 when the code was one of the two. Neither key is consumed: holding it
 // repeats the switch, which costs nothing once the display is in that mode.

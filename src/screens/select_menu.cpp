@@ -14,6 +14,8 @@
 #include "screens/screen_host.h"
 #include "text/message_window.h"
 
+// A raster operation fails only for a surface without pixels, which it leaves as it was: the menu
+// draws on regardless (a missing "p_select" was told when it was loaded).
 namespace {
 constexpr int kScreenWidth = 800, kScreenHeight = 600;
 constexpr int kPlateWidth = 584;    // drawn plates
@@ -27,11 +29,17 @@ constexpr int kRegionAbove = 10;  // region top above the text top
 constexpr u32 kCoverageClear = 0xFF000000;
 constexpr u32 kShadowColour = 0xFF444444;
 constexpr u32 kTextColour = 0xFFFFFF;
+constexpr u32 kKeyColour = 0xFF00FF;  // the typesetter's background, keyed out
 }  // namespace
 
 SelectMenu::~SelectMenu() { close(); }
 
 void SelectMenu::set_host(ScreenHost* host) { host_ = host; }
+
+const ChoiceEntry& SelectMenu::choice(int i) const {
+  static const ChoiceEntry kNone;
+  return i >= 0 && i < kMaxChoices ? choices_[i] : kNone;
+}
 
 int SelectMenu::choice_y(int count, int i) {
   switch (count) {
@@ -61,33 +69,43 @@ void SelectMenu::open(Surface* background, const Rect* area, int count) {
   int w = area_.width() > 0 ? area_.width() : 1;
   int h = area_.height() > 0 ? area_.height() : 1;
 
-  if (!font_) {
-    plat::LogFont lf = {};
-    lf.height = kTextHeight;
-    lf.width = kTextWidth;
-    lf.weight = 400;
-    lf.charset = 128;
-    plat::logfont_set_face(&lf, g_message_window.fonts[0].c_str());
-    font_ = plat::font_create(&lf);
-  }
+  (void)writer_.release();
+  // A writer without a surface draws nothing later (draw_text refuses); the menu still opens.
+  (void)writer_.create(display, w, h);
+  if (writer_.default_style(&normal_) != status::kOk) return;
+  FontStyle& f = normal_.font_style;
+  f.font.height = kTextHeight;
+  f.font.width = kTextWidth;
+  f.double_strike = 1;
+  f.shadow = 1;
+  f.text_colour = kTextColour;
+  f.shadow_colour = 0;
+  plat::logfont_set_face(&f.font, g_message_window.fonts[0].c_str());
+  (void)writer_.set_style(&normal_);
   if (!coverage_)
     coverage_ = display->create_raster_surface(surface_kind::kDib);
   else
     coverage_->release();
-  if (coverage_ && coverage_->create(w, h) == status::kOk) coverage_->fill_rect(kCoverageClear, nullptr);
+  if (coverage_ && coverage_->create(w, h) == status::kOk)
+    (void)coverage_->fill_rect(kCoverageClear, nullptr);
   if (!colour_)
     colour_ = display->create_raster_surface(surface_kind::kHeap);
   else
     colour_->release();
-  if (colour_) colour_->create(w, h);
+  if (colour_) (void)colour_->create(w, h);  // without pixels the text has no colour: nothing is drawn
   if (!plates_) {
     plates_ = display->create_raster_surface(surface_kind::kHeap);
     if (plates_) host.load_image(plates_, "p_select");
   }
+  hovered_ = normal_;
+  hovered_.font_style.text_colour = kTextColour;
+  release_fonts();
+  normal_font_ = plat::font_create(&normal_.font_style.font);
+  hovered_font_ = plat::font_create(&hovered_.font_style.font);
   if (!background_) background_ = display->create_raster_surface(surface_kind::kHeap);
   if (background_ && background_->create(kScreenWidth, kScreenHeight) == status::kOk) {
     Rect whole{0, 0, kScreenWidth, kScreenHeight};
-    background_->blit(0, 0, background, &whole);
+    (void)background_->blit(0, 0, background, &whole);
   }
   count_ = count;
   active = 1;
@@ -110,7 +128,8 @@ void SelectMenu::set_choice(int i, const char* text) {
   g_input.set_region(kFirstRegion + i, kPlateX, c.y - kRegionAbove, kRegionWidth, kRegionHeight);
   if (background_ && plates_) {
     Rect plate{0, kBlendedPlateY, kBlendedWidth, kBlendedPlateY + kPlateHeight};
-    background_->blit_mask_alpha(kPlateX, c.y - kPlateAbove, plates_, &plate, plates_, 0, kBlendedMaskY);
+    (void)background_->blit_mask_alpha(kPlateX, c.y - kPlateAbove, plates_, &plate, plates_, 0,
+                                       kBlendedMaskY);
   }
 }
 
@@ -123,7 +142,7 @@ void SelectMenu::register_regions() {
 void SelectMenu::draw_with_background(RasterSurface* target, int hovered_region) {
   if (!target || !background_ || count_ <= 0) return;
   Rect above{0, 0, kScreenWidth, kMenuBottom};
-  target->blit(0, 0, background_, &above);
+  (void)target->blit(0, 0, background_, &above);
   draw_choices(target, hovered_region, true);
 }
 
@@ -134,29 +153,44 @@ void SelectMenu::draw(RasterSurface* target, int hovered_region) {
 
 void SelectMenu::draw_choices(RasterSurface* target, int hovered_region, bool highlight) {
   ScreenHost& host = host_ ? *host_ : quiet_screen_host();
-  // Without anti-aliasing the text belongs to the typesetter, which the menu does not hold: only
-  // the plates blended into the background show.
-  if (host.text_antialias() != 1) return;
   Rect line{0, 0, area_.width(), kTextHeight};
   for (int i = 0; i < count_ && i < kMaxChoices; ++i) {
     const ChoiceEntry& c = choices_[i];
-    bool lit = highlight && hovered_region == kFirstRegion + i;
+    if (!c.text) continue;
+    bool lit = hovered_region == kFirstRegion + i;
+    if (host.text_antialias() != 1) {
+      // The typesetter's text keyed onto the target; the plates blended into the background are
+      // all there is of them, so the hovered choice looks like the others.
+      (void)writer_.set_style(lit ? &hovered_ : &normal_);
+      if (writer_.draw_text(c.text) == status::kOk && writer_.surface())
+        (void)target->blit_key(c.x, c.y, writer_.surface(), &line, kKeyColour);
+      continue;
+    }
+    lit = lit && highlight;  // without the background (the save screen) every plate is the normal one
     if (plates_) {
       int plate_y = lit ? kHoveredPlateY : kNormalPlateY;
       Rect plate{0, plate_y, kPlateWidth, plate_y + kPlateHeight};
-      target->blit_mask_alpha(kPlateX, c.y - kPlateAbove, plates_, &plate, plates_, 0,
-                              lit ? kHoveredMaskY : kNormalMaskY);
+      (void)target->blit_mask_alpha(kPlateX, c.y - kPlateAbove, plates_, &plate, plates_, 0,
+                                    lit ? kHoveredMaskY : kNormalMaskY);
     }
-    if (!coverage_ || !colour_ || !c.text) continue;
+    if (!coverage_ || !colour_) continue;
+    const TextStyle& style = lit ? hovered_ : normal_;
     plat::DeviceContext* dc = coverage_->get_dc();
-    plat::Font* before = dc ? plat::dc_select_font(dc, font_) : nullptr;
+    plat::Font* before = dc ? plat::dc_select_font(dc, lit ? hovered_font_ : normal_font_) : nullptr;
     g_message_window.draw_text_aa(dc, 0, 0, c.text, coverage_);
-    colour_->fill_rect(kShadowColour, nullptr);
-    target->blit_mask_alpha(c.x + 1, c.y + 1, colour_, &line, coverage_, 0, 0);
-    colour_->fill_rect(kTextColour, nullptr);
-    target->blit_mask_alpha(c.x, c.y, colour_, &line, coverage_, 0, 0);
-    coverage_->fill_rect(kCoverageClear, nullptr);
+    (void)colour_->fill_rect(kShadowColour, nullptr);
+    (void)target->blit_mask_alpha(c.x + 1, c.y + 1, colour_, &line, coverage_, 0, 0);
+    (void)colour_->fill_rect(style.font_style.text_colour, nullptr);
+    (void)target->blit_mask_alpha(c.x, c.y, colour_, &line, coverage_, 0, 0);
+    (void)coverage_->fill_rect(kCoverageClear, nullptr);
     if (dc) plat::dc_select_font(dc, before);
+  }
+}
+
+void SelectMenu::release_fonts() {
+  for (plat::Font** f : {&normal_font_, &hovered_font_}) {
+    if (*f) plat::font_destroy(*f);
+    *f = nullptr;
   }
 }
 
@@ -176,8 +210,8 @@ void SelectMenu::close() {
   give_back(&coverage_);
   give_back(&colour_);
   give_back(&plates_);
-  if (font_) plat::font_destroy(font_);
-  font_ = nullptr;
+  release_fonts();
+  (void)writer_.release();
   active = 0;
   for (int i = 0; i < kMaxChoices; ++i) g_input.regions[kFirstRegion + i].active = 0;
 }

@@ -9,6 +9,8 @@
 // pixels of the 800x600 screen. GUI thread only.
 #pragma once
 #include "core/rect.h"
+#include "text/font_style.h"
+#include "text/text_writer.h"
 
 class RasterSurface;
 class ScreenHost;
@@ -57,7 +59,8 @@ class SelectMenu {
   static int choice_y(int count, int i);
 
   int count() const { return count_; }
-  const ChoiceEntry& choice(int i) const { return choices_[i]; }
+  // Choice i; an empty entry (no text) for i outside 0..5.
+  const ChoiceEntry& choice(int i) const;
   const Rect& area() const { return area_; }
   RasterSurface* background() const { return background_; }
 
@@ -66,13 +69,18 @@ class SelectMenu {
  private:
   void draw_choices(RasterSurface* target, int hovered_region, bool highlight);
   void give_back(RasterSurface** s);
+  void release_fonts();
 
   ScreenHost* host_ = nullptr;
   RasterSurface* background_ = nullptr;
+  TextWriter writer_;                  // the text without anti-aliasing
+  TextStyle normal_{};                 // both styles: 20 x 10 cells, double strike, drop shadow,
+  TextStyle hovered_{};                // white text; identical in this program
   RasterSurface* coverage_ = nullptr;  // grey coverage of anti-aliased text (DIB)
   RasterSurface* colour_ = nullptr;    // one colour at a time, blended through the coverage
   RasterSurface* plates_ = nullptr;    // "p_select"
-  plat::Font* font_ = nullptr;         // the choices' font while open
+  plat::Font* normal_font_ = nullptr;  // the styles' fonts for anti-aliased text, while open
+  plat::Font* hovered_font_ = nullptr;
   ChoiceEntry choices_[kMaxChoices];
   int count_ = 0;
   Rect area_;

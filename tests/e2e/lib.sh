@@ -69,15 +69,6 @@ use_demo_sources() {
     sed 's/$/\r/' "$ROOT/demo/$src" | iconv -f UTF-8 -t CP932 > "$GAME/$dst"
   done
 }
-# Waits for the game's window to appear on D; its id in win.
-find_game_window() {
-  win=""
-  for _ in $(seq 100); do
-    win=$(DISPLAY=$D xdotool search --name "VELMORA" 2>/dev/null | head -1 || true)
-    [ -n "$win" ] && break; sleep 0.1
-  done
-  [ -n "$win" ] || fail "no window titled VELMORA appeared"
-}
 # Puts the demo game as built (beside the engine) into the game folder, without settings or saves.
 use_demo_game() {
   local demo; demo=$(dirname "$ENGINE")
@@ -107,3 +98,16 @@ start_x_display() {
   X_WM=$!
   sleep 0.5
 }
+# Waits for the game's window to appear on D; its id in win.
+find_game_window() {
+  win=""
+  for _ in $(seq 100); do
+    win=$(DISPLAY=$D xdotool search --name "VELMORA" 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && break; sleep 0.1
+  done
+  [ -n "$win" ] || fail "no window titled VELMORA appeared"
+}
+# Input-script lines of one press and its release 50 ms later (a release in the same pass as its
+# press would clear the code before a screen reads it): click_event <ms> <x> <y>, key_event <ms> <vk>.
+click_event() { printf '%s button_down left %s %s\n%s button_up left %s %s\n' "$1" "$2" "$3" "$(($1 + 50))" "$2" "$3"; }
+key_event() { printf '%s key_down %s\n%s key_up %s\n' "$1" "$2" "$(($1 + 50))" "$2"; }

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "graphics/display_device.h"
 #include "graphics/raster_surface.h"
+#include "graphics/surface_test_support.h"
 #include "screens/game_scene.h"
 #include "screens/screen_host.h"
 #include "screens/select_menu.h"
@@ -50,22 +51,20 @@ inline u32 pixel(RasterSurface* s, int x, int y) {
 }
 
 // The pixel word a COLORREF argument of the raster operations becomes.
-inline u32 word(u32 colorref) { return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF); }
+inline u32 word(u32 colorref) {
+  return ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+}
 
 // Colours of the fixture sheets, one per band, so that every copy can be traced to its source.
 inline constexpr u32 kBoxColour = 0x203040, kStripColour = 0x405060, kYesLit = 0x00FF00, kNoLit = 0xFF0000,
                      kMaskFull = 0xFFFFFF;
-inline constexpr u32 kPlateNormal = 0x101080, kPlateHovered = 0x801010, kPlateBlended = 0x108010, kMaskHalf = 0x808080;
+inline constexpr u32 kPlateNormal = 0x101080, kPlateHovered = 0x801010, kPlateBlended = 0x108010,
+                     kMaskHalf = 0x808080;
 
 class FakeHost : public QuietScreenHost {
  public:
   FakeHost() {
-    DisplayDescriptor d;
-    d.size = kDisplayDescriptorSize;
-    d.width = 800;
-    d.height = 600;
-    d.depth = 24;
-    d.window = 1;
+    DisplayDescriptor d = surface_test::descriptor(800, 600, 24);
     init_status = device.init(&d);
     device.set_presenter(&presenter);
     work = device.create_raster_surface(surface_kind::kHeap);
@@ -81,7 +80,7 @@ class FakeHost : public QuietScreenHost {
   Scene* get_scene(int i) override { return i >= 0 && i < 14 ? table[i] : nullptr; }
   DisplayDevice* display() override { return &device; }
   RasterSurface* screen() override { return device.screen_surface(); }
-  int text_antialias() override { return 1; }
+  int text_antialias() override { return antialias; }
   int load_image(Surface* s, const char* name) override {
     auto* r = static_cast<RasterSurface*>(s);
     std::string n = name;
@@ -99,8 +98,8 @@ class FakeHost : public QuietScreenHost {
     }
     if (n == "p_select") {
       r->create(586, 280);
-      Rect normal{0, 0, 586, 56}, hovered{0, 56, 586, 112}, masks{0, 112, 586, 224}, blended{0, 168, 586, 224},
-          blended_mask{0, 224, 586, 280};
+      Rect normal{0, 0, 586, 56}, hovered{0, 56, 586, 112}, masks{0, 112, 586, 224},
+          blended{0, 168, 586, 224}, blended_mask{0, 224, 586, 280};
       r->fill_rect(kPlateNormal, &normal);
       r->fill_rect(kPlateHovered, &hovered);
       r->fill_rect(kMaskHalf, &masks);
@@ -163,6 +162,7 @@ class FakeHost : public QuietScreenHost {
   int wait_flag = 0;
   int movie = 0, movie_stops = 0, voice = 0, ambient = 0, voice_stops = 0;
   int runs = 0, saves = 0, replay = 0, unread = 0, fullscreen_calls = 0;
+  int antialias = 1;
 };
 
 // The globals a game screen works with, put back into their start state around each test.

@@ -30,9 +30,10 @@ TEST_F(ChoiceMenu, LayoutTable) {
     int length;
     int x, y;
   } cases[] = {
-      {2, 0, 20, 300, 140}, {2, 1, 20, 300, 310}, {3, 0, 8, 360, 120}, {3, 1, 8, 360, 220}, {3, 2, 8, 360, 320},
-      {4, 0, 2, 390, 90},   {4, 1, 2, 390, 180},  {4, 2, 2, 390, 270}, {4, 3, 2, 390, 360}, {2, 0, 100, -100, 140},
-      {1, 0, 4, 380, 240},  {5, 4, 4, 380, 350},  {6, 0, 4, 380, 75},  {6, 5, 4, 380, 375},
+      {2, 0, 20, 300, 140}, {2, 1, 20, 300, 310},   {3, 0, 8, 360, 120}, {3, 1, 8, 360, 220},
+      {3, 2, 8, 360, 320},  {4, 0, 2, 390, 90},     {4, 1, 2, 390, 180}, {4, 2, 2, 390, 270},
+      {4, 3, 2, 390, 360},  {2, 0, 100, -100, 140}, {1, 0, 4, 380, 240}, {5, 4, 4, 380, 350},
+      {6, 0, 4, 380, 75},   {6, 5, 4, 380, 375},
   };
   for (const Case& c : cases) {
     open(c.count);
@@ -59,6 +60,8 @@ TEST_F(ChoiceMenu, OutOfRangeChoicesChangeNothing) {
   g_select_menu.set_choice(-1, "x");
   g_select_menu.set_choice(0, nullptr);
   EXPECT_EQ(g_select_menu.choice(0).text, nullptr);
+  EXPECT_EQ(g_select_menu.choice(6).text, nullptr);
+  EXPECT_EQ(g_select_menu.choice(-1).text, nullptr);
   for (int id = 12; id < 18; ++id) EXPECT_EQ(g_input.regions[id].active, 0) << id;
 
   // More than six choices are taken as six: no region past 17.
@@ -147,6 +150,42 @@ TEST_F(ChoiceMenu, DrawingBlendsThePlatesAndHighlightsTheHoveredOne) {
   EXPECT_EQ(pixel(screen, 600, 180), word(0x404040));  // nothing between the plates
   host.device.destroy_surface(sheet);
   host.device.destroy_surface(expect);
+}
+
+// Counts the pixels of a rectangle that differ from a colour.
+int differing(RasterSurface* s, const Rect& r, u32 colour) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += pixel(s, x, y) != colour;
+  return n;
+}
+
+TEST_F(ChoiceMenu, TextIsDrawnWithAndWithoutAntiAliasing) {
+  static const char kText[] = "\x82\xa0\x82\xa2\x82\xa4";  // three full-width kana, 60 pixels
+  for (int aa : {1, 0}) {
+    host.antialias = aa;
+    RasterSurface* screen = host.screen();
+    (void)screen->fill_rect(0, nullptr);
+    open(2);
+    g_select_menu.set_choice(0, kText);
+    g_select_menu.set_choice(1, kText);
+    const ChoiceEntry& c = g_select_menu.choice(1);
+    ASSERT_EQ(c.x, 370);
+    u32 plate = pixel(g_select_menu.background(), 200, c.y + 5);
+    g_select_menu.draw_with_background(screen, 13);
+    Rect text{c.x, c.y, c.x + 60, c.y + 20};
+    EXPECT_GT(differing(screen, text, plate), 20) << "anti-aliasing " << aa;
+    Rect left_of_text{c.x - 40, c.y, c.x - 2, c.y + 20};
+    if (aa) {
+      // The hovered plate is drawn over the blended one.
+      EXPECT_NE(pixel(screen, 200, c.y + 5), plate);
+    } else {
+      // Only the blended plates: the hovered choice looks like the others.
+      EXPECT_EQ(pixel(screen, 200, c.y + 5), plate);
+      EXPECT_EQ(differing(screen, left_of_text, plate), 0);
+    }
+    g_select_menu.close();
+  }
 }
 
 }  // namespace
