@@ -30,10 +30,9 @@ lines=("1500 screenshot logo.png" "4500 screenshot warning.png" "6600 screenshot
   "$(key_press $((G + 4000)) 83)" "$((G + 4600)) screenshot save_page.png" "$(press_at $((G + 4700)) 74 120)"
   "$((G + 5000)) move 74 122" "$((G + 5200)) screenshot saved.png" "$(key_press $((G + 5400)) 27)"
   "$(press_at $((G + 6300)) 400 220)")
-# The hill's lines and the recollection's showcase, one click a second (the transitions between
-# them take up to a second and a half each, and a click sent during one is acted on late).
-for i in $(seq 20); do lines+=("$(press_at $((G + 6300 + 1000 * i)) 400 300)"); done
-END=$((G + 6300 + 1000 * 20))  # the last message's click leads into the ending
+# The hill's lines, one click a second (a click sent during a transition is acted on late).
+for i in 1 2 3 4 5 6 7; do lines+=("$(press_at $((G + 6300 + 1000 * i)) 400 300)"); done
+END=$((G + 6300 + 1000 * 7))  # the last message's click leads into the ending
 lines+=("$((END + 1000)) screenshot ending_start.png" "$((END + 40000)) screenshot ending_roll.png"
   "$(press_at $((END + 40500)) 400 300)" "$((END + 43000)) screenshot title_again.png"
   "$(key_press $((END + 43500)) 27)" "$((END + 43900)) screenshot quit_box.png" "$(key_press $((END + 44000)) 37)"
