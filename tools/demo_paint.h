@@ -122,6 +122,22 @@ class Painter {
     plat::dc_select_font(dc_, nullptr);
     plat::font_destroy(font);
   }
+  // The width of the text at that size.
+  int extent(const std::string& utf8, int size, bool bold = true) {
+    if (!dc_ || utf8.empty()) return 0;
+    const std::string s = plat::utf8_to_cp932(utf8);
+    plat::LogFont lf{};
+    lf.height = size;
+    lf.weight = bold ? plat::kWeightBold : plat::kWeightNormal;
+    lf.charset = plat::kJapaneseCharset;
+    plat::Font* font = plat::font_create(&lf);
+    if (!font) return 0;
+    plat::dc_select_font(dc_, font);
+    const int w = plat::text_extent(dc_, s.data(), static_cast<int>(s.size()));
+    plat::dc_select_font(dc_, nullptr);
+    plat::font_destroy(font);
+    return w;
+  }
   // The same, one character under another, centred on cx from y down.
   void vertical(int cx, int y, const std::string& utf8, int size, u32 rgb, u32 shadow) {
     for (size_t i = 0; i < utf8.size();) {

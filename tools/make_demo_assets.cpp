@@ -570,6 +570,11 @@ const char* const kTitleButtons[] = {"はじめから", "つづきから", "Ｃ�
 // The caption of a button region of a sheet (UTF-8), empty where the region has none.
 std::string caption(const Sheet& s, const Region& r) {
   const std::string& n = r.name;
+  if (s.name == "p_config") {
+    const char* const short_names[] = {"full", "window", "fx on", "fx off", "skip on", "skip off", "stop", "go on"};
+    for (int j = 0; j < 8; ++j)
+      if (n == short_names[j]) return kConfigOptions[j];
+  }
   if (n == "return") return "戻る";
   if (n == "stop") return "停止";
   if (n == "delete all") return "全て削除";
@@ -585,11 +590,6 @@ std::string caption(const Sheet& s, const Region& r) {
   if (n == "dn") return "－";
   if (n == "yes") return "はい";
   if (n == "no") return "いいえ";
-  if (s.name == "p_config") {
-    const char* const short_names[] = {"full", "window", "fx on", "fx off", "skip on", "skip off", "stop", "go on"};
-    for (int j = 0; j < 8; ++j)
-      if (n == short_names[j]) return kConfigOptions[j];
-  }
   if (starts_with(n, "track ")) {
     const int k = trailing_number(n);
     return (k < 10 ? "0" : "") + std::to_string(k) + "  " + kTrackTitles[(k - 1) % 7];
@@ -608,6 +608,7 @@ void plate(Painter* p, int x0, int y0, int x1, int y1, const std::string& text, 
   if (text.empty()) return;
   int size = std::min(h - 8, 22);
   if (size < 9) size = std::min(h, 11);
+  while (size > 9 && p->extent(text, size) > w - 10) --size;
   p->text((x0 + x1) / 2, y0 + (h - size) / 2, text, size, lit ? kLitInk : kInk, true, lit ? 0xFFFFFFFFu : kShadow);
 }
 
@@ -813,10 +814,10 @@ struct Rect4 {
 
 void paint_config_page(Painter* p, Canvas* c) {
   paint_page(p, 0, 0, "環境設定", Sky::day, config_faces());
-  p->text(71, 114, "画面モード", 18, 0xE0E8FF, false, kShadow);
-  p->text(71, 172, "演出", 18, 0xE0E8FF, false, kShadow);
-  p->text(71, 258, "スキップ", 18, 0xE0E8FF, false, kShadow);
-  p->text(71, 316, "オートモード", 18, 0xE0E8FF, false, kShadow);
+  p->text(71, 119, "画面モード", 16, 0xE0E8FF, false, kShadow);
+  p->text(71, 177, "演出", 16, 0xE0E8FF, false, kShadow);
+  p->text(71, 263, "スキップ", 16, 0xE0E8FF, false, kShadow);
+  p->text(71, 321, "選択肢のあと", 16, 0xE0E8FF, false, kShadow);
   p->text(432, 118, "文字の速さ", 18, 0xE0E8FF, false, kShadow);
   p->text(432, 162, "オートの待ち時間", 18, 0xE0E8FF, false, kShadow);
   p->text(101, 396, "ウィンドウの濃さ", 18, 0xE0E8FF, false, kShadow);
@@ -866,6 +867,51 @@ const char* const kStaff[] = {"スタッフ", "", "シナリオ", "星野 灯", 
                               "音楽", "鐘ヶ江 響", "", "声の出演", "リラ　春風 るな", "トマス　秋山 陽太", "",
                               "プログラム", "VELMORA 開発室", "", "スペシャルサンクス", "遊んでくれたあなた", ""};
 
+// Where the screen shows a sprite of a sheet over its page, for the sprites whose corners let the
+// page show through: the title's lit buttons, the configuration's options and buttons, the top
+// buttons and page numbers of the save, load and music pages, the music room's tracks.
+bool screen_place(const Sheet& s, const Region& r, int* x, int* y) {
+  struct Place {
+    int sx, sy, x, y;
+  };
+  std::vector<Place> places;
+  if (s.name == "p_menu")
+    for (int i = 0; i < 9; ++i) places.push_back({320 - 40 * i, 810, 357 - 43 * i, 365});
+  if (s.name == "p_config") {
+    const int xs[] = {71, 222}, ys[] = {138, 196, 282, 340};
+    for (int j = 0; j < 8; ++j) {
+      places.push_back({136, 742 + 35 * j, xs[j % 2], ys[j / 2]});
+      places.push_back({272, 742 + 35 * j, xs[j % 2], ys[j / 2]});
+    }
+    places.insert(places.end(), {{112, 630, 671, 6}, {192, 600, 467, 6}, {152, 660, 391, 47}, {152, 701, 556, 47},
+                                 {488, 660, 691, 317}, {488, 692, 691, 385}});
+  }
+  if (s.name == "p_config2") places.insert(places.end(), {{112, 630, 671, 6}, {192, 600, 467, 6}});
+  if (s.name == "p_save" || s.name == "p_load") {
+    places.insert(places.end(), {{160, 600, 499, 6}, {112, 630, 671, 6}, {152, 660, 556, 47}});
+    for (int pg = 0; pg < 10; ++pg) {
+      places.push_back({496, 600 + 30 * pg, 140 + 40 * pg, 59});
+      places.push_back({536, 600 + 30 * pg, 140 + 40 * pg, 59});
+    }
+    for (int i = 0; i < 10; ++i) places.push_back({704, 600 + 50 * i, 10, 95 + 50 * i});
+  }
+  if (s.name == "p_music") {
+    places.insert(places.end(), {{112, 630, 671, 6}, {152, 660, 556, 47}});
+    for (int i = 0; i < 7; ++i) {
+      places.push_back({328, 701 + 60 * i, 56, 112 + 64 * i});
+      places.push_back({656, 701 + 60 * i, 56, 112 + 64 * i});
+    }
+  }
+  if (s.name == "p_cg" || s.name == "p_memory") places.push_back({112, 630, 671, 6});
+  for (const Place& pl : places)
+    if (pl.sx == r.x0 && pl.sy == r.y0) {
+      *x = pl.x;
+      *y = pl.y;
+      return true;
+    }
+  return false;
+}
+
 void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
   const std::string& n = r.name;
   const int w = r.x1 - r.x0, h = r.y1 - r.y0;
@@ -900,6 +946,8 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
       } else if (n == "window mask") {
         p->rounded(r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4, 18, 0x707070, 0x707070, 0xFFFFFF);
         p->rounded(r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y0 + 40, 18, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
+      } else if (s.name == "p_select") {  // the plates' own rounded shape
+        p->rounded(r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2, 20, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
       } else if (n == "body mask") {
         p->rounded(r.x0 + 6, r.y0 + 6, r.x1 - 6, r.y1 - 6, 16, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
       } else {
@@ -915,6 +963,10 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
       break;
   }
   const bool lit = r.kind == Kind::hover;
+  int under_x = 0, under_y = 0;
+  if (screen_place(s, r, &under_x, &under_y))  // the page under the sprite, for its round corners
+    for (int y = r.y0; y < r.y1; ++y)
+      for (int x = r.x0; x < r.x1; ++x) c->fill(x, y, x + 1, y + 1, c->at(under_x + x - r.x0, under_y + y - r.y0));
   if (n == "plogo screen") {
     p->gradient(r.x0, r.y0, r.x1, r.y1, 0x000000, 0x141A38);
     p->stars(r.x0, r.y0, r.x1, r.y1, 4242);
@@ -1022,7 +1074,7 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
     p->text((r.x0 + r.x1) / 2, r.y0 + 86, "おしまい", 24, 0xE0E0FF, true);
     return;
   }
-  if (n == "window") {
+  if (n == "window" && s.name == "p_message") {
     p->rounded(r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y1 - 4, 18, 0x283868, 0x141C38, 0xE0E8FF);
     p->rounded(r.x0 + 8, r.y0 + 8, r.x1 - 8, r.y1 - 8, 15, 0x283868, 0x141C38, 0x8090C0);
     p->rounded(r.x0 + 4, r.y0 + 4, r.x1 - 4, r.y0 + 40, 18, 0x4A5A98, 0x2A3868, 0xE0E8FF);
