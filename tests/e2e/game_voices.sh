@@ -1,5 +1,4 @@
-# The game screen's voice replays, heard in the captured mix of the headless demo, from the title's
-# new game (from_new_game: the times below count from it). Three runs read
+# The game screen's voice replays, heard in the captured mix of the headless demo. Three runs read
 # to message 3, whose voice plays when it is shown and is over after a second; then one run does
 # nothing more, one presses R (the voice of the message on screen again), one opens the backlog and
 # clicks the voice icon of its lowest row (the same message). The runs are the same sound for sound
@@ -32,7 +31,7 @@ def level(x, t0, t1):  # mean absolute sample over [t0, t1) seconds
     s = array.array("h", x[int(t0 * 44100) * 4:int(t1 * 44100) * 4])
     return sum(abs(v) for v in s) / max(1, len(s))
 quiet, key_r, backlog = pcm("quiet"), pcm("key_r"), pcm("backlog")
-start = int(sys.argv[2]) / 1000  # the new game's click
+start = int(sys.argv[2]) / 1000  # the times below count from the title's new game
 for name, mix, at in (("R", key_r, start + 6.0), ("backlog icon", backlog, start + 6.4)):
     t = first_difference(quiet, mix)
     assert t is not None and at <= t < at + 0.1, (name, t)
