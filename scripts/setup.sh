@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libogg-dev libvorbis-dev
   sound-theme-freedesktop
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-  libpixman-1-dev xvfb openbox xdotool wmctrl imagemagick
+  libpixman-1-dev xvfb openbox xdotool wmctrl imagemagick python3
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -46,8 +46,9 @@ constexpr u32 kSoundRate = 22050;
 // ---------------------------------------------------------------------------------------------
 // The pictures
 
+// ring_mask: a mask that covers only a 3-pixel border (a frame around a cell).
 // digit_mask: the region's name (one digit) drawn white on black, as the number masks are read.
-enum class Kind { art, hover, mask, digit_mask, work, background, character };
+enum class Kind { art, hover, mask, ring_mask, digit_mask, work, background, character };
 
 struct Region {
   int x0, y0, x1, y1;  // right and bottom exclusive
@@ -108,7 +109,7 @@ Sheet gallery_sheet(const char* name, int pages) {
   s.add(0, 805, 166, 931, Kind::art, "frame");
   s.add(166, 805, 332, 931, Kind::hover, "frame hover");
   s.add(0, 931, 160, 1051, Kind::mask, "locked mask");
-  s.add(0, 1051, 166, 1177, Kind::mask, "frame mask");
+  s.add(0, 1051, 166, 1177, Kind::ring_mask, "frame mask");
   add_page_buttons(&s, 496, 600, pages, 30);
   return s;
 }
@@ -301,6 +302,7 @@ std::vector<Sheet> sheets() {
   }
   out.push_back(gallery_sheet("p_cg", 19));
   out.push_back(thumbnail_sheet("p_cgtn01", 4, 3));
+  out.push_back(thumbnail_sheet("p_cgtn02", 4, 3));
   out.push_back(gallery_sheet("p_memory", 4));
   {
     Sheet s{"p_memoryB", 680, 1400, {}};
@@ -308,6 +310,49 @@ std::vector<Sheet> sheets() {
     out.push_back(s);
   }
   for (int n = 1; n <= 4; ++n) out.push_back(thumbnail_sheet(num("p_metn0", n), 4, 2));
+  {
+    // The series screen: the top page, the six hovered rows, the six covers.
+    Sheet s = page_sheet("p_series", 1200, 1206);
+    s.add(112, 630, 224, 660, Kind::hover, "return");
+    for (int k = 0; k < 6; ++k) {
+      s.add(464, 660 + 44 * k, 928, 704 + 44 * k, Kind::hover, num("row ", k + 1));
+      s.add(200 * k, 924, 200 * k + 200, 1206, Kind::art, num("cover ", k + 1));
+    }
+    out.push_back(s);
+  }
+  {
+    Sheet s{"p_seriesB", 720, 980, {}};
+    for (int k = 0; k < 6; ++k) s.add(0, 140 + 140 * k, 720, 280 + 140 * k, Kind::art, num("about ", k + 1));
+    out.push_back(s);
+  }
+  for (const char* n : {"p_series_corbel", "p_series_plinth", "p_series_quoin", "p_series_gusset", "p_series_lintel",
+                        "p_series_marrow"}) {
+    Sheet s = page_sheet(n, 824, 1905);
+    s.add(112, 630, 224, 660, Kind::hover, "return");
+    s.add(112, 660, 224, 690, Kind::hover, "return");
+    for (int b = 0; b < 3; ++b) {
+      s.add(344, 600 + 35 * b, 464, 635 + 35 * b, Kind::hover, num("b", b + 1));
+      s.add(704, 600 + 35 * b, 824, 635 + 35 * b, Kind::hover, num("b", b + 1));
+    }
+    s.add(0, 705, 800, 1305, Kind::art, std::string(n) + " detail 1");
+    s.add(0, 1305, 800, 1905, Kind::art, std::string(n) + " detail 2");
+    out.push_back(s);
+  }
+  {
+    // The ending's staff roll: 54 bands of 50 px at x 189..612, their masks 800 px to the right.
+    Sheet s{"p_endstaff", 1413, 2700, {}};
+    for (int b = 0; b < 54; ++b) {
+      s.add(189, 50 * b, 613, 50 * b + 50, Kind::art, num("staff ", b));
+      s.add(989, 50 * b, 1413, 50 * b + 50, Kind::mask, "");
+    }
+    out.push_back(s);
+  }
+  {
+    Sheet s{"p_endlogo", 1600, 200, {}};
+    s.add(200, 40, 600, 160, Kind::art, "the end");
+    s.add(1000, 40, 1400, 160, Kind::mask, "");
+    out.push_back(s);
+  }
   for (const char* n : {"BG001E", "BG002Na", "BG003E", "BG005", "BG004", "BG006", "BG007E", "BG008Na", "BG010",
                         "BG011", "bgb"}) {
     Sheet s{n, 800, 600, {}};
@@ -468,6 +513,10 @@ void draw_sheet(Canvas* c, const Sheet& s) {
         c->fill(r.x0, r.y0, r.x1, r.y1, 0);
         c->fill(r.x0 + 1, r.y0 + 1, r.x1 - 1, r.y1 - 1, 0xFFFFFF);
         draw_label(c, r, label, 0x808080);
+        break;
+      case Kind::ring_mask:
+        c->fill(r.x0, r.y0, r.x1, r.y1, 0xFFFFFF);
+        c->fill(r.x0 + 3, r.y0 + 3, r.x1 - 3, r.y1 - 3, 0);
         break;
       case Kind::art:
       case Kind::hover:

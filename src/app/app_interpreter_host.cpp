@@ -3,6 +3,7 @@
 
 #include "app/app_message_road.h"
 #include "app/application.h"
+#include "graphics/raster_surface.h"
 #include "core/input.h"
 #include "core/settings.h"
 #include "core/string.h"
@@ -61,7 +62,9 @@ void AppInterpreterHost::message_line(u8 opcode, const char* voice, const char* 
 }
 
 void AppInterpreterHost::open_select(int count, const char* const* texts) {
-  g_select_menu.open(count);
+  // The menu's area on the screen: the band above the message window.
+  static constexpr Rect kSelectArea{60, 100, 800, 500};
+  g_select_menu.open(g_app.screen, &kSelectArea, count);
   for (int i = 0; i < count; ++i) g_select_menu.set_choice(i, texts[i]);
   // The backlog keeps the offer; the save screen's comment says that a choice is open.
   g_message_window.push_backlog(nullptr, "", Scenario::choice_backlog_text(count, texts).c_str());

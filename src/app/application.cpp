@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/scene_factory.h"
 #include "core/heap.h"
@@ -12,9 +13,11 @@
 #include "platform/desktop.h"
 #include "platform/disc.h"
 #include "platform/file.h"
+#include "platform/headless.h"
 #include "platform/system.h"
 #include "platform/text.h"
 #include "scenario/scenario.h"
+#include "screens/select_menu.h"
 #include "text/message_window.h"
 
 namespace {
@@ -103,6 +106,8 @@ void Application::release() {
 
 int Application::set_scene(int n) {
   if (n < 0 || n > scene_index::kQuit) return 0;
+  // The trace of the headless runs follows every change of screen.
+  if (n != current_scene) plat::trace(std::string("scene ") + std::to_string(n));
   current_scene = n;
   return 1;
 }
@@ -245,10 +250,23 @@ RasterSurface* Application::compose_message_screen() {
   RasterSurface* work = work_surfaces[0];
   RasterSurface* scene = g_scenario.scene_surface;
   g_message_window.draw_frame(scene);
-  if (!work) return work;
   const Rect window = g_message_window.window_rect;
+  if (g_select_menu.active == 1) {
+    // The choice being offered: the window under the menu's own copy of the screen, then the
+    // choices over it.
+    RasterSurface* menu = g_select_menu.background();
+    if (menu && scene) (void)menu->blit(window.left, window.top, scene, &window);
+    (void)g_message_window.show_message(0);
+    g_message_window.restart_reveal(menu);
+    if (work && menu) {
+      (void)work->blit(0, 0, menu, nullptr);
+      g_select_menu.draw_with_background(work, -1);
+    }
+    return work;
+  }
+  if (!work) return work;
   if (scene) (void)work->blit(window.left, window.top, scene, &window);
-  g_message_window.show_message(0);
+  (void)g_message_window.show_message(0);
   g_message_window.restart_reveal(work);
   while (g_message_window.reveal_step(work, -1, 0) == 1) {
   }

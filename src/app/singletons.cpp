@@ -6,6 +6,7 @@
 #include "app/app_save_host.h"
 #include "app/app_scenario_host.h"
 #include "app/app_scene_host.h"
+#include "app/app_screen_host.h"
 #include "app/app_transition_host.h"
 #include "app/application.h"
 #include "core/input.h"
@@ -34,6 +35,7 @@ AppSaveHost g_save_host;
 AppInterpreterHost g_interpreter_host;
 AppScenarioHost g_scenario_host;
 AppMessageWindowHost g_message_window_host;
+AppScreenHost g_screen_host;
 AppTransitionHost g_transition_host;
 AppOverlayHost g_overlay_host;
 AppSceneHost g_scene_host;
@@ -57,6 +59,7 @@ struct InstallHosts {
     g_scenario.set_interpreter_host(&g_interpreter_host);
     g_scenario.set_scene_host(&g_scene_host);
     g_message_window.set_host(&g_message_window_host);
+    g_select_menu.set_host(&g_screen_host);
     g_transition.set_host(&g_transition_host);
     g_overlay.set_host(&g_overlay_host);
     g_effects.set_host(&g_overlay_host);

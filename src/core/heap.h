@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/types.h"
+
 namespace heap {
 
 namespace detail {

@@ -293,9 +293,10 @@ int SaveData::write_file() {
 int SaveData::read_file() {
   String path;
   file_path(&path);
+  // No file: no saves yet, or the file went away during play; the slots in memory stay as they
+  // are, silently (at start-up they are empty).
+  if (path.c_str() == nullptr || !plat::file_exists(path.c_str())) return 0;
   clear_all_slots();
-  if (path.c_str() == nullptr) return 0;
-  if (!plat::file_exists(path.c_str())) return 0;  // no file: no saves yet, silently
 
   // A file that exists but cannot be opened or sized counts as unreadable (kept aside below), and
   // only a file of exactly the right size is loaded: a huge one never becomes a huge allocation.

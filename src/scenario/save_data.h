@@ -101,9 +101,9 @@ class SaveData {
   // because an unreadable file could not be moved aside.
   int write_file();
   // Reads the 100 slots from the file. 1 when it was read (every text is then terminated within
-  // its field). No file: 0 and 100 empty slots, silently. A file that cannot be read or has not
-  // exactly kFileSize bytes: 0 and 100 empty slots; it is moved to "rusk_save.sav.bad" (or
-  // ".bad2" ... ".bad99") and told once; when it cannot be moved, writing is refused for the rest
+  // its field). No file: 0 and the slots left as they were, silently. A file that cannot be read
+  // or has not exactly kFileSize bytes: 0 and 100 empty slots; it is moved to "rusk_save.sav.bad"
+  // (or ".bad2" ... ".bad99") and told once; when it cannot be moved, writing is refused for the rest
   // of the run so that it survives.
   int read_file();
   // The step of read_file after the unscramble: takes the 100 slots from the plain file contents.

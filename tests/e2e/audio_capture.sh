@@ -4,9 +4,12 @@
 source "$(dirname "$0")/lib.sh" "$@"
 use_demo_game
 [ -f "$GAME/bgm/00.eog" ] || fail "the demo has no silent track"
+# The game screen plays the scenario from start-up on; a scenario of two plain messages keeps the
+# demo's opening movie and music out of the mix.
+printf 'Label start\r\nhello\r\nworld\r\nGoto start\r\n' > "$GAME/rusk_sce.txt"
 printf '3000 close\n' > "$GAME/input.txt"
 (cd "$GAME" && VELMORA_HEADLESS="$GAME/input.txt" VELMORA_TRACE="$GAME/trace.txt" \
-   VELMORA_AUDIO_WAV="$GAME/mix.wav" timeout 120 ./velmora) || fail "exit code $?"
+   VELMORA_AUDIO_WAV="$GAME/mix.wav" timeout 120 ./velmora 3) || fail "exit code $?"
 [ -f "$GAME/mix.wav" ] || fail "no mix was written"
 python3 - "$GAME/mix.wav" <<'PY' || fail "the captured mix is not as expected"
 import struct, sys

@@ -8,29 +8,30 @@ use_demo_sources
 run_headless $'100 close\n' 2 || fail "compile exit code $?"
 [ -f "$GAME/rusk_sce.dat" ] && [ -f "$GAME/modebug.bin" ] || fail "the compile wrote no scenario or line map"
 
+# The events come after the logo's first transition (10 to 710 ms), which takes one message a frame.
 # Client pixels of the FLAG WINDOW: cells are 18 pixels apart from y 11 (local) and 233 (global), the
 # first column at x 51; the edit row of each half 20 pixels high at y 196 and 418.
 script=$(cat <<'EOF'
-100 dialog_fields 101 flags_start.txt
-200 dialog_click 101 61 74
-210 dialog_type 101 42
-220 dialog_click 101 360 206
-300 dialog_click 101 61 92
-310 dialog_click 101 228 206
-320 dialog_key 101 35
-330 dialog_key 101 8
-340 dialog_key 101 8
-350 dialog_type 101 f900
-360 dialog_click 101 360 206
-400 dialog_click 101 630 206
-410 dialog_click 101 61 332
-420 dialog_type 101 1234
-430 dialog_click 101 360 429
-500 dialog_fields 101 flags_end.txt
-510 dialog_fields 106 scenario.txt
-520 dialog_screenshot 101 flag_window.png
-530 dialog_screenshot 106 scenario_window.png
-600 close
+900 dialog_fields 101 flags_start.txt
+1000 dialog_click 101 61 74
+1010 dialog_type 101 42
+1020 dialog_click 101 360 206
+1100 dialog_click 101 61 92
+1110 dialog_click 101 228 206
+1120 dialog_key 101 35
+1130 dialog_key 101 8
+1140 dialog_key 101 8
+1150 dialog_type 101 f900
+1160 dialog_click 101 360 206
+1200 dialog_click 101 630 206
+1210 dialog_click 101 61 332
+1220 dialog_type 101 1234
+1230 dialog_click 101 360 429
+1300 dialog_fields 101 flags_end.txt
+1310 dialog_fields 106 scenario.txt
+1320 dialog_screenshot 101 flag_window.png
+1330 dialog_screenshot 106 scenario_window.png
+1400 close
 EOF
 )
 run_headless "$script"$'\n' 6 || fail "launch 6 exit code $?"
@@ -40,7 +41,7 @@ expect_in_trace "$T" "dialog 101 size 712x223"
 expect_in_trace "$T" "dialog 101 shown"
 expect_in_trace "$T" "dialog 106 open 実行中のシナリオ表示"
 expect_in_trace "$T" "dialog 106 shown"
-expect_in_trace "$T" "t=400 dialog 101 size 712x446"
+expect_in_trace "$T" "t=1200 dialog 101 size 712x446"
 field() { # file id -> the line of that control
   grep -P "^$2\t" "$GAME/$1" || fail "$1 has no control $2: $(cat "$GAME/$1")"
 }

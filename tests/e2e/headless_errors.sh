@@ -29,8 +29,9 @@ bad_line "200 move 10" "move takes <x> <y> [left]"
 bad_line "soon close" 'the time "soon" is no number of milliseconds'
 bad_line "200 wheel 120 x 3" '"x" is no number'
 
-# A screenshot that cannot be written: told on stderr, the run goes on to its end, exit 1.
-printf '100 screenshot /proc/no/such/shot.png\n200 screenshot fine.png\n300 close\n' > "$GAME/shots.txt"
+# A screenshot that cannot be written: told on stderr, the run goes on to its end, exit 1. (After
+# the logo's first transition, 10 to 710 ms, which holds a close until it has played.)
+printf '1000 screenshot /proc/no/such/shot.png\n1100 screenshot fine.png\n1200 close\n' > "$GAME/shots.txt"
 code=0
 run_script "$GAME/shots.txt" VELMORA_SCREENSHOTS="$GAME/made/here" VELMORA_TRACE="$GAME/trace.txt" || code=$?
 [ "$code" = 1 ] || { cat "$GAME/err.txt" >&2; fail "unwritable screenshot: exit code $code, expected 1"; }
@@ -38,7 +39,7 @@ grep -qxF "headless: cannot write the screenshot /proc/no/such/shot.png" "$GAME/
   { cat "$GAME/err.txt" >&2; fail "the failed screenshot was not told"; }
 # The missing screenshot folder was made, and the later screenshot is in it.
 [ -s "$GAME/made/here/fine.png" ] || fail "the screenshot folder was not made"
-expect_in_trace "$GAME/trace.txt" "t=300 startup shutdown"
+expect_in_trace "$GAME/trace.txt" "t=1200 startup shutdown"
 
 # The sound file comes even when the game opened no sound: a WAV header, 44.1 kHz stereo 16-bit.
 printf '200 close\n' > "$GAME/close.txt"

@@ -3,6 +3,9 @@
 source "$(dirname "$0")/lib.sh" "$@"
 command -v convert >/dev/null || { echo "progress_line: skipped (no ImageMagick)"; exit 0; }
 use_demo_sources
+# The game screen starts playing right after the compile; the demo's opening movie would cover the
+# line at once.
+sed -i '/^Movie /d' "$GAME/rusk_sce.txt"
 run_headless $'10 screenshot progress.png\n300 close\n' 3 || fail "exit code $?"
 [ -s "$GAME/progress.png" ] || fail "no screenshot"
 # Mean brightness: the cells of "処理済みの行：" are mostly white, the rest of the screen black.

@@ -1,8 +1,9 @@
 # A fresh folder with the demo game's sources: launch 3 compiles the define file and the scenario, the program runs until the scripted close, shuts
 # down in order and writes the settings file; a second run loads the compiled files (launch 0).
+# The closes come after the logo's first transition (10 to 710 ms), which holds a close until it has played.
 source "$(dirname "$0")/lib.sh" "$@"
 use_demo_sources
-run_headless $'500 close\n' 3 || fail "exit code $?"
+run_headless $'1000 close\n' 3 || fail "exit code $?"
 expect_file_size "$GAME/rusk_system.dat" 59320
 [ -s "$GAME/rusk_sce.dat" ] || fail "rusk_sce.dat was not written"
 [ -s "$GAME/modebug.bin" ] || fail "modebug.bin was not written"
@@ -20,12 +21,12 @@ expect_in_trace "$T" "window VELMORA"
 order=$(grep -oE '(startup|shutdown) [a-z_]*' "$T" | sed 's/^startup //; s/^shutdown /-/' | tr '\n' ' ')
 expected="init display_mode display voice_pack save_file settings center define scenario parts font loop shutdown -settings -scenario -application -display_mode"
 [ "$order" = "$expected " ] || fail "order: $order"
-expect_in_trace "$T" "t=500 startup shutdown"
+expect_in_trace "$T" "t=1000 startup shutdown"
 grep -q "box" "$T" && fail "unexpected message box: $(grep box "$T")"
 # The second run plays the compiled files without compiling.
 rm "$GAME/rusk_sce.txt" "$GAME/rusk_define.txt"
 before=$(sha1sum "$GAME/rusk_sce.dat")
-run_headless $'200 close\n' || fail "second run exit code $?"
-expect_in_trace "$GAME/trace.txt" "t=200 startup shutdown"
+run_headless $'1000 close\n' || fail "second run exit code $?"
+expect_in_trace "$GAME/trace.txt" "t=1000 startup shutdown"
 [ "$(sha1sum "$GAME/rusk_sce.dat")" = "$before" ] || fail "the compiled scenario changed"
 echo "startup_shutdown: ok"

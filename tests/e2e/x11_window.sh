@@ -4,12 +4,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 start_x_display
 (cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora 3) &
 pid=$!
-win=""
-for _ in $(seq 100); do
-  win=$(DISPLAY=$D xdotool search --name "VELMORA" 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break; sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled VELMORA appeared"
+find_game_window
 titled=""
 for _ in $(seq 100); do  # the window manager takes the window over a moment after it appears
   DISPLAY=$D wmctrl -l | grep -q "VELMORA　Ver.1.01" && { titled=1; break; }; sleep 0.1

@@ -39,7 +39,7 @@ class DemoScenario : public InterpTest {
   std::string named(const char* name, const char* text) const { return "message E7 - " + sj(name) + " " + sj(text); }
 };
 
-TEST_F(DemoScenario, PlaysThroughTheScriptModeEpilogueToTheTitle) {
+TEST_F(DemoScenario, PlaysThroughTheScriptModeEpilogueToTheEnding) {
   std::string source = demo_file("scenario.txt");
   ASSERT_FALSE(source.empty());
   add_define_aliases();
@@ -49,10 +49,11 @@ TEST_F(DemoScenario, PlaysThroughTheScriptModeEpilogueToTheTitle) {
   EXPECT_EQ(scenario_->script_mode(), 1);
   load(image());
 
-  // The first choice leads to the town, the hill and the good ending, then into the epilogue.
+  // The first choice leads to the town, the hill and the good ending, then into the epilogue and the
+  // staff roll, which goes on to the title.
   bool chose = false;
   for (int i = 0; i < 100; ++i) {
-    if (!rec_.calls.empty() && rec_.calls.back() == "scene 1") break;
+    if (!rec_.calls.empty() && rec_.calls.back() == "ending 0") break;
     if (!chose && !rec_.calls.empty() && rec_.calls.back().rfind("select ", 0) == 0) {
       s().run_to_case(1);
       chose = true;
@@ -61,7 +62,7 @@ TEST_F(DemoScenario, PlaysThroughTheScriptModeEpilogueToTheTitle) {
   }
   ASSERT_TRUE(chose);
   ASSERT_FALSE(rec_.calls.empty());
-  ASSERT_EQ(rec_.calls.back(), "scene 1");
+  ASSERT_EQ(rec_.calls.back(), "ending 0");
 
   auto from = std::find(rec_.calls.begin(), rec_.calls.end(), message("おしまい。"));
   ASSERT_NE(from, rec_.calls.end());
@@ -74,7 +75,7 @@ TEST_F(DemoScenario, PlaysThroughTheScriptModeEpilogueToTheTitle) {
                           // kindness is 1: the jump of JMI is not taken and Tomas appears.
                           "load ch_tomas_a missing", named("トマス", "「リラ、また案内してあげなよ。」"),
                           "stop_blink 4", "transition 70 0 30 80 400", "save", named("リラ", "「またね！」"),
-                          "fade 3", "reset", "consume", "scene 1"};
+                          "scene 11", "ending 0"};
   EXPECT_EQ(epilogue, expected);
   EXPECT_STREQ(g_game_state.background_name, "BG003E");
   EXPECT_STREQ(g_game_state.layer_name[2], "ch_lira_a");

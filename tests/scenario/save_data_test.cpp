@@ -459,11 +459,18 @@ TEST_F(SaveDataTest, OutOfRangeSlotsChangeNothing) {
   EXPECT_TRUE(host_.calls.empty());
 }
 
-TEST_F(SaveDataTest, MissingFileMeansEmptySlotsSilently) {
+// A save file that disappears during play leaves the slots the save screen shows as they were.
+TEST_F(SaveDataTest, MissingFileLeavesTheSlotsSilently) {
   for (int i = 0; i < SaveData::kSlotCount; ++i) make_loadable(&data_->slots[i], i);
+  const Bytes slots = bytes_of(data_->slots, SaveData::kSlotCount);
   EXPECT_EQ(data_->read_file(), 0);
-  for (int i = 0; i < SaveData::kSlotCount; ++i) EXPECT_TRUE(all_zero(data_->slots[i])) << i;
+  EXPECT_EQ(bytes_of(data_->slots, SaveData::kSlotCount), slots);
   EXPECT_TRUE(host_.boxes.empty());
+  // Loading finds nothing to read again: nothing changes, the slot stays shown.
+  const Bytes current = bytes_of(data_->current);
+  EXPECT_EQ(data_->load_slot(4), -1);
+  EXPECT_EQ(bytes_of(data_->current), current);
+  EXPECT_EQ(bytes_of(data_->slots, SaveData::kSlotCount), slots);
   EXPECT_TRUE(listing().empty());
   // A folder of that name is no file either.
   fs::create_directory(save_file());

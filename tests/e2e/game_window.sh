@@ -1,0 +1,54 @@
+# The demo read in a real X window as a person would: under Xvfb with a window manager, clicks with
+# xdotool through the first messages, a key for the key wait, up to the choice menu, whose plates
+# the screenshot of the window shows; the window then closes through the window manager.
+source "$(dirname "$0")/lib.sh" "$@"
+DEMO=$(dirname "$ENGINE")
+[ -f "$DEMO/rusk_sce.dat" ] || fail "the demo game was not built beside the engine"
+rm -rf "${GAME:?}"/*
+cp -r "$DEMO"/. "$GAME"/
+cp "$ENGINE" "$GAME/velmora"
+rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
+start_x_display convert
+(cd "$GAME" && DISPLAY=$D SDL_AUDIODRIVER=dummy ./velmora 2>"$GAME/stderr.txt") &
+pid=$!
+find_game_window
+for _ in $(seq 100); do
+  DISPLAY=$D wmctrl -l | grep -q "VELMORA" && break; sleep 0.1
+done
+sleep 0.5
+px() { convert "$GAME/$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+shot() { DISPLAY=$D import -window "$win" "$GAME/$1"; [ -s "$GAME/$1" ] || fail "no screenshot $1"; }
+# Input goes to the focused window only (the engine reads no code while it is inactive).
+DISPLAY=$D xdotool windowactivate --sync "$win" 2>/dev/null || DISPLAY=$D xdotool windowfocus --sync "$win"
+# The logo and the warning picture (6 s, longer on a busy machine), then the title's new game.
+sleep 9
+DISPLAY=$D xdotool mousemove --window "$win" 377 470
+sleep 0.3
+DISPLAY=$D xdotool mousedown 1; sleep 0.1; DISPLAY=$D xdotool mouseup 1
+DISPLAY=$D xdotool mousemove --window "$win" 400 300
+sleep 2.5  # the demo's 2-second opening movie ends by itself
+shot first.png
+# Into the 500 ms Sleep, into the key wait, out of it with Return, over messages 2 and 3. Each
+# press is released a moment later, as a hand does: a release in the same pass as its press clears
+# the code before the screen reads it.
+for action in click click key click click; do
+  if [ $action = key ]; then
+    DISPLAY=$D xdotool keydown Return; sleep 0.1; DISPLAY=$D xdotool keyup Return
+  else
+    DISPLAY=$D xdotool mousedown 1; sleep 0.1; DISPLAY=$D xdotool mouseup 1
+  fi
+  sleep 0.7
+done
+shot menu.png
+# A plate at x 610 differs from the picture beside the menu at x 750 (the title's picture until the
+# script draws a scene).
+same_as_beside() { [ "$(px "$1" 610 "$2")" = "$(px "$1" 750 "$2")" ]; }
+same_as_beside first.png 110 || fail "a plate before the menu opened"
+for y in 110 210 310; do
+  same_as_beside menu.png $y && fail "menu.png: no plate at y $y"
+done
+DISPLAY=$D wmctrl -c "VELMORA"
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "the window did not close"
+wait $pid || { rc=$?; tail -30 "$GAME/stderr.txt" >&2; fail "exit code $rc"; }
+echo "game_window: ok"
