@@ -30,11 +30,16 @@ cmp -s "$GAME/page.png" "$GAME/changed.png" && fail "the page does not show the 
 
 # The text speed on the next message: 200 ms a glyph shows two glyphs 450 ms into the reveal, 1 ms
 # the whole line.
-reveal() { # slider x -> the brightness of the message's second half at that moment
+# The window's own picture shows behind the text, so the brightness is measured against a part of
+# the same line's row that no glyph reaches.
+reveal() { # slider x -> the brightness of the message's second half at that moment, less the empty row's
   rm -f "$GAME/rusk_system.dat"
   run "$(key_press 6600 67)" "$(press_at 8000 "$1" 150)" "$(key_press 8500 27)" "$(press_at 9500 377 470)" \
     "$(press_at 10100 400 300)" "10550 screenshot reveal.png" "11000 close"
-  convert "$GAME/reveal.png" -crop 160x30+120+480 -colorspace gray -format '%[fx:mean*1000]' info: | cut -d. -f1
+  local text empty
+  text=$(convert "$GAME/reveal.png" -crop 160x30+120+480 -colorspace gray -format '%[fx:mean*1000]' info: | cut -d. -f1)
+  empty=$(convert "$GAME/reveal.png" -crop 160x30+600+480 -colorspace gray -format '%[fx:mean*1000]' info: | cut -d. -f1)
+  echo $((text - empty))
 }
 slow=$(reveal 435)
 fast=$(reveal 690)
