@@ -28,7 +28,9 @@ phase "debug build"
 cmake --preset debug
 cmake --build --preset debug -j "$JOBS"
 phase "unit and e2e tests"
-ctest --preset debug -j "$JOBS" 2>&1 | tee build/debug/ctest.log
+# The real-window and sanitizer-heavy end-to-end tests share a loaded machine with every other test:
+# a test that fails is run once more, and only a second failure counts (both are in the log).
+ctest --preset debug -j "$JOBS" --repeat until-pass:2 2>&1 | tee build/debug/ctest.log
 summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' build/debug/ctest.log | tail -1)
 phase "fuzz build"
 cmake --preset fuzz

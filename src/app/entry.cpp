@@ -1,5 +1,4 @@
 #include "app/entry.h"
-#include "app/scene_factory.h"
 
 #include "app/app_scenario_host.h"
 #include "app/application.h"
@@ -223,7 +222,6 @@ int win_main(int instance, int previous_instance, const char* command_line, int 
   g_app.start_silent_bgm();
   plat::set_timer(kLoopTimer, kLoopTimerPeriod);
   step_trace("loop");
-  enter_first_screen();
 
   while (g_app.current_scene != scene_index::kQuit) {
     plat::Message m;

@@ -3,9 +3,6 @@
 #include <new>
 
 #include "app/app_screen_host.h"
-#include "app/application.h"
-#include "scenario/save_data.h"
-#include "scenario/scenario.h"
 #include "screens/cg_gallery_scene.h"
 #include "screens/config_scene.h"
 #include "screens/ending_scene.h"
@@ -43,16 +40,4 @@ Scene* make_scene(int index) {
     default:
       return nullptr;
   }
-}
-
-void enter_first_screen() {
-  if (g_app.get_scene(scene_index::kLogo) || g_app.get_scene(scene_index::kTitle)) return;
-  if (!g_app.get_scene(scene_index::kGame)) return;
-  g_app.stop_bgm();
-  g_app.set_scene(scene_index::kGame);
-  g_app.reset_current_scene();
-  if (Scene* game = g_app.get_scene(scene_index::kGame)) game->set_mode(GameSceneMode::Normal);
-  g_save_data.clear_current();
-  g_scenario.restart();
-  g_scenario.run(0);
 }

@@ -5,7 +5,3 @@
 // Builds the screen of a table index on the heap; null for an index that holds no screen (and for
 // a screen that could not be made). Owned by the caller.
 Scene* make_scene(int index);
-
-// While the table holds neither a logo nor a title screen, start-up goes straight into a new game
-// the way the title's "new game" does; otherwise nothing.
-void enter_first_screen();
