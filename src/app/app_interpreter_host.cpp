@@ -3,12 +3,12 @@
 
 #include "app/app_message_road.h"
 #include "app/application.h"
-#include "graphics/raster_surface.h"
 #include "core/input.h"
 #include "core/settings.h"
 #include "core/string.h"
 #include "core/system_texts.h"
 #include "graphics/game_overlay.h"
+#include "graphics/raster_surface.h"
 #include "platform/desktop.h"
 #include "platform/dialog.h"
 #include "platform/system.h"

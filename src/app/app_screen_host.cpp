@@ -44,7 +44,6 @@ void AppScreenHost::run_script() { g_scenario.run(0); }
 void AppScreenHost::run_to_case(int n) { g_scenario.run_to_case(static_cast<u32>(n)); }
 int AppScreenHost::replay_mode() { return g_scenario.replay_mode(); }
 int AppScreenHost::unread_stop() { return g_scenario.unread_stop(); }
-// The script's event table is not kept yet: the event wait registers no region.
 void AppScreenHost::register_event_regions() { g_scenario.register_event_regions(); }
 void AppScreenHost::set_local_flag(int n, int value) { Scenario::set_flag_value('f', static_cast<u32>(n), value); }
 

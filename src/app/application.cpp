@@ -17,6 +17,7 @@
 #include "platform/system.h"
 #include "platform/text.h"
 #include "scenario/scenario.h"
+#include "screens/select_menu.h"
 #include "text/message_window.h"
 
 namespace {
@@ -249,10 +250,23 @@ RasterSurface* Application::compose_message_screen() {
   RasterSurface* work = work_surfaces[0];
   RasterSurface* scene = g_scenario.scene_surface;
   g_message_window.draw_frame(scene);
-  if (!work) return work;
   const Rect window = g_message_window.window_rect;
+  if (g_select_menu.active == 1) {
+    // The choice being offered: the window under the menu's own copy of the screen, then the
+    // choices over it.
+    RasterSurface* menu = g_select_menu.background();
+    if (menu && scene) (void)menu->blit(window.left, window.top, scene, &window);
+    (void)g_message_window.show_message(0);
+    g_message_window.restart_reveal(menu);
+    if (work && menu) {
+      (void)work->blit(0, 0, menu, nullptr);
+      g_select_menu.draw_with_background(work, -1);
+    }
+    return work;
+  }
+  if (!work) return work;
   if (scene) (void)work->blit(window.left, window.top, scene, &window);
-  g_message_window.show_message(0);
+  (void)g_message_window.show_message(0);
   g_message_window.restart_reveal(work);
   while (g_message_window.reveal_step(work, -1, 0) == 1) {
   }

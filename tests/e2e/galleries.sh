@@ -1,8 +1,8 @@
 # The CG gallery, the recollection gallery and the series screen on the demo, headless, walked
 # from the title as a player would. A first run plays the demo's opening up to its recollection
-# (VideoStart 0 records scene 0 in the settings file, and showing BG001E marks CG 2 seen); the
-# settings are then seeded through the engine's own save with exactly three seen CGs (0, 5 and 12
-# of the demo's 13), and with music 3 and the background BG005 for the recorded scene. Title buttons (40 x 210 from y 365): the CG gallery at x
+# (VideoStart 0 records scene 0 in the settings file); the settings are then seeded through the
+# engine's own save with three seen CGs (0, 5 and 12 of the demo's 13), and with music 3 and the
+# background BG005 for the recorded scene. Title buttons (40 x 210 from y 365): the CG gallery at x
 # 271, the recollection at 228, the series at 56.
 source "$(dirname "$0")/lib.sh" "$@"
 PROBE=${SETTINGS_PROBE:?settings_probe tool}
@@ -36,6 +36,7 @@ TITLE=7900
 # script reaches it.
 run "$(click $TITLE 377 470)" "$(click 8600 400 300)" "9500 close"
 [ "$("$PROBE" "$GAME/rusk_system.dat" byte 8276)" = 1 ] || fail "recollection 0 was not recorded"
+# The opening's background BG001E is CG 2: showing it marked it seen; the seed takes that back.
 "$PROBE" --seed "$GAME" i32 5876 1 i32 5884 0 i32 5896 1 i32 5924 1 byte 2576 3 \
   byte 576 66 byte 577 71 byte 578 48 byte 579 48 byte 580 53 || fail "the settings could not be seeded"
 

@@ -30,9 +30,8 @@ lines=("1500 screenshot logo.png" "4500 screenshot warning.png" "6600 screenshot
   "$(key_press $((G + 4000)) 83)" "$((G + 4600)) screenshot save_page.png" "$(press_at $((G + 4700)) 74 120)"
   "$((G + 5000)) move 74 122" "$((G + 5200)) screenshot saved.png" "$(key_press $((G + 5400)) 27)"
   "$(press_at $((G + 6300)) 400 220)")
-# The hill's lines, one click a second (a click sent during a transition is acted on late).
-for i in 1 2 3 4 5 6 7; do lines+=("$(press_at $((G + 6300 + 1000 * i)) 400 300)"); done
-END=$((G + 6300 + 1000 * 7))  # the last message's click leads into the ending
+for i in 1 2 3 4 5 6; do lines+=("$(press_at $((G + 6300 + 1500 * i)) 400 300)"); done
+END=$((G + 6300 + 1500 * 6))  # the last message's click leads into the ending
 lines+=("$((END + 1000)) screenshot ending_start.png" "$((END + 40000)) screenshot ending_roll.png"
   "$(press_at $((END + 40500)) 400 300)" "$((END + 43000)) screenshot title_again.png"
   "$(key_press $((END + 43500)) 27)" "$((END + 43900)) screenshot quit_box.png" "$(key_press $((END + 44000)) 37)"
@@ -40,7 +39,8 @@ lines+=("$((END + 1000)) screenshot ending_start.png" "$((END + 40000)) screensh
 run "${lines[@]}"
 grep " box " "$T" && fail "unexpected message box"
 # The logo and the warning picture, each by transition 21, 6 s in all (the transitions within).
-[ "$(sed '/ scene 1$/q' "$T" | grep -c 'transition 21 effect 21')" = 2 ] || fail "not two logo transitions"
+# (The epilogue's own effect 21 comes later, after the title.)
+[ "$(sed -n '1,/ scene 1$/p' "$T" | grep -c 'transition 21 effect 21')" = 2 ] || fail "not two logo transitions"
 expect_in_trace "$T" "t=6020 scene 1"
 [ "$(scenes)" = "1 3 8 3 11 1 12 " ] || fail "scenes: $(scenes)"
 expect_in_trace "$T" "transition 0 effect 0"   # the page shown again after the save
@@ -55,7 +55,7 @@ expect_file_size "$GAME/rusk_save.sav" 3136020
 [ "$("$SAVES" "$GAME/rusk_save.sav" in_use 0 in_use 1 | tr '\n' ' ')" = "1 0 " ] || fail "slot 0 not the only save"
 [ "$("$SAVES" "$GAME/rusk_save.sav" stamp 0)" = 202604011200 ] || fail "stamp $("$SAVES" "$GAME/rusk_save.sav" stamp 0)"
 comment=$("$SAVES" "$GAME/rusk_save.sav" comment 0 | iconv -f CP932 -t UTF-8)
-# Saved at the choice: the choice's own comment.
+# Saved while the choice is offered: the comment says so.
 [ "$comment" = "選択肢です。" ] || fail "comment: $comment"
 # Its thumbnail: 640x480, the game screen of that moment (the menu's plates in it).
 "$KZX" to-png "$GAME/cg/p_SaveThumb00.kzx" "$GAME/thumb.png" || fail "no thumbnail"
