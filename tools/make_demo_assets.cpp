@@ -701,7 +701,7 @@ void paint_scene(Painter* p, int x0, int y0, const std::string& name) {
 
 // A figure: hair, face, eyes, a smile and a dress. smile false: eyes closed (the second pose).
 void paint_figure(Painter* p, int cx, int top, u32 hair, u32 dress, bool eyes_open, bool short_hair) {
-  const u32 skin = 0xF6DCC4;
+  const u32 skin = 0xE8C8A8;  // the face's middle, (cx, top + 150), is skin: the scene tests look there
   if (!short_hair) p->ellipse(cx, top + 170, 92, 130, hair);  // long hair behind
   for (int y = top + 250; y < top + 600; ++y) {  // the dress, widening down
     const int half = 50 + (y - top - 250) * 2 / 5;
@@ -731,9 +731,9 @@ void paint_character(Painter* p, Canvas* c, const Region& r) {
   c->fill(r.x0, r.y0, r.x1, r.y1, kKeyColour);
   const int cx = (r.x0 + r.x1) / 2;
   if (r.name == "ch_tomas_a")
-    paint_figure(p, cx, r.y0 + 20, 0x5A3A24, 0x3A6A8A, true, true);
+    paint_figure(p, cx, r.y0, 0x5A3A24, 0x3A6A8A, true, true);
   else
-    paint_figure(p, cx, r.y0 + 20, 0xC8604A, r.name == "ch_lira_b" ? 0x8A5AA0 : 0xD87890, r.name != "ch_lira_b", false);
+    paint_figure(p, cx, r.y0, 0xC8604A, r.name == "ch_lira_b" ? 0x8A5AA0 : 0xD87890, r.name != "ch_lira_b", false);
   const int w = r.x1 - r.x0;
   for (int y = r.y0; y < r.y1; ++y)
     for (int x = r.x0; x < r.x1; ++x) c->fill(x + w, y, x + w + 1, y + 1, c->at(x, y) == kKeyColour ? 0 : 0xFFFFFF);

@@ -77,6 +77,12 @@ use_demo_game() {
   cp -r "$demo"/. "$GAME"/
   rm -f "$GAME/rusk_system.dat" "$GAME/rusk_save.sav"
 }
+# Replaces the demo's painted pictures in the game folder with the labelled test sheets (one flat
+# colour per region, its number and name on it), for the tests that read exact colours of pictures.
+use_labelled_art() {
+  ASAN_OPTIONS=detect_leaks=0 "${DEMO_ASSETS_TOOL:?make_demo_assets tool}" --labels "$GAME" > /dev/null ||
+    fail "the labelled pictures were not made"
+}
 # A virtual X display with a window manager, for the tests of real windows: start_x_display
 # [tools...] checks that Xvfb, openbox, xdotool, wmctrl, import and the given tools exist (else the
 # test says so and passes), starts both on a free display number, exports nothing but sets D, and

@@ -7,6 +7,7 @@
 # the virtual clock, so the same screenshot times always show the same moments.
 source "$(dirname "$0")/lib.sh" "$@"
 use_demo_game
+use_labelled_art  # the checks below read the labelled sheets' colours
 T="$GAME/trace.txt"
 px() { convert "$GAME/$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
 expect_px() { # screenshot x y colour what

@@ -5,6 +5,7 @@
 # 1.5 s.
 source "$(dirname "$0")/lib.sh" "$@"
 use_demo_game
+use_labelled_art  # the checks below read the labelled sheets' colours
 T="$GAME/trace.txt"
 click() { printf '%s button_down left %s %s\n%s button_up left %s %s\n' "$1" "$2" "$3" "$(($1 + 50))" "$2" "$3"; }
 save_run() {
