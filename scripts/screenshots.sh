@@ -14,6 +14,6 @@ engine=$root/build/debug/game/velmora
 ASAN_OPTIONS=detect_leaks=0 TOUR_SHOTS=$out bash "$root/tests/e2e/tour.sh" "$engine" "$root"
 # Small files: half size with an 8-bit palette, where ImageMagick is there to make them.
 if command -v convert >/dev/null; then
-  for f in "$out"/*.png; do convert "$f" -resize 50% -colors 200 PNG8:"$f"; done
+  for f in "$out"/*.png; do convert "$f" -resize 50% -colors 200 -strip -define png:exclude-chunks=date,time PNG8:"$f"; done
 fi
 ls -l "$out"
