@@ -4,7 +4,9 @@
 // Every instruction is decoded from its shape (operand_shapes.h) before its handler runs, in both
 // modes, so that a scan consumes exactly what execution would. Reads are bounded by the end of the
 // code (the label table): an instruction that would read past it is the end of the code.
+#include <array>
 #include <climits>
+#include <initializer_list>
 #include <string>
 
 #include "core/scene.h"
@@ -32,7 +34,7 @@ constexpr u32 kLocalFlags = GameState::kLocalFlagCount;
 constexpr u32 kCgFlags = SettingsBlock::kCgCount;
 constexpr u32 kRecollectionFlags = SettingsBlock::kSceneCount;
 constexpr u32 kMessages = SettingsBlock::kMessageCount;
-constexpr int kProgramSeconds = 3;  // the music fades over 3 s when the game leaves for the title
+constexpr int kProgramSeconds = 3;    // the music fades over 3 s when the game leaves for the title
 constexpr u32 kFlagMirrorFrom = 100;  // FlagSet of a flag from here up also sets the system flag
 constexpr int kCtrlCode = 17;
 // Where Scenario::restart puts character slots 0..9.
@@ -166,13 +168,12 @@ u32 Scenario::code_end() const {
   return l < size ? l : size;
 }
 
-const char* Scenario::text_at(u32 index) const {
-  return index < texts_.size() ? texts_[index].c_str() : "";
-}
+const char* Scenario::text_at(u32 index) const { return index < texts_.size() ? texts_[index].c_str() : ""; }
 
 i32 Scenario::flag_value(u8 kind, u32 n) {
   switch (kind) {
-    case kSystemKind: return n < SettingsBlock::kSystemFlagCount ? g_settings_block.system_flag(static_cast<int>(n)) : 0;
+    case kSystemKind:
+      return n < SettingsBlock::kSystemFlagCount ? g_settings_block.system_flag(static_cast<int>(n)) : 0;
     case kCgKind: return n < kCgFlags ? g_settings_block.cg_seen(static_cast<int>(n)) : 0;
     case kRecollectionKind:
       return n < kRecollectionFlags ? g_settings_block.scene_reached(static_cast<int>(n)) : 0;
@@ -229,14 +230,17 @@ int Scenario::decode(const char* letters, Operands* ops) {
     u32 kind = 0;
     switch (*l) {
       case 'b': read_bytes_checked(1, &o.value); break;
-      case 'w': case 'V': read_bytes_checked(2, &o.value); break;
+      case 'w':
+      case 'V': read_bytes_checked(2, &o.value); break;
       case 'v':
         // A flag for '=' and '>', else a 32-bit immediate.
         read_bytes_checked(1, &kind);
         o.kind = static_cast<u8>(kind);
         read_bytes_checked(names_flag(o.kind) ? 2 : 4, &o.value);
         break;
-      case 'f': case 'c': case 'p':
+      case 'f':
+      case 'c':
+      case 'p':
         read_bytes_checked(1, &kind);
         o.kind = static_cast<u8>(kind);
         read_bytes_checked(2, &o.value);
@@ -571,96 +575,103 @@ u8 Scenario::end_of_code_result(int mode) {
   return mode == 1 ? kCaseFound : byte_of(Op::kProgram);
 }
 
+namespace {
+
+// The families of instructions that Scenario::dispatch hands to one handler each; kOther goes to
+// the host as it stands.
+enum class Family : u8 {
+  kOther,
+  kVideo,
+  kFlow,
+  kFlags,
+  kCondition,
+  kWait,
+  kNoEffect,
+  kPicture,
+  kText,
+  kEvent,
+  kSave,
+  kFont,
+  kHostForm
+};
+
+constexpr std::array<Family, 256> make_families() {
+  std::array<Family, 256> t{};
+  auto set = [&t](Family f, std::initializer_list<Op> ops) {
+    for (Op o : ops) t[byte_of(o)] = f;
+  };
+  set(Family::kVideo, {Op::kVideoStart, Op::kVideoStartAnime, Op::kVideoEnd});
+  set(Family::kFlow, {Op::kGoto, Op::kGosub, Op::kReturn, Op::kSkipStop, Op::kProgram});
+  set(Family::kFlags,
+      {Op::kFlagAdd, Op::kFlagSub,      Op::kFlagMul,     Op::kFlagDiv,      Op::kFlagExc,
+       Op::kFlagSet, Op::kFlagRand,     Op::kStringSet,   Op::kS2SConnect,   Op::kS2TextConnect,
+       Op::kFlagCg,  Op::kRunTimeAlias, Op::kF2FAdd,      Op::kF2FSub,       Op::kF2FMul,
+       Op::kF2FDiv,  Op::kF2FExc,       Op::kF2FSet,      Op::kF2FRand,      Op::kTimeGet,
+       Op::kSkipGet, Op::kCtrlGet,      Op::kSaveGetDate, Op::kSaveGetTitle, Op::kSaveGetMemo});
+  set(Family::kCondition,
+      {Op::kFlagCheckEq, Op::kFlagCheckNe, Op::kFlagCheckLt, Op::kFlagCheckGt, Op::kFlagCheckLe,
+       Op::kFlagCheckGe, Op::kFlagCheckGosubEq, Op::kFlagCheckGosubNe, Op::kFlagCheckGosubLt,
+       Op::kFlagCheckGosubGt, Op::kFlagCheckGosubLe, Op::kFlagCheckGosubGe, Op::kF2FCheckEq, Op::kF2FCheckNe,
+       Op::kF2FCheckLt, Op::kF2FCheckGt, Op::kF2FCheckLe, Op::kF2FCheckGe});
+  set(Family::kWait, {Op::kSleep, Op::kTrainer, Op::kEventStart, Op::kKeyWaitMovie, Op::kKeyWait,
+                      Op::kSelectTwin, Op::kSelectPrint, Op::kCaseMarker, Op::kMessageVoiceName,
+                      Op::kMessageName, Op::kMessageVoice, Op::kMessage});
+  set(Family::kNoEffect, {Op::kEffectScroll});
+  set(Family::kPicture, {Op::kCgFull,          Op::kCgFullClear,      Op::kCgMid,
+                         Op::kCgMidAuto,       Op::kCgMidMove,        Op::kCgMidXY,
+                         Op::kCgMidClear,      Op::kEffect,           Op::kCModeFlash,
+                         Op::kEffectFlash,     Op::kEffectShake,      Op::kEffectPattern,
+                         Op::kEffectEnv,       Op::kEffectEnvStop,    Op::kEffectEnvStopNoCreate,
+                         Op::kColorFill,       Op::kColorMode,        Op::kEffectEnvLoadAlpha,
+                         Op::kAnimeFullOn,     Op::kAnimeFullOff,     Op::kAnimeMepachiOn,
+                         Op::kAnimeMepachiOff, Op::kAnimeKutiOn,      Op::kAnimeKutiOff,
+                         Op::kSetMepachiTime,  Op::kCgLoad,           Op::kCgDrawInit,
+                         Op::kCgInitRect,      Op::kCgDraw,           Op::kCgShow,
+                         Op::kCgDrawKey,       Op::kCgDrawColorDodge, Op::kCgDrawBlendPattern,
+                         Op::kMessageWindowSet});
+  set(Family::kText, {Op::kTextInit, Op::kTextOutSet, Op::kTextOut, Op::kTextOutDefault, Op::kTextDraw,
+                      Op::kTextDrawDefault, Op::kTextDrawFlag});
+  set(Family::kEvent, {Op::kEventInit, Op::kEventSet});
+  set(Family::kSave, {Op::kSaveStatus, Op::kAutoSave});
+  set(Family::kFont, {Op::kFontChange, Op::kFontSetName, Op::kFontReset});
+  set(Family::kHostForm, {Op::kPlayCutMovie, Op::kScriptCgMidAuto, Op::kScriptCgMid});
+  return t;
+}
+
+constexpr std::array<Family, 256> kFamilies = make_families();
+
+}  // namespace
+
 // One handler per family of instructions; each answers kGoOn or the byte that ends the step at
 // once.
 int Scenario::dispatch(const Step& s) {
-  switch (s.op) {
-    case Op::kVideoStart: case Op::kVideoStartAnime: case Op::kVideoEnd:
-      return run_video(s);
-    case Op::kGoto: case Op::kGosub: case Op::kReturn: case Op::kSkipStop: case Op::kProgram:
-      return run_flow(s);
-    case Op::kFlagAdd: case Op::kFlagSub: case Op::kFlagMul: case Op::kFlagDiv: case Op::kFlagExc:
-    case Op::kFlagSet: case Op::kFlagRand: case Op::kStringSet: case Op::kS2SConnect:
-    case Op::kS2TextConnect: case Op::kFlagCg: case Op::kRunTimeAlias:
-    case Op::kF2FAdd: case Op::kF2FSub: case Op::kF2FMul: case Op::kF2FDiv: case Op::kF2FExc:
-    case Op::kF2FSet: case Op::kF2FRand: case Op::kTimeGet: case Op::kSkipGet: case Op::kCtrlGet:
-    case Op::kSaveGetDate: case Op::kSaveGetTitle: case Op::kSaveGetMemo:
-      return run_flags(s);
-    case Op::kFlagCheckEq: case Op::kFlagCheckNe: case Op::kFlagCheckLt: case Op::kFlagCheckGt:
-    case Op::kFlagCheckLe: case Op::kFlagCheckGe: case Op::kFlagCheckGosubEq:
-    case Op::kFlagCheckGosubNe: case Op::kFlagCheckGosubLt: case Op::kFlagCheckGosubGt:
-    case Op::kFlagCheckGosubLe: case Op::kFlagCheckGosubGe: case Op::kF2FCheckEq:
-    case Op::kF2FCheckNe: case Op::kF2FCheckLt: case Op::kF2FCheckGt: case Op::kF2FCheckLe:
-    case Op::kF2FCheckGe:
-      return run_condition(s);
-    case Op::kSleep: case Op::kTrainer: case Op::kEventStart: case Op::kKeyWaitMovie:
-    case Op::kKeyWait: case Op::kSelectTwin: case Op::kSelectPrint: case Op::kCaseMarker:
-    case Op::kMessageVoiceName: case Op::kMessageName: case Op::kMessageVoice: case Op::kMessage:
-      return run_wait(s);
-    case Op::kEffectScroll:  // no effect of its own
-      return kGoOn;
-    case Op::kCgFull:
-    case Op::kCgFullClear:
-    case Op::kCgMid:
-    case Op::kCgMidAuto:
-    case Op::kCgMidMove:
-    case Op::kCgMidXY:
-    case Op::kCgMidClear:
-    case Op::kEffect:
-    case Op::kCModeFlash:
-    case Op::kEffectFlash:
-    case Op::kEffectShake:
-    case Op::kEffectPattern:
-    case Op::kEffectEnv:
-    case Op::kEffectEnvStop:
-    case Op::kEffectEnvStopNoCreate:
-    case Op::kColorFill:
-    case Op::kColorMode:
-    case Op::kEffectEnvLoadAlpha:
-    case Op::kAnimeFullOn:
-    case Op::kAnimeFullOff:
-    case Op::kAnimeMepachiOn:
-    case Op::kAnimeMepachiOff:
-    case Op::kAnimeKutiOn:
-    case Op::kAnimeKutiOff:
-    case Op::kSetMepachiTime:
-    case Op::kCgLoad:
-    case Op::kCgDrawInit:
-    case Op::kCgInitRect:
-    case Op::kCgDraw:
-    case Op::kCgShow:
-    case Op::kCgDrawKey:
-    case Op::kCgDrawColorDodge:
-    case Op::kCgDrawBlendPattern:
-    case Op::kMessageWindowSet:
+  switch (kFamilies[byte_of(s.op)]) {
+    case Family::kVideo: return run_video(s);
+    case Family::kFlow: return run_flow(s);
+    case Family::kFlags: return run_flags(s);
+    case Family::kCondition: return run_condition(s);
+    case Family::kWait: return run_wait(s);
+    case Family::kNoEffect: return kGoOn;  // EffectScroll has no effect of its own
+    case Family::kPicture:
       if (!s.scan) run_picture(s);
       return kGoOn;
-    case Op::kTextInit:
-    case Op::kTextOutSet:
-    case Op::kTextOut:
-    case Op::kTextOutDefault:
-    case Op::kTextDraw:
-    case Op::kTextDrawDefault:
-    case Op::kTextDrawFlag:
+    case Family::kText:
       if (!s.scan) run_text_command(s);
       return kGoOn;
-    case Op::kEventInit:
-    case Op::kEventSet:
+    case Family::kEvent:
       if (!s.scan) run_event_command(s);
       return kGoOn;
-    case Op::kSaveStatus:
-    case Op::kAutoSave:
+    case Family::kSave:
       if (!s.scan) run_save_command(s);
       return kGoOn;
-    case Op::kFontChange: case Op::kFontSetName: case Op::kFontReset:
+    case Family::kFont:
       interp_host_->command(byte_of(s.op), s.ops, s.mode);  // in scan mode too
       return kGoOn;
-    case Op::kPlayCutMovie: case Op::kScriptCgMidAuto: case Op::kScriptCgMid:
-      return run_host_forms(s);
-    default:
-      if (!s.scan) interp_host_->command(byte_of(s.op), s.ops, 0);
-      return kGoOn;
+    case Family::kHostForm: return run_host_forms(s);
+    case Family::kOther: break;
   }
+  if (!s.scan) interp_host_->command(byte_of(s.op), s.ops, 0);
+  return kGoOn;
 }
 
 int Scenario::run_video(const Step& s) {
@@ -714,31 +725,30 @@ void Scenario::run_program(u32 kind) {
 int Scenario::run_flags(const Step& s) {
   if (s.scan) return kGoOn;
   switch (s.op) {
-    case Op::kStringSet: case Op::kS2SConnect: case Op::kS2TextConnect:
-      string_op(s.op, s.ops);
-      break;
+    case Op::kStringSet:
+    case Op::kS2SConnect:
+    case Op::kS2TextConnect: string_op(s.op, s.ops); break;
     case Op::kFlagCg:
       if (replay_mode_ == 0 && s.ops.op[0].value < kCgFlags) {
         g_settings_block.set_cg_seen(static_cast<int>(s.ops.op[0].value), 1);
         interp_host_->save_settings();
       }
       break;
-    case Op::kRunTimeAlias:
-      add_alias(text_at(s.ops.op[0].value), text_at(s.ops.op[1].value));
-      break;
-    case Op::kF2FAdd: case Op::kF2FSub: case Op::kF2FMul: case Op::kF2FDiv: case Op::kF2FExc:
-    case Op::kF2FSet: case Op::kF2FRand:
-      flag_to_flag(s.op, s.ops);
-      break;
-    case Op::kTimeGet: case Op::kSkipGet: case Op::kCtrlGet:
-      store_reading(s.op, s.ops.op[0]);
-      break;
-    case Op::kSaveGetDate: case Op::kSaveGetTitle: case Op::kSaveGetMemo:
-      save_caption(s.op, s.ops);
-      break;
-    default:
-      flag_arith(s.op, s.ops);
-      break;
+    case Op::kRunTimeAlias: add_alias(text_at(s.ops.op[0].value), text_at(s.ops.op[1].value)); break;
+    case Op::kF2FAdd:
+    case Op::kF2FSub:
+    case Op::kF2FMul:
+    case Op::kF2FDiv:
+    case Op::kF2FExc:
+    case Op::kF2FSet:
+    case Op::kF2FRand: flag_to_flag(s.op, s.ops); break;
+    case Op::kTimeGet:
+    case Op::kSkipGet:
+    case Op::kCtrlGet: store_reading(s.op, s.ops.op[0]); break;
+    case Op::kSaveGetDate:
+    case Op::kSaveGetTitle:
+    case Op::kSaveGetMemo: save_caption(s.op, s.ops); break;
+    default: flag_arith(s.op, s.ops); break;
   }
   return kGoOn;
 }
@@ -807,24 +817,19 @@ int Scenario::run_wait(const Step& s) {
         interp_host_->set_scene_mode(game_mode::kEventWait);
       }
       return kGoOn;
-    case Op::kKeyWaitMovie:
-      interp_host_->set_scene_mode(game_mode::kKeyWaitMovie);
-      return kGoOn;
-    case Op::kKeyWait:
-      interp_host_->set_scene_mode(game_mode::kKeyWait);
-      return kGoOn;
+    case Op::kKeyWaitMovie: interp_host_->set_scene_mode(game_mode::kKeyWaitMovie); return kGoOn;
+    case Op::kKeyWait: interp_host_->set_scene_mode(game_mode::kKeyWait); return kGoOn;
     case Op::kCaseMarker:
       if (s.scan && s.ops.op[0].value == case_id_) {
         case_found_ = true;
         return kCaseFound;
       }
       return kGoOn;
-    case Op::kSelectTwin: case Op::kSelectPrint:
+    case Op::kSelectTwin:
+    case Op::kSelectPrint:
       if (!s.scan) open_choices(s);
       return kGoOn;
-    default:
-      run_message(s);
-      return kGoOn;
+    default: run_message(s); return kGoOn;
   }
 }
 
