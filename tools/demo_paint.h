@@ -102,15 +102,9 @@ class Painter {
   // middle of the text. A soft shadow one pixel down and right when shadow is not 0xFFFFFFFF.
   void text(int x, int y, const std::string& utf8, int size, u32 rgb, bool centre, u32 shadow = 0xFFFFFFFFu,
             bool bold = true) {
-    if (!dc_ || utf8.empty()) return;
     const std::string s = plat::utf8_to_cp932(utf8);
-    plat::LogFont lf{};
-    lf.height = size;
-    lf.weight = bold ? plat::kWeightBold : plat::kWeightNormal;
-    lf.charset = plat::kJapaneseCharset;
-    plat::Font* font = plat::font_create(&lf);
-    if (!font) return;
-    plat::dc_select_font(dc_, font);
+    plat::Font* font = select_font(size, bold);
+    if (!font || s.empty()) return release_font(font);
     const int len = static_cast<int>(s.size());
     if (centre) x -= plat::text_extent(dc_, s.data(), len) / 2;
     if (shadow != 0xFFFFFFFFu) {
@@ -119,23 +113,14 @@ class Painter {
     }
     plat::dc_set_text_colour(dc_, colorref(rgb));
     plat::text_out(dc_, x, y, s.data(), len);
-    plat::dc_select_font(dc_, nullptr);
-    plat::font_destroy(font);
+    release_font(font);
   }
   // The width of the text at that size.
   int extent(const std::string& utf8, int size, bool bold = true) {
-    if (!dc_ || utf8.empty()) return 0;
     const std::string s = plat::utf8_to_cp932(utf8);
-    plat::LogFont lf{};
-    lf.height = size;
-    lf.weight = bold ? plat::kWeightBold : plat::kWeightNormal;
-    lf.charset = plat::kJapaneseCharset;
-    plat::Font* font = plat::font_create(&lf);
-    if (!font) return 0;
-    plat::dc_select_font(dc_, font);
-    const int w = plat::text_extent(dc_, s.data(), static_cast<int>(s.size()));
-    plat::dc_select_font(dc_, nullptr);
-    plat::font_destroy(font);
+    plat::Font* font = select_font(size, bold);
+    const int w = font ? plat::text_extent(dc_, s.data(), static_cast<int>(s.size())) : 0;
+    release_font(font);
     return w;
   }
   // The same, one character under another, centred on cx from y down.
@@ -221,6 +206,22 @@ class Painter {
   }
 
  private:
+  // The default face at `size` pixels, selected into the context; null without a context.
+  plat::Font* select_font(int size, bool bold) {
+    if (!dc_) return nullptr;
+    plat::LogFont lf{};
+    lf.height = size;
+    lf.weight = bold ? plat::kWeightBold : plat::kWeightNormal;
+    lf.charset = plat::kJapaneseCharset;
+    plat::Font* font = plat::font_create(&lf);
+    if (font) plat::dc_select_font(dc_, font);
+    return font;
+  }
+  void release_font(plat::Font* font) {
+    if (!font) return;
+    plat::dc_select_font(dc_, nullptr);
+    plat::font_destroy(font);
+  }
   static u32 colorref(u32 rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
   u32* p_;
   int w_, h_, pitch_;

@@ -492,6 +492,15 @@ void draw_character(Canvas* c, const Region& r, int index) {
     for (int x = r.x0; x < r.x1; ++x) c->fill(x + w, y, x + w + 1, y + 1, c->at(x, y) == kKeyColour ? 0 : 0xFFFFFF);
 }
 
+// A number mask: the region's name (one digit) white on black, as large as the region allows.
+void draw_digit_mask(Canvas* c, const Region& r) {
+  c->fill(r.x0, r.y0, r.x1, r.y1, 0);
+  const int scale = (r.y1 - r.y0) / demo_font::kHeight > 0 ? (r.y1 - r.y0) / demo_font::kHeight : 1;
+  const int x = r.x0 + (r.x1 - r.x0 - demo_font::kWidth * scale) / 2;
+  c->text(x > r.x0 ? x : r.x0, r.y0 + (r.y1 - r.y0 - demo_font::kHeight * scale) / 2, r.x1, r.y1, r.name, scale,
+          0xFFFFFF);
+}
+
 void draw_sheet(Canvas* c, const Sheet& s) {
   c->fill(0, 0, s.width, s.height, 0x181818);
   for (size_t i = 0; i < s.regions.size(); ++i) {
@@ -505,14 +514,9 @@ void draw_sheet(Canvas* c, const Sheet& s) {
       case Kind::character:
         draw_character(c, r, static_cast<int>(s.name.size()));
         break;
-      case Kind::digit_mask: {
-        c->fill(r.x0, r.y0, r.x1, r.y1, 0);
-        const int scale = (r.y1 - r.y0) / demo_font::kHeight > 0 ? (r.y1 - r.y0) / demo_font::kHeight : 1;
-        const int x = r.x0 + (r.x1 - r.x0 - demo_font::kWidth * scale) / 2;
-        c->text(x > r.x0 ? x : r.x0, r.y0 + (r.y1 - r.y0 - demo_font::kHeight * scale) / 2, r.x1, r.y1, r.name,
-                scale, 0xFFFFFF);
+      case Kind::digit_mask:
+        draw_digit_mask(c, r);
         break;
-      }
       case Kind::mask:
         // A grey shape on zero: the region's inner part fully covers, the border is left clear.
         c->fill(r.x0, r.y0, r.x1, r.y1, 0);
@@ -923,13 +927,9 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
     case Kind::character:
       paint_character(p, c, r);
       return;
-    case Kind::digit_mask: {
-      c->fill(r.x0, r.y0, r.x1, r.y1, 0);
-      const int scale = h / demo_font::kHeight > 0 ? h / demo_font::kHeight : 1;
-      const int x = r.x0 + (w - demo_font::kWidth * scale) / 2;
-      c->text(x > r.x0 ? x : r.x0, r.y0 + (h - demo_font::kHeight * scale) / 2, r.x1, r.y1, n, scale, 0xFFFFFF);
+    case Kind::digit_mask:
+      draw_digit_mask(c, r);
       return;
-    }
     case Kind::ring_mask:
       c->fill(r.x0, r.y0, r.x1, r.y1, 0xFFFFFF);
       c->fill(r.x0 + 3, r.y0 + 3, r.x1 - 3, r.y1 - 3, 0);
