@@ -11,7 +11,7 @@
 //       voice/        rusk_wave.pck with the voices and sound effects as ".eog" entries (RIFF WAVE
 //                     PCM); one sound effect of the scenario lies only loose, as a ".wav" file,
 //                     so that the game shows the voice folder's part of the lookup
-//       bgm/NN.eog    short Ogg Vorbis tracks (00 the silent track)
+//       bgm/NN.eog    short Ogg Vorbis tunes, a melody over its chords' roots (00 the silent track)
 //       frames.rgb    when named: raw 24-bit frames (red, green, blue) of the opening movie,
 //                     kMovieFrames of kMovieWidth x kMovieHeight, for an encoder to turn into a
 //                     movie at 25 frames a second
@@ -1189,20 +1189,22 @@ std::vector<Sound> sounds() {
 struct Track {
   const char* name;
   std::vector<demo_sound::Note> notes;
+  std::vector<demo_sound::Note> bass;  // the chords' roots an octave or two down, under the melody
 };
 
 std::vector<Track> tracks() {
   const double C = 261.63, D = 293.66, E = 329.63, F = 349.23, G = 392.00, A = 440.00, B = 493.88;
+  const double c = C / 2, d = D / 2, f = F / 2, g = G / 2, a = A / 2;
   return {
-      {"00", {{0, 5000}}},  // the silent track, started at start-up
-      {"01", {{C, 250}, {E, 250}, {G, 250}, {E, 250}, {C, 500}}},
-      {"02", {{A, 250}, {G, 250}, {F, 250}, {E, 250}, {D, 500}}},
-      {"03", {{E, 250}, {E, 250}, {F, 250}, {G, 250}, {G, 500}}},
-      {"04", {{G, 400}, {E, 400}, {C, 700}}},
-      {"05", {{C, 300}, {G, 300}, {A, 300}, {F, 300}, {C, 600}}},
-      {"06", {{D, 250}, {F, 250}, {A, 250}, {B, 250}, {A, 500}}},
-      {"07", {{C * 2, 300}, {B, 300}, {A, 300}, {G, 300}, {C, 800}}},
-      {"99", {{A, 1000}}},
+      {"00", {{0, 5000}}, {}},  // the silent track, started at start-up
+      {"01", {{C, 250}, {E, 250}, {G, 250}, {E, 250}, {C, 500}}, {{c, 1000}, {g, 500}}},
+      {"02", {{A, 250}, {G, 250}, {F, 250}, {E, 250}, {D, 500}}, {{f, 500}, {c, 500}, {d, 500}}},
+      {"03", {{E, 250}, {E, 250}, {F, 250}, {G, 250}, {G, 500}}, {{c, 500}, {f, 250}, {g, 750}}},
+      {"04", {{G, 400}, {E, 400}, {C, 700}}, {{c, 800}, {g / 2, 700}}},
+      {"05", {{C, 300}, {G, 300}, {A, 300}, {F, 300}, {C, 600}}, {{c, 600}, {a, 300}, {f, 300}, {c, 600}}},
+      {"06", {{D, 250}, {F, 250}, {A, 250}, {B, 250}, {A, 500}}, {{d, 500}, {g, 500}, {d, 500}}},
+      {"07", {{C * 2, 300}, {B, 300}, {A, 300}, {G, 300}, {C, 800}}, {{a, 600}, {f, 600}, {c, 800}}},
+      {"99", {{A, 1000}}, {{a / 2, 1000}}},
   };
 }
 
@@ -1213,7 +1215,7 @@ bool write_bytes(const std::string& path, const void* data, size_t size) {
   return f.save_file(path.c_str(), static_cast<u32>(size)) == status::kOk;
 }
 
-// Mono Ogg Vorbis of the samples, quality 0.1 (the tracks are plain tones; a fixed serial number
+// Mono Ogg Vorbis of the samples, quality 0.1 (the tracks are short two-voice tunes; a fixed serial number
 // keeps the file the same from build to build).
 bool encode_vorbis(const std::vector<i16>& samples, std::vector<u8>* out) {
   return vorbis_encoder::encode(samples.data(), samples.size(), 1, kSoundRate, 0.1f, 0x56454C4D, out) &&
@@ -1303,7 +1305,10 @@ int generate(const std::string& game, const char* frames_path) {
 
   for (const Track& t : tracks()) {
     std::vector<u8> ogg;
-    if (!encode_vorbis(demo_sound::render_notes(t.notes, kSoundRate, 0.4), &ogg)) return fail(std::string("cannot encode track ") + t.name);
+    const std::vector<i16> samples =
+        demo_sound::mix_voices(demo_sound::render_notes(t.notes, kSoundRate, 0.3),
+                               demo_sound::render_notes(t.bass, kSoundRate, 0.15));
+    if (!encode_vorbis(samples, &ogg)) return fail(std::string("cannot encode track ") + t.name);
     if (!write_bytes(game + "/bgm/" + t.name + ".eog", ogg.data(), ogg.size()))
       return fail(std::string("cannot write track ") + t.name);
   }

@@ -83,4 +83,18 @@ inline std::vector<std::int16_t> render_notes(const std::vector<Note>& notes, st
   return out;
 }
 
+// Two voices played together (a melody and its chords' roots): the sum, clipped to 16 bits, as
+// long as the longer of the two.
+inline std::vector<std::int16_t> mix_voices(const std::vector<std::int16_t>& a, const std::vector<std::int16_t>& b) {
+  std::vector<std::int16_t> out(a.size() > b.size() ? a.size() : b.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    int s = (i < a.size() ? a[i] : 0) + (i < b.size() ? b[i] : 0);
+    if (s > 32767) s = 32767;
+    if (s < -32768) s = -32768;
+    out[i] = static_cast<std::int16_t>(s);
+  }
+  return out;
+}
+
+
 }  // namespace demo_sound
