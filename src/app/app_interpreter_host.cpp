@@ -81,12 +81,8 @@ void AppInterpreterHost::command(u8 opcode, const Operands& ops, int scan) {
       g_message_window.text_size = static_cast<u8>(first);
       g_message_window.reset_font();
       break;
-    case Op::kFontChange:
-      g_message_window.set_face(g_scenario.text_at(first));
-      break;
-    case Op::kFontSetName:
-      g_message_window.add_font(g_scenario.text_at(first));
-      break;
+    case Op::kFontChange: g_message_window.set_face(g_scenario.text_at(first)); break;
+    case Op::kFontSetName: g_message_window.add_font(g_scenario.text_at(first)); break;
     case Op::kFontReset:
       // The base size from "fonttype.txt", as the markup's @r and each new message use.
       g_message_window.text_size = g_message_window.base_text_size;
@@ -95,7 +91,6 @@ void AppInterpreterHost::command(u8 opcode, const Operands& ops, int scan) {
     case Op::kAntiAliasSet:
       g_app.text_antialias = (static_cast<u8>(first) == 1 && g_app.screen_depth == 24) ? 1 : 0;
       break;
-    default:
-      break;
+    default: break;
   }
 }

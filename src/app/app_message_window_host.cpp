@@ -7,7 +7,9 @@
 
 DisplayDevice* AppMessageWindowHost::display() { return g_app.display; }
 RasterSurface* AppMessageWindowHost::screen() { return g_app.screen; }
-int AppMessageWindowHost::load_image(Surface* surface, const char* name) { return g_app.load_image(surface, name); }
+int AppMessageWindowHost::load_image(Surface* surface, const char* name) {
+  return g_app.load_image(surface, name);
+}
 int AppMessageWindowHost::text_antialias() { return g_app.text_antialias; }
 void AppMessageWindowHost::set_text_antialias(int on) { g_app.text_antialias = on; }
 

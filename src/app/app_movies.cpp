@@ -76,7 +76,8 @@ int Application::play_movie(const char* name, const Rect* rect, int slot) {
     result = rect ? movie_player.play_in_rect(path.c_str(), *rect, slot) : movie_player.play(path.c_str(), 0);
     if (result != 0) {
       path = disc_movie_path(find_data_disc(), name);
-      result = rect ? movie_player.play_in_rect(path.c_str(), *rect, slot) : movie_player.play(path.c_str(), 0);
+      result =
+          rect ? movie_player.play_in_rect(path.c_str(), *rect, slot) : movie_player.play(path.c_str(), 0);
     }
   }
   movie_player.set_volume(movie_volume(), -1);
@@ -88,18 +89,21 @@ int Application::play_scene_movie(const char* name, const Rect* rect, int slot) 
   if (g_settings_block.system_flag(kSkipMoviesFlag) == 0 && acceptable_movie_name(name)) {
     std::string path = std::string(base_folder.c_str() ? base_folder.c_str() : "") + "\\movie\\" + name;
     if (rect) movie_player.loop = 1;
-    int first = rect ? movie_player.play_in_rect(path.c_str(), *rect, slot) : movie_player.play(path.c_str(), 0);
+    int first =
+        rect ? movie_player.play_in_rect(path.c_str(), *rect, slot) : movie_player.play(path.c_str(), 0);
     if (first != 0) {
       path = disc_movie_path(find_data_disc(), name);
       if (rect) movie_player.loop = 1;
-      result = rect ? movie_player.play_in_rect(path.c_str(), *rect, slot) : movie_player.play(path.c_str(), 0);
+      result =
+          rect ? movie_player.play_in_rect(path.c_str(), *rect, slot) : movie_player.play(path.c_str(), 0);
     }
     movie_player.set_volume(movie_volume(), -1);
   }
   // The record is made whatever happened, so that a loaded game tries the movie again.
   GameState& gs = g_game_state;
   std::memset(gs.loop_movie_name, 0, sizeof gs.loop_movie_name);
-  if (name && std::strlen(name) < sizeof gs.loop_movie_name) std::memcpy(gs.loop_movie_name, name, std::strlen(name));
+  if (name && std::strlen(name) < sizeof gs.loop_movie_name)
+    std::memcpy(gs.loop_movie_name, name, std::strlen(name));
   const Rect r = rect ? *rect : kWholeScreen;
   gs.loop_movie_rect = SavedRect{r.left, r.top, r.right, r.bottom};
   return result;
@@ -132,8 +136,8 @@ void Application::release_scene_movie() {
 void Application::end_scene_movie() {
   stop_all_movies(-1);
   release_movies();
-  if (g_settings_block.system_flag(kSkipMoviesFlag) == 0 && g_game_state.loop_movie_name[0] != '\0' && screen &&
-      display) {
+  if (g_settings_block.system_flag(kSkipMoviesFlag) == 0 && g_game_state.loop_movie_name[0] != '\0' &&
+      screen && display) {
     // The movie's picture leaves the screen with it: the next screen starts from black.
     // Without a window there is nothing to show: the black screen is still there for the next one.
     (void)screen->fill_rect(0, nullptr);
@@ -173,7 +177,8 @@ bool perform_movie_command(u8 opcode, const Operands& ops) {
       return true;
     }
     case Op::kPlayMovieRateSet:  // slot, rate x 10
-      if (ops.count >= 2) g_app.set_movie_rate(static_cast<int>(ops.op[0].value), static_cast<i32>(ops.op[1].value));
+      if (ops.count >= 2)
+        g_app.set_movie_rate(static_cast<int>(ops.op[0].value), static_cast<i32>(ops.op[1].value));
       return true;
     case Op::kPlayMoviePause:
       g_app.toggle_movie_pause(ops.count >= 1 ? static_cast<int>(ops.op[0].value) : 0);
@@ -183,7 +188,6 @@ bool perform_movie_command(u8 opcode, const Operands& ops) {
       g_app.release_scene_movie();
       g_message_window.draw_frame(g_scenario.scene_surface);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }

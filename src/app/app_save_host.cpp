@@ -36,8 +36,8 @@ u32 AppSaveHost::code_size() const {
   const u32 size = image.buffer_size();
   const u8* p = image.data();
   if (p == nullptr || size < compiled::kCodeStart) return 0;
-  const u32 labels = static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) |
-                     (static_cast<u32>(p[2]) << 16) | (static_cast<u32>(p[3]) << 24);
+  const u32 labels = static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
+                     (static_cast<u32>(p[3]) << 24);
   return labels >= compiled::kCodeStart && labels <= size ? labels : size;
 }
 

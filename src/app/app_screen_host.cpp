@@ -35,7 +35,9 @@ void AppScreenHost::release_scene_movie() { g_app.release_scene_movie(); }
 void AppScreenHost::end_scene_movie() { g_app.end_scene_movie(); }
 void AppScreenHost::feed_bgm() { g_app.feed_bgm(); }
 void AppScreenHost::stop_voice() { g_app.stop_voice(); }
-int AppScreenHost::is_playing(int handle) { return g_app.sound_manager.is_playing(static_cast<SoundHandle>(handle)); }
+int AppScreenHost::is_playing(int handle) {
+  return g_app.sound_manager.is_playing(static_cast<SoundHandle>(handle));
+}
 void AppScreenHost::set_channel_volume(int handle, int level) {
   g_app.set_channel_volume(static_cast<u32>(handle), level, nullptr);
 }
@@ -45,11 +47,15 @@ void AppScreenHost::run_to_case(int n) { g_scenario.run_to_case(static_cast<u32>
 int AppScreenHost::replay_mode() { return g_scenario.replay_mode(); }
 int AppScreenHost::unread_stop() { return g_scenario.unread_stop(); }
 void AppScreenHost::register_event_regions() { g_scenario.register_event_regions(); }
-void AppScreenHost::set_local_flag(int n, int value) { Scenario::set_flag_value('f', static_cast<u32>(n), value); }
+void AppScreenHost::set_local_flag(int n, int value) {
+  Scenario::set_flag_value('f', static_cast<u32>(n), value);
+}
 
 void AppScreenHost::reset_current_scene() { g_app.reset_current_scene(); }
 int AppScreenHost::image_exists(const char* name) { return g_app.image_exists(name); }
-const char* AppScreenHost::base_folder() { return g_app.base_folder.c_str() ? g_app.base_folder.c_str() : ""; }
+const char* AppScreenHost::base_folder() {
+  return g_app.base_folder.c_str() ? g_app.base_folder.c_str() : "";
+}
 void AppScreenHost::message_box(const char* text) {
   plat::message_box(text, g_app.title.c_str(), plat::BoxIcon::Warning);
 }

@@ -82,14 +82,11 @@ bool perform_sound_command(u8 opcode, const Operands& ops, SoundCommandTarget& t
     case Op::kSoundEffectPlayLoopStopABCDALL:
       for (int channel = 1; channel <= GameState::kAmbientChannels; ++channel) stop_ambient(channel, t);
       return true;
-    case Op::kSoundEffectPitch:
-      t.set_pending_frequency(static_cast<int>(a));
-      return true;
+    case Op::kSoundEffectPitch: t.set_pending_frequency(static_cast<int>(a)); return true;
     case Op::kSoundEffectPitchDefault:
       t.set_pending_frequency(a < std::size(kPitchPresets) ? kPitchPresets[a] : -1);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -109,7 +109,7 @@ class Application {
   // component are refused (nothing starts, the volume is still set). Slots 0..9; a rectangle is
   // read as x = left, y = top, width = right, height = bottom. 0 on success.
   int play_movie(const char* name, const Rect* rect, int slot);
-  int poll_movies();  // the playing flag
+  int poll_movies();                            // the playing flag
   void set_movie_rate(int slot, double value);  // rate value / 10
   void toggle_movie_pause(int ignored);         // slot 0: pause, then run, then pause, ...
   void release_scene_movie();
@@ -159,4 +159,3 @@ extern int g_movie_pause_toggle;
 namespace app_text {
 inline constexpr const char kDiscLabel[] = "VELMORA";
 }  // namespace app_text
-

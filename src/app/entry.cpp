@@ -46,7 +46,8 @@ void report_compile(int launch) {
   if (launch == launch::kCompileOnly || launch == launch::kCompileAndPlay) {
     if (!g_scenario.source_found()) {
       std::string line = "velmora: no rusk_sce.txt in " + plat::shown_path(g_app.base_folder.c_str());
-      line += launch == launch::kCompileOnly ? ": nothing was compiled" : ": the compiled rusk_sce.dat is played as it is";
+      line += launch == launch::kCompileOnly ? ": nothing was compiled"
+                                             : ": the compiled rusk_sce.dat is played as it is";
       plat::debug_output(std::string(line).c_str());
     }
   }
@@ -68,7 +69,8 @@ void report_compile(int launch) {
     }
     start = i + 1;
   }
-  if (any) plat::debug_output(("velmora: the compiler's report is in " + plat::shown_path("compile.log")).c_str());
+  if (any)
+    plat::debug_output(("velmora: the compiler's report is in " + plat::shown_path("compile.log")).c_str());
 }
 
 }  // namespace
@@ -76,8 +78,8 @@ void report_compile(int launch) {
 void capture_display_mode() {
   plat::DisplayMode m = plat::desktop_display_mode();
   g_display_mode = DisplayModeRecord{};
-  g_display_mode.fields = display_field::kBitsPerPixel | display_field::kWidth |
-                          display_field::kHeight | display_field::kRefresh;
+  g_display_mode.fields =
+      display_field::kBitsPerPixel | display_field::kWidth | display_field::kHeight | display_field::kRefresh;
   g_display_mode.width = static_cast<u32>(m.width);
   g_display_mode.height = static_cast<u32>(m.height);
   g_display_mode.bits_per_pixel = static_cast<u32>(m.bits_per_pixel);
@@ -115,12 +117,8 @@ int launch_number(const char* text) {
 
 std::intptr_t window_proc(std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
   switch (message) {
-    case plat::msg::kKeyDown:
-      g_input.code = static_cast<int>(wparam);
-      return 0;
-    case plat::msg::kKeyUp:
-      g_input.release(static_cast<int>(wparam));
-      return 0;
+    case plat::msg::kKeyDown: g_input.code = static_cast<int>(wparam); return 0;
+    case plat::msg::kKeyUp: g_input.release(static_cast<int>(wparam)); return 0;
     case plat::msg::kLButtonDown: g_input.code = input_code::kLeftButton; return 0;
     case plat::msg::kRButtonDown: g_input.code = input_code::kRightButton; return 0;
     case plat::msg::kMButtonDown: g_input.code = input_code::kMiddleButton; return 0;
@@ -146,13 +144,9 @@ std::intptr_t window_proc(std::uint32_t message, std::uintptr_t wparam, std::int
       g_app.stop_bgm();
       restore_display_mode();
       return 0;
-    case kStreamFeedMessage:
-      g_app.feed_bgm();
-      return 0;
-    case plat::msg::kTimer:
-      return 0;
-    default:
-      return plat::default_window_proc(message, wparam, lparam);
+    case kStreamFeedMessage: g_app.feed_bgm(); return 0;
+    case plat::msg::kTimer: return 0;
+    default: return plat::default_window_proc(message, wparam, lparam);
   }
 }
 

@@ -17,27 +17,16 @@
 // An index without a screen stays empty, and the scene driver then steps nothing for it.
 Scene* make_scene(int index) {
   switch (index) {
-    case scene_index::kLogo:
-      return new (std::nothrow) LogoScene(g_screen_host);
-    case scene_index::kTitle:
-      return new (std::nothrow) TitleScene(g_screen_host);
-    case scene_index::kGame:
-      return new (std::nothrow) GameScene(g_screen_host);
-    case scene_index::kCgGallery:
-      return new (std::nothrow) CgGalleryScene(g_screen_host);
-    case scene_index::kMemory:
-      return new (std::nothrow) MemoryScene(g_screen_host);
-    case scene_index::kSeries:
-      return new (std::nothrow) SeriesScene(g_screen_host);
-    case scene_index::kMusicRoom:
-      return new (std::nothrow) MusicRoomScene(g_screen_host);
-    case scene_index::kConfig:
-      return new (std::nothrow) ConfigScene(g_screen_host);
-    case scene_index::kSaveLoad:
-      return new (std::nothrow) SaveLoadScene(g_screen_host);
-    case scene_index::kEnding:
-      return new (std::nothrow) EndingScene(g_screen_host);
-    default:
-      return nullptr;
+    case scene_index::kLogo: return new (std::nothrow) LogoScene(g_screen_host);
+    case scene_index::kTitle: return new (std::nothrow) TitleScene(g_screen_host);
+    case scene_index::kGame: return new (std::nothrow) GameScene(g_screen_host);
+    case scene_index::kCgGallery: return new (std::nothrow) CgGalleryScene(g_screen_host);
+    case scene_index::kMemory: return new (std::nothrow) MemoryScene(g_screen_host);
+    case scene_index::kSeries: return new (std::nothrow) SeriesScene(g_screen_host);
+    case scene_index::kMusicRoom: return new (std::nothrow) MusicRoomScene(g_screen_host);
+    case scene_index::kConfig: return new (std::nothrow) ConfigScene(g_screen_host);
+    case scene_index::kSaveLoad: return new (std::nothrow) SaveLoadScene(g_screen_host);
+    case scene_index::kEnding: return new (std::nothrow) EndingScene(g_screen_host);
+    default: return nullptr;
   }
 }

@@ -11,7 +11,8 @@
 // renamed over the old one). The file it replaces is kept first as path + ".bak" (one generation:
 // an older ".bak" is replaced), so a damaged file can be restored by hand. kOk, or the status of
 // the step that failed (the old file is then as it was).
-[[nodiscard]] StatusCode save_scrambled_file(BufferScrambler& scrambler, const void* plain, u32 n, const char* path);
+[[nodiscard]] StatusCode save_scrambled_file(BufferScrambler& scrambler, const void* plain, u32 n,
+                                             const char* path);
 
 // The size of an existing file; the status of opening or sizing it when that fails.
 [[nodiscard]] StatusCode probe_file_size(const char* path, u32* size);

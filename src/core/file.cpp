@@ -312,9 +312,7 @@ u64 load_le(const u8* p, int bytes) {
 
 }  // namespace
 
-bool BinaryBuffer::fits(u64 n) const {
-  return buffer_ && mem_pos_ <= size_ && n <= size_ - mem_pos_;
-}
+bool BinaryBuffer::fits(u64 n) const { return buffer_ && mem_pos_ <= size_ && n <= size_ - mem_pos_; }
 
 BinaryBuffer& BinaryBuffer::put_raw(const void* src, u32 n) {
   if (n == 0) return *this;

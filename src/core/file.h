@@ -3,7 +3,9 @@
 #pragma once
 #include "core/types.h"
 
-namespace plat { struct NativeFile; }
+namespace plat {
+struct NativeFile;
+}
 
 // One open file. The position is the last seek target plus the bytes moved since.
 class DiskFile {
@@ -64,8 +66,8 @@ class MemoryFile : public DiskFile {
   MemoryFile() = default;
   ~MemoryFile() override;
 
-  StatusCode seek(u32 p) override;  // p >= size clamps to size and returns kEndOfData
-  [[nodiscard]] StatusCode seek_end() override;   // the last byte (size - 1), not one past it
+  StatusCode seek(u32 p) override;               // p >= size clamps to size and returns kEndOfData
+  [[nodiscard]] StatusCode seek_end() override;  // the last byte (size - 1), not one past it
 
   // A different size frees the old buffer and allocates an uninitialised one; kOutOfMemory when that fails.
   [[nodiscard]] virtual StatusCode alloc(u32 n);

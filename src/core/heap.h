@@ -33,8 +33,8 @@ inline char* copy_text(const char* text) {
   return copy;
 }
 
-// Replaces an owned text with a copy of `text`: kMissingArgument for a null text, kOutOfMemory when out of memory (the old
-// text is gone either way, *slot then null), else kOk.
+// Replaces an owned text with a copy of `text`: kMissingArgument for a null text, kOutOfMemory when out of
+// memory (the old text is gone either way, *slot then null), else kOk.
 [[nodiscard]] inline StatusCode replace_text(char** slot, const char* text) {
   release(*slot);
   *slot = nullptr;

@@ -22,8 +22,8 @@ inline constexpr int kLeftDrag = 277;  // mouse moved with the left button held
 // What the input model reads from outside; the platform's by default, injected by tests.
 struct InputEnvironment {
   u32 (*now)() = nullptr;
-  bool (*active)() = nullptr;               // the main window has the keyboard focus
-  void (*cursor)(int* x, int* y) = nullptr; // the cursor now, in client coordinates
+  bool (*active)() = nullptr;                // the main window has the keyboard focus
+  void (*cursor)(int* x, int* y) = nullptr;  // the cursor now, in client coordinates
 };
 
 class KeyRepeatTimer {
@@ -54,8 +54,8 @@ struct HitRegion {
 class InputManager {
  public:
   static constexpr int kRegionCount = 550;
-  static constexpr u32 kFirstHoldOff = 400;  // ms a new code is held off after it passed
-  static constexpr u32 kRepeatHoldOff = 150; // ms between passes of a code left pending
+  static constexpr u32 kFirstHoldOff = 400;   // ms a new code is held off after it passed
+  static constexpr u32 kRepeatHoldOff = 150;  // ms between passes of a code left pending
 
   InputManager();
   virtual ~InputManager() = default;

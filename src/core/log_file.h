@@ -19,8 +19,8 @@ class LogFile : public DiskFile {
   // A marker for callers; the log itself never reads it.
   int flag() const { return flag_; }
 
-  // Keeps a copy of path (engine path). A null path (kMissingArgument) or a failed copy (kOutOfMemory) leaves no path, so
-  // later writes fail with 13 instead of landing in the previous log.
+  // Keeps a copy of path (engine path). A null path (kMissingArgument) or a failed copy (kOutOfMemory) leaves
+  // no path, so later writes fail with 13 instead of landing in the previous log.
   virtual StatusCode set_path(const char* path);
   // Appends text (null or "" writes no text) and then "\r\n" max(n, 1) times. Returns the first
   // failure, else the status of the close.

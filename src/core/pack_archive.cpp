@@ -97,8 +97,7 @@ StatusCode PackArchive::alloc_tables(u32 n) {
   source_paths_ = alloc_table<char*>(n);
   names_ = alloc_table<char*>(n);
   entries_ = alloc_table<PackEntry>(n);
-  if (memory_entries_ == nullptr || source_paths_ == nullptr || names_ == nullptr ||
-      entries_ == nullptr) {
+  if (memory_entries_ == nullptr || source_paths_ == nullptr || names_ == nullptr || entries_ == nullptr) {
     free_tables();
     return status::kOutOfMemory;
   }
@@ -109,8 +108,7 @@ StatusCode PackArchive::alloc_tables(u32 n) {
 
 StatusCode PackArchive::grow_tables(u32 n) {
   if (n == 0) return status::kBadArgument;
-  if (entries_ == nullptr || names_ == nullptr || source_paths_ == nullptr ||
-      memory_entries_ == nullptr) {
+  if (entries_ == nullptr || names_ == nullptr || source_paths_ == nullptr || memory_entries_ == nullptr) {
     return status::kNoTables;
   }
   const u64 wanted = static_cast<u64>(capacity_) + n;

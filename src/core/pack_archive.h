@@ -40,9 +40,11 @@ class PackArchive : public NamedFile {
 
   // --- tables ---
   virtual void free_tables();
-  // n fresh zeroed slots in each table (kBadArgument for n = 0, kOutOfMemory when memory is short); mode := idle.
+  // n fresh zeroed slots in each table (kBadArgument for n = 0, kOutOfMemory when memory is short); mode :=
+  // idle.
   [[nodiscard]] virtual StatusCode alloc_tables(u32 n);
-  // n more slots, the old ones kept (kBadArgument for n = 0, kNoTables without tables, kOutOfMemory keeps the old tables).
+  // n more slots, the old ones kept (kBadArgument for n = 0, kNoTables without tables, kOutOfMemory keeps the
+  // old tables).
   [[nodiscard]] virtual StatusCode grow_tables(u32 n);
 
   // --- reading ---
@@ -56,16 +58,18 @@ class PackArchive : public NamedFile {
   virtual int find_by_name(const char* name) const;
   // Lowest index with that id, or -1.
   virtual int find_by_id(u32 id) const;
-  // Copy of the record: kNoDirectory without a directory, kMissingArgument for a null out, kOpenFailed for an unknown name or id.
+  // Copy of the record: kNoDirectory without a directory, kMissingArgument for a null out, kOpenFailed for an
+  // unknown name or id.
   [[nodiscard]] virtual StatusCode entry_info(const char* name, PackEntry* out) const;
   [[nodiscard]] virtual StatusCode entry_info_by_id(u32 id, PackEntry* out) const;
-  // Reads a whole entry into a caller's buffer: kNoTables without a directory, kMissingArgument for a null buffer, kOpenFailed for
-  // an unknown name or id, and a capacity below the entry's size gives kSeekFailed (by name) or kBufferTooSmallById (by id)
-  // without touching the buffer.
+  // Reads a whole entry into a caller's buffer: kNoTables without a directory, kMissingArgument for a null
+  // buffer, kOpenFailed for an unknown name or id, and a capacity below the entry's size gives kSeekFailed
+  // (by name) or kBufferTooSmallById (by id) without touching the buffer.
   [[nodiscard]] virtual StatusCode read_entry_into(const char* name, void* buffer, u32 capacity);
   [[nodiscard]] virtual StatusCode read_entry_by_id(u32 id, void* buffer, u32 capacity);
   // Reads a whole entry into `memory` (allocated to the entry's size; its position is left as
-  // MemoryFile::alloc leaves it): kNoTables, kMissingArgument (null memory), kOpenFailed as above, or the allocation's failure.
+  // MemoryFile::alloc leaves it): kNoTables, kMissingArgument (null memory), kOpenFailed as above, or the
+  // allocation's failure.
   [[nodiscard]] virtual StatusCode load_entry(const char* name, MemoryFile* memory);
   [[nodiscard]] virtual StatusCode load_entry_by_id(u32 id, MemoryFile* memory);
   // Reads entry `index` (2 when there is no such entry) into a buffer of at least its size.
@@ -76,10 +80,12 @@ class PackArchive : public NamedFile {
   virtual void reset();
   // Starts a new archive with room for n entries (more are added as needed); mode := building.
   [[nodiscard]] virtual StatusCode begin_build(u32 n);
-  // kWrongPackMode unless building, kNoTables without tables; grows the tables by 100 slots when they are full.
+  // kWrongPackMode unless building, kNoTables without tables; grows the tables by 100 slots when they are
+  // full.
   [[nodiscard]] virtual StatusCode ensure_room();
-  // Adds a directory record of `size` bytes behind the previous one. kMissingArgument for a null name, kBadArgument for a
-  // name over 259 bytes or an archive over 4 GiB, kOutOfMemory when the name cannot be copied.
+  // Adds a directory record of `size` bytes behind the previous one. kMissingArgument for a null name,
+  // kBadArgument for a name over 259 bytes or an archive over 4 GiB, kOutOfMemory when the name cannot be
+  // copied.
   [[nodiscard]] virtual StatusCode add_entry(const char* name, u32 id, u32 size);
   // An entry whose data is a copy of source's buffer, taken now.
   [[nodiscard]] virtual StatusCode add_memory_entry(const char* name, MemoryFile* source, u32 id);
@@ -94,14 +100,13 @@ class PackArchive : public NamedFile {
   // turns the record offsets into offsets from the start of the file (once, however often it
   // runs). kWrongPackMode for an opened or finished archive.
   [[nodiscard]] virtual StatusCode write_directory();
-  // kWrongPackMode unless building, kNoTables with no entries; stores the path, writes the directory; mode := writing.
-  // The archive is assembled in a work file beside `path` ("<path>.part") and replaces `path`
-  // only when its last entry is written; a failure removes the work file and leaves `path` as it
-  // was.
+  // kWrongPackMode unless building, kNoTables with no entries; stores the path, writes the directory; mode :=
+  // writing. The archive is assembled in a work file beside `path` ("<path>.part") and replaces `path` only
+  // when its last entry is written; a failure removes the work file and leaves `path` as it was.
   [[nodiscard]] virtual StatusCode begin_write(const char* path);
-  // Appends the next entry's data: kWrongPackMode unless writing, kAllEntriesWritten when all are written. *number := entries
-  // written so far, *percent := that number * 100 / count (either pointer may be null). A source
-  // file whose size changed since it was added fails with 14.
+  // Appends the next entry's data: kWrongPackMode unless writing, kAllEntriesWritten when all are written.
+  // *number := entries written so far, *percent := that number * 100 / count (either pointer may be null). A
+  // source file whose size changed since it was added fails with 14.
   [[nodiscard]] virtual StatusCode write_next_entry(int* number, int* percent);
   // begin_write, then write_next_entry until all entries are written; the first failure or 0.
   [[nodiscard]] virtual StatusCode write_all(const char* path);
@@ -126,6 +131,6 @@ class PackArchive : public NamedFile {
   char** source_paths_ = nullptr;          // owned, builder only
   char** names_ = nullptr;                 // owned
   PackEntry* entries_ = nullptr;
-  u32 data_start_ = 0;        // already added to the offsets (0 until the directory is written)
-  char* work_path_ = nullptr; // owned; the file being assembled while writing
+  u32 data_start_ = 0;         // already added to the offsets (0 until the directory is written)
+  char* work_path_ = nullptr;  // owned; the file being assembled while writing
 };

@@ -46,14 +46,54 @@ u8 g_no_bytes[1];
 // through all sixteen bytes, so that long runs of equal plain bytes do not show a repeating key.
 void Scrambler::remix_key(u8 k[16], u8 d) {
   switch (d & 7) {
-    case 0: mix(k, 0, 13, d);      mix(k, 5, 2, 1);   mix(k, 9, 15, d + 3);  mix(k, 14, 7, 5);  break;
-    case 1: mix(k, 1, 10, d + 7);  mix(k, 4, 12, 2);  mix(k, 8, 3, d);       mix(k, 15, 6, 9);  break;
-    case 2: mix(k, 2, 9, d + 1);   mix(k, 6, 14, 4);  mix(k, 11, 0, d + 6);  mix(k, 13, 5, 3);  break;
-    case 3: mix(k, 3, 8, d + 5);   mix(k, 7, 1, 6);   mix(k, 10, 13, d);     mix(k, 12, 4, 11); break;
-    case 4: mix(k, 0, 6, d + 2);   mix(k, 4, 11, 8);  mix(k, 9, 1, d + 4);   mix(k, 15, 10, 1); break;
-    case 5: mix(k, 1, 14, d);      mix(k, 5, 9, 3);   mix(k, 12, 2, d + 9);  mix(k, 14, 3, 7);  break;
-    case 6: mix(k, 2, 7, d + 3);   mix(k, 6, 0, 10);  mix(k, 8, 12, d + 1);  mix(k, 11, 15, 2); break;
-    default: mix(k, 3, 4, d + 6);  mix(k, 7, 8, 12);  mix(k, 10, 5, d + 2);  mix(k, 13, 11, 4); break;
+    case 0:
+      mix(k, 0, 13, d);
+      mix(k, 5, 2, 1);
+      mix(k, 9, 15, d + 3);
+      mix(k, 14, 7, 5);
+      break;
+    case 1:
+      mix(k, 1, 10, d + 7);
+      mix(k, 4, 12, 2);
+      mix(k, 8, 3, d);
+      mix(k, 15, 6, 9);
+      break;
+    case 2:
+      mix(k, 2, 9, d + 1);
+      mix(k, 6, 14, 4);
+      mix(k, 11, 0, d + 6);
+      mix(k, 13, 5, 3);
+      break;
+    case 3:
+      mix(k, 3, 8, d + 5);
+      mix(k, 7, 1, 6);
+      mix(k, 10, 13, d);
+      mix(k, 12, 4, 11);
+      break;
+    case 4:
+      mix(k, 0, 6, d + 2);
+      mix(k, 4, 11, 8);
+      mix(k, 9, 1, d + 4);
+      mix(k, 15, 10, 1);
+      break;
+    case 5:
+      mix(k, 1, 14, d);
+      mix(k, 5, 9, 3);
+      mix(k, 12, 2, d + 9);
+      mix(k, 14, 3, 7);
+      break;
+    case 6:
+      mix(k, 2, 7, d + 3);
+      mix(k, 6, 0, 10);
+      mix(k, 8, 12, d + 1);
+      mix(k, 11, 15, 2);
+      break;
+    default:
+      mix(k, 3, 4, d + 6);
+      mix(k, 7, 8, 12);
+      mix(k, 10, 5, d + 2);
+      mix(k, 13, 11, 4);
+      break;
   }
   for (int i = 0; i < 16; ++i) mix(k, i, (i + 15) & 15, 1);
 }
@@ -77,8 +117,7 @@ StatusCode Scrambler::scramble(const u8* plain, u32 n, u8* out, u32 out_capacity
   return status::kOk;
 }
 
-StatusCode Scrambler::unscramble(const u8* scrambled, u32 n, u8* out, u32 out_capacity,
-                                 u32* out_size) {
+StatusCode Scrambler::unscramble(const u8* scrambled, u32 n, u8* out, u32 out_capacity, u32* out_size) {
   if (scrambled == nullptr || out == nullptr || out_size == nullptr) {
     return status::kMissingArgument;
   }
@@ -135,8 +174,7 @@ StatusCode BufferScrambler::unscramble_buffer(MemoryFile* source, MemoryFile* de
     return unscramble(source->data(), n, g_no_bytes, 0, &produced);
   }
   StatusCode st = destination->alloc(plain_n);
-  if (st != status::kOk || destination->data() == nullptr ||
-      destination->buffer_size() != plain_n) {
+  if (st != status::kOk || destination->data() == nullptr || destination->buffer_size() != plain_n) {
     destination->free();
     return st != status::kOk ? st : status::kOutOfMemory;
   }

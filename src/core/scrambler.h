@@ -14,8 +14,8 @@ class MemoryFile;
 
 // The first 20 bytes of every scrambled file, little-endian, read and written field by field.
 struct ScrambleHeader {
-  u32 tag;      // kScrambleTag
-  u8 key[16];   // the key at the start of the data
+  u32 tag;     // kScrambleTag
+  u8 key[16];  // the key at the start of the data
 };
 static_assert(sizeof(ScrambleHeader) == 20);
 static_assert(offsetof(ScrambleHeader, tag) == 0);
@@ -39,14 +39,15 @@ class Scrambler {
   Scrambler& operator=(const Scrambler&) = delete;
   virtual ~Scrambler() = default;
 
-  // plain (n bytes) -> out: header + n scrambled bytes. kMissingArgument for a null pointer; *out_size := n + 20;
-  // kOutputTooSmall when out_capacity is smaller (or n + 20 does not fit in 32 bits); else kOk.
+  // plain (n bytes) -> out: header + n scrambled bytes. kMissingArgument for a null pointer; *out_size := n +
+  // 20; kOutputTooSmall when out_capacity is smaller (or n + 20 does not fit in 32 bits); else kOk.
   [[nodiscard]] virtual StatusCode scramble(const u8* plain, u32 n, u8* out, u32 out_capacity, u32* out_size);
   // scrambled (n bytes, header included) -> out: n - 20 plain bytes. kMissingArgument for a null pointer;
-  // *out_size := n - 20 (wrapping below 20); kOutputTooSmall for n < 20 or a smaller out_capacity; kBadScrambleHeader for a
-  // foreign tag word; else 0. With n == 20 only the tag is checked and nothing is written.
+  // *out_size := n - 20 (wrapping below 20); kOutputTooSmall for n < 20 or a smaller out_capacity;
+  // kBadScrambleHeader for a foreign tag word; else 0. With n == 20 only the tag is checked and nothing is
+  // written.
   [[nodiscard]] virtual StatusCode unscramble(const u8* scrambled, u32 n, u8* out, u32 out_capacity,
-                                u32* out_size);
+                                              u32* out_size);
   virtual u32 scrambled_size(u32 n) const { return n + kScrambleHeaderSize; }
   virtual u32 plain_size(u32 n) const { return n - kScrambleHeaderSize; }  // wraps below 20
 
@@ -70,8 +71,8 @@ class BufferScrambler : public Scrambler {
 
   // The whole source buffer (none: 0 bytes) is scrambled into a destination of
   // scrambled_size(source size) bytes, whose position is then set to that size so that
-  // save_file(path, 0) writes exactly the scrambled file. kMissingArgument for a null argument, kBadArgument when source
-  // and destination are the same object, kOutOfMemory when the destination cannot be allocated.
+  // save_file(path, 0) writes exactly the scrambled file. kMissingArgument for a null argument, kBadArgument
+  // when source and destination are the same object, kOutOfMemory when the destination cannot be allocated.
   [[nodiscard]] virtual StatusCode scramble_buffer(MemoryFile* source, MemoryFile* destination);
   // The whole source buffer (header included) is unscrambled into a destination of
   // plain_size(source size) bytes, whose position is then set to that size (seek to 0 before

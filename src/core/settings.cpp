@@ -12,19 +12,19 @@ namespace {
 
 using app_text::kTitle;
 
-using settings_text::kTextUnreadable;
 using settings_text::kTextKeptAs;
 using settings_text::kTextNotKept;
 using settings_text::kTextSaveFailed;
+using settings_text::kTextUnreadable;
 
 using settings_text::kDefaultFace;
 
 // Default sound-level groups, offsets 0..20; offsets 21..40 (mutes of the ambient groups and the
 // further bytes) default to 0. The user group differs in ambient groups 2 and 5.
-constexpr u8 kCurrentDefaults[21] = {100, 0, 90, 0, 100, 0, 100, 0, 80, 0,  //
-                                     90, 90, 80, 80, 80, 70, 70, 70, 70, 70, 70};
-constexpr u8 kUserDefaults[21] = {100, 0, 90, 0, 100, 0, 100, 0, 80, 0,  //
-                                  90, 80, 80, 80, 95, 70, 70, 70, 70, 70, 70};
+constexpr u8 kCurrentDefaults[21] = {100, 0,  90, 0,  100, 0,  100, 0,  80, 0,  //
+                                     90,  90, 80, 80, 80,  70, 70,  70, 70, 70, 70};
+constexpr u8 kUserDefaults[21] = {100, 0,  90, 0,  100, 0,  100, 0,  80, 0,  //
+                                  90,  80, 80, 80, 95,  70, 70,  70, 70, 70, 70};
 
 // Presets 0..3: master, music, voice A, voice B, effects, ambient 1..5, the six further levels.
 constexpr u8 kPresets[4][11] = {
@@ -35,7 +35,7 @@ constexpr u8 kPresets[4][11] = {
 };
 
 constexpr ColourRecord kDefaultColours[colour_index::kCount] = {
-    {255, 255, 255, 255}, {255, 0, 0, 0}, {255, 255, 255, 255},
+    {255, 255, 255, 255}, {255, 0, 0, 0},       {255, 255, 255, 255},
     {255, 0, 0, 0},       {255, 255, 255, 255}, {100, 0, 0, 0},
 };
 
@@ -48,8 +48,7 @@ bool scene_ok(int scene) { return scene >= 0 && scene < SettingsBlock::kSceneCou
 // Writes a group's levels 0..20 and its bytes 30..40; offsets 21..29 are left as they are.
 void write_group(u8* group, const u8 levels[21]) {
   std::memcpy(group, levels, 21);
-  std::memset(group + sound_level::kAmbientMute1, 0,
-              sound_level::kGroupSize - sound_level::kAmbientMute1);
+  std::memset(group + sound_level::kAmbientMute1, 0, sound_level::kGroupSize - sound_level::kAmbientMute1);
 }
 
 void fill_default_group(u8* group, const u8 levels[21]) {
@@ -78,13 +77,9 @@ void SettingsBlock::put_i32(u32 offset, i32 v) {
   p[3] = static_cast<u8>(u >> 24);
 }
 
-void SettingsBlock::set_text_speed(i32 v) {
-  put_i32(kTextSpeed, clamp_i32(v, kTextSpeedMin, kTextSpeedMax));
-}
+void SettingsBlock::set_text_speed(i32 v) { put_i32(kTextSpeed, clamp_i32(v, kTextSpeedMin, kTextSpeedMax)); }
 
-void SettingsBlock::set_auto_wait(i32 v) {
-  put_i32(kAutoWait, clamp_i32(v, kAutoWaitMin, kAutoWaitMax));
-}
+void SettingsBlock::set_auto_wait(i32 v) { put_i32(kAutoWait, clamp_i32(v, kAutoWaitMin, kAutoWaitMax)); }
 
 u8 SettingsBlock::level(int offset) const {
   return offset >= 0 && offset < sound_level::kGroupSize ? levels()[offset] : 0;
@@ -181,9 +176,7 @@ int SettingsBlock::set_system_flag(int n, i32 v) {
   return 1;
 }
 
-i32 SettingsBlock::cg_seen(int n) const {
-  return n >= 0 && n < kCgCount ? get_i32(kCgSeen + 4 * n) : 0;
-}
+i32 SettingsBlock::cg_seen(int n) const { return n >= 0 && n < kCgCount ? get_i32(kCgSeen + 4 * n) : 0; }
 
 int SettingsBlock::set_cg_seen(int n, i32 v) {
   if (n < 0 || n >= kCgCount) return 0;
@@ -310,7 +303,6 @@ int SystemSettings::save() {
   save_failure_told_ = false;
   return 1;
 }
-
 
 int SystemSettings::load() {
   String path;

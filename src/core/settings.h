@@ -15,16 +15,16 @@
 namespace sound_level {
 inline constexpr int kMaster = 0;
 inline constexpr int kMasterMute = 1;
-inline constexpr int kMusic = 2;        // movies follow it
+inline constexpr int kMusic = 2;  // movies follow it
 inline constexpr int kMusicMute = 3;
-inline constexpr int kVoiceA = 4;       // eight-character voice names ending in "a"
+inline constexpr int kVoiceA = 4;  // eight-character voice names ending in "a"
 inline constexpr int kVoiceAMute = 5;
-inline constexpr int kVoiceB = 6;       // other eight-character voice names
+inline constexpr int kVoiceB = 6;  // other eight-character voice names
 inline constexpr int kVoiceBMute = 7;
 inline constexpr int kEffects = 8;
 inline constexpr int kEffectsMute = 9;
-inline constexpr int kAmbient1 = 10;    // ambient groups 1..5 at 10..14
-inline constexpr int kFurther = 15;     // six further levels at 15..20, only kept and copied
+inline constexpr int kAmbient1 = 10;      // ambient groups 1..5 at 10..14
+inline constexpr int kFurther = 15;       // six further levels at 15..20, only kept and copied
 inline constexpr int kAmbientMute1 = 30;  // ambient mutes 1..5 at 30..34
 inline constexpr int kFurtherBytes = 35;  // six further bytes at 35..40, only kept and copied
 inline constexpr int kGroupSize = 41;
@@ -77,15 +77,15 @@ class SettingsBlock {
   static constexpr u32 kSize = 59300;
 
   static constexpr int kSceneCount = 100;
-  static constexpr int kSceneNameSize = 20;     // a name of exactly 20 bytes has no NUL
+  static constexpr int kSceneNameSize = 20;  // a name of exactly 20 bytes has no NUL
   static constexpr int kSystemFlagCount = 800;
   static constexpr int kCgCount = 600;
   static constexpr int kMessageCount = 50000;
-  static constexpr u32 kFontNameSize = 608;     // its last byte is always NUL
+  static constexpr u32 kFontNameSize = 608;  // its last byte is always NUL
 
   static constexpr i32 kTextSpeedMin = 1, kTextSpeedMax = 200;  // 1 = the whole message at once
   static constexpr i32 kAutoWaitMin = 1, kAutoWaitMax = 50;
-  static constexpr int kTrackMax = 99;          // music tracks are "00".."99"; 0 = no music
+  static constexpr int kTrackMax = 99;  // music tracks are "00".."99"; 0 = no music
 
   // Single-byte options.
   u8 fullscreen() const { return bytes[kFullscreen]; }
@@ -186,19 +186,14 @@ static_assert(SettingsBlock::kTextSpeed + 4 == SettingsBlock::kAutoWait);
 static_assert(SettingsBlock::kAutoWait + 4 == SettingsBlock::kColours);
 static_assert(SettingsBlock::kColours + 4 * colour_index::kCount == SettingsBlock::kWindowStyle);
 static_assert(SettingsBlock::kWindowStyle + 4 == SettingsBlock::kSceneStart);
-static_assert(SettingsBlock::kSceneStart + 4 * SettingsBlock::kSceneCount ==
-              SettingsBlock::kSceneBackground);
-static_assert(SettingsBlock::kSceneBackground +
-                  SettingsBlock::kSceneNameSize * SettingsBlock::kSceneCount ==
+static_assert(SettingsBlock::kSceneStart + 4 * SettingsBlock::kSceneCount == SettingsBlock::kSceneBackground);
+static_assert(SettingsBlock::kSceneBackground + SettingsBlock::kSceneNameSize * SettingsBlock::kSceneCount ==
               SettingsBlock::kSceneBgm);
 static_assert(SettingsBlock::kSceneBgm + SettingsBlock::kSceneCount == SettingsBlock::kSystemFlags);
-static_assert(SettingsBlock::kSystemFlags + 4 * SettingsBlock::kSystemFlagCount ==
-              SettingsBlock::kCgSeen);
+static_assert(SettingsBlock::kSystemFlags + 4 * SettingsBlock::kSystemFlagCount == SettingsBlock::kCgSeen);
 static_assert(SettingsBlock::kCgSeen + 4 * SettingsBlock::kCgCount == SettingsBlock::kSceneReached);
-static_assert(SettingsBlock::kSceneReached + 4 * SettingsBlock::kSceneCount ==
-              SettingsBlock::kMessageRead);
-static_assert(SettingsBlock::kMessageRead + SettingsBlock::kMessageCount ==
-              SettingsBlock::kFullAnimOn);
+static_assert(SettingsBlock::kSceneReached + 4 * SettingsBlock::kSceneCount == SettingsBlock::kMessageRead);
+static_assert(SettingsBlock::kMessageRead + SettingsBlock::kMessageCount == SettingsBlock::kFullAnimOn);
 static_assert(SettingsBlock::kFullAnimOn + 4 == SettingsBlock::kBlinkAnimOn);
 static_assert(SettingsBlock::kBlinkAnimOn + 4 == SettingsBlock::kMouthAnimOn);
 static_assert(SettingsBlock::kMouthAnimOn + 4 == SettingsBlock::kSpareSwitch);

@@ -80,9 +80,7 @@ int String::find_char(u8 byte, int pos) const {
 
 // A string without a buffer orders before every string that has one (the comparison treats a null
 // text that way), and two strings without buffers are equal.
-int String::compare_nocase(const String& other) const {
-  return plat::compare_nocase(text_, other.text_);
-}
+int String::compare_nocase(const String& other) const { return plat::compare_nocase(text_, other.text_); }
 
 int String::compare_nocase_text(const char* text) const { return plat::compare_nocase(text_, text); }
 

@@ -51,14 +51,14 @@ class TextReader : public MemoryFile {
 
   // Loads the whole file; the line and the position start again at 0.
   [[nodiscard]] virtual StatusCode load(const char* path);
-  // Keeps a copy of text as the delimiter set (kMissingArgument for null, kOutOfMemory when the copy cannot be made; the
-  // old set stays in both cases).
+  // Keeps a copy of text as the delimiter set (kMissingArgument for null, kOutOfMemory when the copy cannot
+  // be made; the old set stays in both cases).
   [[nodiscard]] virtual StatusCode set_delimiters(const char* text);
   virtual StatusCode set_default_delimiters();
 
-  // The next token with the reader's delimiters: kMissingArgument for a null destination; kNoTables with no text or no
-  // delimiter set; kEndOfData at the end of the text or on a NUL, before or after the delimiters; else kOk.
-  // max: bytes stored before the NUL (dst holds max + 1); a max of 0 could never move the position
+  // The next token with the reader's delimiters: kMissingArgument for a null destination; kNoTables with no
+  // text or no delimiter set; kEndOfData at the end of the text or on a NUL, before or after the delimiters;
+  // else kOk. max: bytes stored before the NUL (dst holds max + 1); a max of 0 could never move the position
   // and gives 2. On any failure dst holds an empty string.
   [[nodiscard]] virtual StatusCode next_token_bounded(char* dst, u32 max);
   // The same into a buffer of size bytes, NUL included (a size under 2 gives 2).

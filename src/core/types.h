@@ -18,9 +18,9 @@ using i64 = std::int64_t;
 // operations return 1/0 (or bool) instead.
 enum class StatusCode : int {
   kOk = 0,
-  kSeekFailed = 1,          // also: pack buffer smaller than the entry (by name)
-  kBadArgument = 2,         // bad argument or range, zero byte count
-  kMissingArgument = 3,     // null buffer or argument
+  kSeekFailed = 1,       // also: pack buffer smaller than the entry (by name)
+  kBadArgument = 2,      // bad argument or range, zero byte count
+  kMissingArgument = 3,  // null buffer or argument
   kOutOfMemory = 4,
   kNoTables = 5,            // no tables or no text
   kBufferTooSmallById = 6,  // pack buffer smaller than the entry (by id)
@@ -30,8 +30,8 @@ enum class StatusCode : int {
   kBadScrambleHeader = 10,
   kOutputTooSmall = 11,
   kNotOpen = 12,
-  kOpenFailed = 13,         // or pack entry not found, or no path stored
-  kIoFailed = 14,           // read or write failed (a short read too)
+  kOpenFailed = 13,  // or pack entry not found, or no path stored
+  kIoFailed = 14,    // read or write failed (a short read too)
   kNoBuffer = 15,
   kEndOfData = 16,
   kWrongPackMode = 17,

@@ -75,8 +75,8 @@ StatusCode DisplayDevice::grow_registry() {
   }
   if (registry_capacity_ > INT_MAX - kRegistryStep) return status::kOutOfMemory;
   const int capacity = registry_capacity_ + kRegistryStep;
-  auto* entries = static_cast<Surface**>(
-      surface_memory_allocate(sizeof(Surface*) * static_cast<std::size_t>(capacity)));
+  auto* entries =
+      static_cast<Surface**>(surface_memory_allocate(sizeof(Surface*) * static_cast<std::size_t>(capacity)));
   if (!entries) return status::kOutOfMemory;
   std::copy_n(registry_, registry_capacity_, entries);
   std::fill_n(entries + registry_capacity_, kRegistryStep, nullptr);
@@ -206,8 +206,8 @@ StatusCode DisplayDevice32::present(const Rect* rect) {
   if (area.empty()) return status::kOk;
   void* pixels = screen_->lock();
   if (!pixels) return screen_->last_status();
-  const bool shown = presenter_->present(pixels, screen_->pitch() * 4, screen_->width(),
-                                         screen_->height(), 32, area);
+  const bool shown =
+      presenter_->present(pixels, screen_->pitch() * 4, screen_->width(), screen_->height(), 32, area);
   if (const StatusCode s = screen_->unlock(); s != status::kOk) return s;
   return shown ? status::kOk : status::kNoDc;
 }
@@ -222,8 +222,8 @@ void DisplayDevice16::set_desktop_depth_source(int (*source)()) { desktop_depth_
 
 StatusCode DisplayDevice16::init(const DisplayDescriptor* descriptor) {
   if (const StatusCode s = take_descriptor(descriptor); s != status::kOk) return s;
-  pixel_type_ = (descriptor_.depth == 15 || descriptor_.depth == 16) ? pixel_type::kRgb555
-                                                                      : pixel_type::kXrgb32Alt;
+  pixel_type_ =
+      (descriptor_.depth == 15 || descriptor_.depth == 16) ? pixel_type::kRgb555 : pixel_type::kXrgb32Alt;
   present_mode_ = 16;
   check_desktop_depth();
   return make_screen();
@@ -297,8 +297,8 @@ StatusCode DisplayDevice16::present(const Rect* rect) {
     if (area.empty()) return status::kOk;
     void* pixels = screen_->lock();
     if (!pixels) return screen_->last_status();
-    const bool shown = presenter_->present(pixels, screen_->pitch() * 2, screen_->width(),
-                                           screen_->height(), 16, area);
+    const bool shown =
+        presenter_->present(pixels, screen_->pitch() * 2, screen_->width(), screen_->height(), 16, area);
     if (const StatusCode s = screen_->unlock(); s != status::kOk) return s;
     return shown ? status::kOk : status::kNoDc;
   }
@@ -317,8 +317,8 @@ StatusCode DisplayDevice16::present(const Rect* rect) {
     for (int x = area.left; x < area.right; ++x) dst[x] = present_table_[src[x] & 0x7FFF];
   }
   if (const StatusCode s = screen_->unlock(); s != status::kOk) return s;
-  const bool shown = presenter_->present(present_pixels_, stride * 4, descriptor_.width,
-                                         descriptor_.height, 32, area);
+  const bool shown =
+      presenter_->present(present_pixels_, stride * 4, descriptor_.width, descriptor_.height, 32, area);
   return shown ? status::kOk : status::kNoDc;
 }
 

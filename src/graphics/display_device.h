@@ -21,13 +21,13 @@ class RasterSurface;
 
 // The record given to DisplayDevice::init: seven 32-bit words.
 struct DisplayDescriptor {
-  u32 size = 0;        // must be kDisplayDescriptorSize
-  u32 reserved0 = 0;   // copied, never read
-  u32 reserved1 = 0;   // copied, never read
-  i32 width = 0;       // screen surface, pixels
+  u32 size = 0;       // must be kDisplayDescriptorSize
+  u32 reserved0 = 0;  // copied, never read
+  u32 reserved1 = 0;  // copied, never read
+  i32 width = 0;      // screen surface, pixels
   i32 height = 0;
-  i32 depth = 0;       // colour depth in bits: 24 for the 32-bit device, 16 for the 16-bit device
-  u32 window = 0;      // non-zero: presents go to the game window; 0: there is no window to show in
+  i32 depth = 0;   // colour depth in bits: 24 for the 32-bit device, 16 for the 16-bit device
+  u32 window = 0;  // non-zero: presents go to the game window; 0: there is no window to show in
 };
 inline constexpr u32 kDisplayDescriptorSize = 28;
 static_assert(sizeof(DisplayDescriptor) == kDisplayDescriptorSize);
@@ -53,9 +53,9 @@ class DisplayDevice {
   // Deletes every surface still registered.
   virtual ~DisplayDevice();
 
-  // kMissingArgument for null, kBadState when the size word is not 28 (nothing changes then). Otherwise copies the
-  // descriptor, takes the window, makes the screen surface (19 when none) and returns the status of
-  // its Surface::create(width, height).
+  // kMissingArgument for null, kBadState when the size word is not 28 (nothing changes then). Otherwise
+  // copies the descriptor, takes the window, makes the screen surface (19 when none) and returns the status
+  // of its Surface::create(width, height).
   [[nodiscard]] virtual StatusCode init(const DisplayDescriptor* descriptor) = 0;
   // Deletes the screen surface and every registered surface, lets go of the window and zeroes the
   // descriptor copy. kOk.
@@ -68,7 +68,8 @@ class DisplayDevice {
   // out of memory, or when registration fails.
   virtual Surface* create_surface(SurfaceKind kind) = 0;
   virtual RasterSurface* create_raster_surface(SurfaceKind kind) = 0;
-  // kNotFound without a registry, kOutOfMemory for null, kNotFound when not registered here; else deletes the surface. kOk.
+  // kNotFound without a registry, kOutOfMemory for null, kNotFound when not registered here; else deletes the
+  // surface. kOk.
   virtual StatusCode destroy_surface(Surface* surface);
   // kNotFound without a registry; else releases and deletes every registered surface and frees the registry
   // (a later registration starts a new one). kOk.
@@ -84,10 +85,11 @@ class DisplayDevice {
   // Repaints `paint_rect` (null: everything) of the window; the result of present.
   virtual StatusCode on_paint(const Rect* paint_rect) = 0;
 
-  // Stores the surface in the first free entry and stamps it with id(); kOutOfMemory for null, kSeekFailed when no entry
-  // is free (the registry could not grow). Only the factories call it.
+  // Stores the surface in the first free entry and stamps it with id(); kOutOfMemory for null, kSeekFailed
+  // when no entry is free (the registry could not grow). Only the factories call it.
   [[nodiscard]] StatusCode register_surface(Surface* surface);
-  // The registry starts at 30 entries and grows by 10; kOutOfMemory when out of memory (nothing changes then).
+  // The registry starts at 30 entries and grows by 10; kOutOfMemory when out of memory (nothing changes
+  // then).
   StatusCode grow_registry();
 
   int id() const { return id_; }
@@ -162,8 +164,8 @@ class DisplayDevice16 : public DisplayDevice {
   // be made); a desktop of 8 bits or fewer leaves the mode as it was.
   void check_desktop_depth();
   // The 32-bit presentation buffer (descriptor size, rows descriptor width apart) and the RGB555 to
-  // 0x00RRGGBB table. kBadState without a window, kDibFailed when the buffer cannot be had, kOutOfMemory without memory for the
-  // table; kOk (also when they exist already).
+  // 0x00RRGGBB table. kBadState without a window, kDibFailed when the buffer cannot be had, kOutOfMemory
+  // without memory for the table; kOk (also when they exist already).
   [[nodiscard]] StatusCode create_present_dib();
   StatusCode destroy_present_dib();
 

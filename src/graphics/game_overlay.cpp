@@ -182,9 +182,7 @@ void GameOverlay::draw_volume_bars() {
   const int bottom_w = static_cast<int>(levels[sound_level::kMusic] / 100.0 * 400.0);
   const Rect labels{0, 0, 112, 64};
   (void)s->blit_key(144, 10, bar_image, &labels, kNoticeKey);
-  const struct {
-    int y, w;
-  } bars[] = {{10, top_w}, {42, bottom_w}};
+  const struct { int y, w; } bars[] = {{10, top_w}, {42, bottom_w}};
   for (const auto& b : bars) {
     const Rect filled{112, 0, 112 + b.w, 32}, empty{112 + b.w, 32, 512, 64};
     (void)s->blit_key(256, b.y, bar_image, &filled, kNoticeKey);
@@ -204,8 +202,7 @@ void GameOverlay::hide_volume_bars() {
 
 // --- placement --------------------------------------------------------------------------------------
 
-void GameOverlay::place(AnimSlot* slot, const OverlayPart& part, RasterSurface* surface, int x,
-                        bool masked) {
+void GameOverlay::place(AnimSlot* slot, const OverlayPart& part, RasterSurface* surface, int x, bool masked) {
   const i32* p = part.params;
   slot->surface = surface;
   slot->frame_x = p[0];
@@ -391,8 +388,7 @@ void GameOverlay::blit_with_mode(const Rect& r) {
   apply_mode(s, mode, colour, r);
 }
 
-void GameOverlay::draw_part(RasterSurface* part, const Rect& src, int x, int y, int mask_x,
-                            int mask_y) {
+void GameOverlay::draw_part(RasterSurface* part, const Rect& src, int x, int y, int mask_x, int mask_y) {
   RasterSurface* s = screen();
   if (!s || !part) return;
   const bool masked = mask_x != 0 || mask_y != 0;
@@ -432,13 +428,13 @@ void GameOverlay::draw_part(RasterSurface* part, const Rect& src, int x, int y, 
       u32* drow = d + static_cast<std::ptrdiff_t>(cy + i) * s->pitch() + cx;
       const u32* srow = p + static_cast<std::ptrdiff_t>(r.top + i) * part->pitch() + r.left;
       const u32* mrow = p + static_cast<std::ptrdiff_t>(my + i) * part->pitch() + mx;
-      const u32* qrow = q + static_cast<std::ptrdiff_t>(r.top - src.top + i) * scratch_->pitch() +
-                        (r.left - src.left);
+      const u32* qrow =
+          q + static_cast<std::ptrdiff_t>(r.top - src.top + i) * scratch_->pitch() + (r.left - src.left);
       for (int j = 0; j < w; ++j) {
         u32 out = 0;
         for (int sh = 0; sh < 24; sh += 8) {
-          const u32 dc = (drow[j] >> sh) & 255, sc = (srow[j] >> sh) & 255,
-                    mc = (mrow[j] >> sh) & 255, qc = (qrow[j] >> sh) & 255;
+          const u32 dc = (drow[j] >> sh) & 255, sc = (srow[j] >> sh) & 255, mc = (mrow[j] >> sh) & 255,
+                    qc = (qrow[j] >> sh) & 255;
           out |= (dc * sc / 255 * (255 - mc) / 255 + qc * mc / 255) << sh;
         }
         drow[j] = out;

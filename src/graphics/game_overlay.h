@@ -117,11 +117,11 @@ class GameOverlay {
   u32 cursor_deadline = 0;
   int cursor_frame = 0;
   int cursor_shown = 0;
-  int cursor_frame_base = 0;  // reset whenever the cursor is shown; the drawing uses frames 0 and 1
-  Surface* bar_image = nullptr;  // never loaded
+  int cursor_frame_base = 0;            // reset whenever the cursor is shown; the drawing uses frames 0 and 1
+  Surface* bar_image = nullptr;         // never loaded
   RasterSurface* bars_under = nullptr;  // 656 x 64
   u32 bars_deadline = 0;
-  int bars_shown = 0;  // nothing sets it
+  int bars_shown = 0;                     // nothing sets it
   RasterSurface* notice_under = nullptr;  // 656 x 64
   u32 notice_deadline = 0;
   int notice_shown = 0;  // nothing sets it

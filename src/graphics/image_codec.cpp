@@ -56,8 +56,7 @@ u16 load_u16(const u8* p) { return static_cast<u16>(le16(p)); }
 // Converts min(rows) rows of min(widths) pixels, each pixel of the top-down picture read by
 // `read` (given the pixel's bytes) and written by `write` (given x and y of the output).
 template <class Dst, class Pixel>
-void convert_bmp_rows(Dst* dst, int dst_row_length, int dst_rows, const BmpLayout& src,
-                      Pixel pixel) {
+void convert_bmp_rows(Dst* dst, int dst_row_length, int dst_rows, const BmpLayout& src, Pixel pixel) {
   const int rows = std::min(dst_rows, src.height);
   const int cols = std::min(dst_row_length, src.width);
   const int bytes = src.bits / 8;
@@ -68,9 +67,7 @@ void convert_bmp_rows(Dst* dst, int dst_row_length, int dst_rows, const BmpLayou
   }
 }
 
-u16 word_555_to_565(u32 w) {
-  return static_cast<u16>(((w >> 5) << 6) | ((w >> 4) & 0x20) | (w & 0x1F));
-}
+u16 word_555_to_565(u32 w) { return static_cast<u16>(((w >> 5) << 6) | ((w >> 4) & 0x20) | (w & 0x1F)); }
 
 }  // namespace
 
@@ -240,12 +237,16 @@ StatusCode BmpCodec::convert_rows(PixelType type, void* dst, int dst_row_length,
   if (dst_row_length < 0 || dst_rows < 0) return status::kBadArgument;
   const bool wide = type == pixel_type::kXrgb32 || type == pixel_type::kXrgb32Alt;
   if (src.bits == 16) {
-    if (type == pixel_type::kRgb555) return rows_16_to_555(static_cast<u16*>(dst), dst_row_length, dst_rows, src);
-    if (type == pixel_type::kRgb565) return rows_16_to_565(static_cast<u16*>(dst), dst_row_length, dst_rows, src);
+    if (type == pixel_type::kRgb555)
+      return rows_16_to_555(static_cast<u16*>(dst), dst_row_length, dst_rows, src);
+    if (type == pixel_type::kRgb565)
+      return rows_16_to_565(static_cast<u16*>(dst), dst_row_length, dst_rows, src);
     if (wide) return rows_16_to_32(static_cast<u32*>(dst), dst_row_length, dst_rows, src);
   } else if (src.bits == 24) {
-    if (type == pixel_type::kRgb555) return rows_24_to_555(static_cast<u16*>(dst), dst_row_length, dst_rows, src);
-    if (type == pixel_type::kRgb565) return rows_24_to_565(static_cast<u16*>(dst), dst_row_length, dst_rows, src);
+    if (type == pixel_type::kRgb555)
+      return rows_24_to_555(static_cast<u16*>(dst), dst_row_length, dst_rows, src);
+    if (type == pixel_type::kRgb565)
+      return rows_24_to_565(static_cast<u16*>(dst), dst_row_length, dst_rows, src);
     if (wide) return rows_24_to_32(static_cast<u32*>(dst), dst_row_length, dst_rows, src);
   }
   return status::kBadBmpDepth;
@@ -402,8 +403,8 @@ StatusCode KzxCodec::rebuild_png(const u8* data, std::size_t size, MemoryFile* p
   };
   put(kPngSignature, sizeof kPngSignature);
   put(kIhdrFrame, sizeof kIhdrFrame);
-  put(data + 4, 17);   // IHDR data and CRC
-  put(data + 21, 4);   // the first IDAT's length
+  put(data + 4, 17);  // IHDR data and CRC
+  put(data + 21, 4);  // the first IDAT's length
   put(kIdatType, sizeof kIdatType);
   put(data + 25, size - 26);  // everything up to the trailing byte
   put(kIend, sizeof kIend);
@@ -448,8 +449,7 @@ StatusCode KzxCodec::decode(Surface* surface, MemoryFile* stream) {
   const png_stream::Header& h = reader.header();
   if (h.bit_depth != 8 || h.colour_type != 6 || h.interlace != 0) return status::kUnsupportedPixelType;
   if (h.width < 1 || h.height < 1 || h.width > static_cast<u32>(kMaxImageSide) ||
-      h.height > static_cast<u32>(kMaxImageSide) ||
-      static_cast<u64>(h.width) * h.height > kMaxImagePixels) {
+      h.height > static_cast<u32>(kMaxImageSide) || static_cast<u64>(h.width) * h.height > kMaxImagePixels) {
     return status::kBadArgument;
   }
   const u64 raw = static_cast<u64>(h.height) * (static_cast<u64>(h.width) * 4 + 1);
@@ -527,8 +527,8 @@ StatusCode KzxCodec::encode(MemoryFile* stream, Surface* surface) {
   png_stream::ByteBuffer out;
   // The first guess holds the raw samples and the framing; the buffer grows past it when needed.
   const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 + 54;
-  StatusCode st = png_stream::encode_rgba8(rows, static_cast<u32>(width), static_cast<u32>(height),
-                                           &out, expected);
+  StatusCode st =
+      png_stream::encode_rgba8(rows, static_cast<u32>(width), static_cast<u32>(height), &out, expected);
   heap::release(rows);
   const StatusCode unlocked = surface->unlock();
   if (st != status::kOk) return st;
@@ -556,8 +556,10 @@ bool file_name_has_dot(const char* path) {
       ++p;
       continue;
     }
-    if (b == '\\' || b == '/') dot = false;
-    else if (b == '.') dot = true;
+    if (b == '\\' || b == '/')
+      dot = false;
+    else if (b == '.')
+      dot = true;
   }
   return dot;
 }
@@ -586,8 +588,8 @@ namespace {
 // Rows of 32-bit words into dithered 16-bit words; `pack` makes one word from the three channels
 // and the pixel's place (which picks the dither threshold).
 template <class Pack>
-void dither_rows(u16* dst, int dst_row_length, int dst_rows, const u32* src, int src_width,
-                 int src_rows, Pack pack) {
+void dither_rows(u16* dst, int dst_row_length, int dst_rows, const u32* src, int src_width, int src_rows,
+                 Pack pack) {
   const int rows = std::min(dst_rows, src_rows);
   const int cols = std::min(dst_row_length, src_width);
   for (int y = 0; y < rows; ++y) {
@@ -603,8 +605,8 @@ void dither_rows(u16* dst, int dst_row_length, int dst_rows, const u32* src, int
 
 }  // namespace
 
-StatusCode KzxCodec::rows_32_to_555(u16* dst, int dst_row_length, int dst_rows, const u32* src,
-                                    int src_width, int src_rows) {
+StatusCode KzxCodec::rows_32_to_555(u16* dst, int dst_row_length, int dst_rows, const u32* src, int src_width,
+                                    int src_rows) {
   if (!dst || !src) return status::kMissingArgument;
   if (!build_dither_555()) return status::kOutOfMemory;
   dither_rows(dst, dst_row_length, dst_rows, src, src_width, src_rows,
@@ -614,8 +616,8 @@ StatusCode KzxCodec::rows_32_to_555(u16* dst, int dst_row_length, int dst_rows, 
   return status::kOk;
 }
 
-StatusCode KzxCodec::rows_32_to_565(u16* dst, int dst_row_length, int dst_rows, const u32* src,
-                                    int src_width, int src_rows) {
+StatusCode KzxCodec::rows_32_to_565(u16* dst, int dst_row_length, int dst_rows, const u32* src, int src_width,
+                                    int src_rows) {
   if (!dst || !src) return status::kMissingArgument;
   if (!build_dither_565()) return status::kOutOfMemory;
   dither_rows(dst, dst_row_length, dst_rows, src, src_width, src_rows,

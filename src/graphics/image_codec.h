@@ -45,9 +45,9 @@ class ImageCodec {
 
   // Buffer forms: `pixels` holds `rows` rows of `row_length` pixels of `type` (1..6), packed.
   [[nodiscard]] virtual StatusCode decode_to_buffer(void* pixels, PixelType type, int row_length, int rows,
-                                      MemoryFile* stream) = 0;
+                                                    MemoryFile* stream) = 0;
   [[nodiscard]] virtual StatusCode load_to_buffer(void* pixels, PixelType type, int row_length, int rows,
-                                    const char* path) = 0;
+                                                  const char* path) = 0;
   // Decodes a whole file held in `stream` into `surface`, which is sized to the picture.
   [[nodiscard]] virtual StatusCode decode(Surface* surface, MemoryFile* stream) = 0;
   [[nodiscard]] virtual StatusCode load_file(Surface* surface, const char* path) = 0;
@@ -58,7 +58,8 @@ class ImageCodec {
   [[nodiscard]] virtual StatusCode read_size_file(int* width, int* height, const char* path) = 0;
 
   // width x height RGB555 words (bit 15 ignored) into 0x00RRGGBB words (the opaque form: 0xFFRRGGBB),
-  // both buffers packed row after row. kMissingArgument for null buffers, kBadArgument for a negative size, kOutOfMemory out of memory.
+  // both buffers packed row after row. kMissingArgument for null buffers, kBadArgument for a negative size,
+  // kOutOfMemory out of memory.
   [[nodiscard]] virtual StatusCode convert_555_to_32(u32* dst, const u16* src, int width, int height);
   [[nodiscard]] virtual StatusCode convert_555_to_32_opaque(u32* dst, const u16* src, int width, int height);
 
@@ -87,8 +88,8 @@ class ImageCodec {
 // What the BMP headers say, checked against the file (see BmpCodec::parse).
 struct BmpLayout {
   int width = 0;
-  int height = 0;          // rows of the picture (positive)
-  int bits = 0;            // 16 or 24
+  int height = 0;               // rows of the picture (positive)
+  int bits = 0;                 // 16 or 24
   const u8* top_row = nullptr;  // the first byte of the picture's top row in the file
   std::ptrdiff_t step = 0;      // bytes from one picture row to the next one down
 };
@@ -101,9 +102,9 @@ struct BmpLayout {
 class BmpCodec : public ImageCodec {
  public:
   [[nodiscard]] StatusCode decode_to_buffer(void* pixels, PixelType type, int row_length, int rows,
-                              MemoryFile* stream) override;
+                                            MemoryFile* stream) override;
   [[nodiscard]] StatusCode load_to_buffer(void* pixels, PixelType type, int row_length, int rows,
-                            const char* path) override;
+                                          const char* path) override;
   // Converts into the pixel type of the surface's display device, or into the surface's own
   // type when the device's pixels are of another size (a device that has not been started, or a
   // 16-bit device on a deeper desktop).
@@ -124,7 +125,7 @@ class BmpCodec : public ImageCodec {
   // `dst_row_length` pixels of `type`: min(rows) rows of min(widths) pixels. kBadBmpDepth for a pair of depth
   // and type without a converter, kOutOfMemory when a table cannot be built.
   [[nodiscard]] StatusCode convert_rows(PixelType type, void* dst, int dst_row_length, int dst_rows,
-                          const BmpLayout& src);
+                                        const BmpLayout& src);
   [[nodiscard]] StatusCode rows_16_to_555(u16* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
   [[nodiscard]] StatusCode rows_16_to_565(u16* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
   [[nodiscard]] StatusCode rows_16_to_32(u32* dst, int dst_row_length, int dst_rows, const BmpLayout& src);
@@ -161,7 +162,8 @@ class KzxCodec : public BmpCodec {
   // 5 and 6 read straight into the rows, 2 and 3 through the ordered dither, others 27.
   [[nodiscard]] StatusCode decode(Surface* surface, MemoryFile* stream) override;
   // The surface as a complete PNG stream: afterwards the stream holds exactly its L bytes and
-  // its position is L. kMissingArgument null, kNotFound no pixels, kUnsupportedPixelType a pixel type other than 5 or 6.
+  // its position is L. kMissingArgument null, kNotFound no pixels, kUnsupportedPixelType a pixel type other
+  // than 5 or 6.
   [[nodiscard]] StatusCode encode(MemoryFile* stream, Surface* surface) override;
   // Writes the surface as a container file, through a temporary file renamed over the old one.
   // ".kzx" is appended when the file name (the part after the last '\' or '/') has no '.'.
@@ -178,7 +180,7 @@ class KzxCodec : public BmpCodec {
   // 32-bit rows (blue, green, red, fourth byte; `src_width` pixels each, packed) into RGB555 or
   // RGB565 with the ordered dither; min(rows) rows of min(widths) pixels. kOutOfMemory out of memory.
   [[nodiscard]] StatusCode rows_32_to_555(u16* dst, int dst_row_length, int dst_rows, const u32* src,
-                            int src_width, int src_rows);
+                                          int src_width, int src_rows);
   [[nodiscard]] StatusCode rows_32_to_565(u16* dst, int dst_row_length, int dst_rows, const u32* src,
-                            int src_width, int src_rows);
+                                          int src_width, int src_rows);
 };

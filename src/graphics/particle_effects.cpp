@@ -54,8 +54,8 @@ void ParticleEffects::load_parts() {
 }
 
 void ParticleEffects::release_parts() {
-  destroy_surfaces(host_->display(), backup, window_copy, snow_image, large_petal_image,
-                   small_petal_image, foreground_mask);
+  destroy_surfaces(host_->display(), backup, window_copy, snow_image, large_petal_image, small_petal_image,
+                   foreground_mask);
 }
 
 void ParticleEffects::clear_particles() {
@@ -111,9 +111,19 @@ void ParticleEffects::update() {
   }
   if (after(host_->now(), next_tick) <= 0) return;
   switch (type) {
-    case 1: case 2: case 8: case 9: case 10: case 11: case 20: streak_tick(); break;
-    case 3: case 4: case 5: flake_tick(); break;
-    case 6: case 7: case 21: petal_tick(); break;
+    case 1:
+    case 2:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 20: streak_tick(); break;
+    case 3:
+    case 4:
+    case 5: flake_tick(); break;
+    case 6:
+    case 7:
+    case 21: petal_tick(); break;
     default: break;
   }
 }
@@ -134,9 +144,7 @@ void ParticleEffects::streak_tick() {
     const int x = host_->random() % 800;
     const int y = host_->random() % 550 - 50;
     switch (type) {
-      case 1:
-        segment(colour, x, y, 120, 125);
-        break;
+      case 1: segment(colour, x, y, 120, 125); break;
       case 2: {
         const int length = 40 + (host_->random() & 127);
         const u32 a = static_cast<u32>(100 + (host_->random() & 127));

@@ -7,11 +7,11 @@
 using PixelType = int;
 
 namespace pixel_type {
-inline constexpr PixelType kNone = 0;       // a surface without pixels
-inline constexpr PixelType kIndexed8 = 1;   // 8 bits
-inline constexpr PixelType kRgb555 = 2;     // 16-bit word: red bits 10-14, green 5-9, blue 0-4, bit 15 zero
-inline constexpr PixelType kRgb565 = 3;     // 16-bit word
-inline constexpr PixelType kRgb24 = 4;      // 3 bytes
+inline constexpr PixelType kNone = 0;      // a surface without pixels
+inline constexpr PixelType kIndexed8 = 1;  // 8 bits
+inline constexpr PixelType kRgb555 = 2;    // 16-bit word: red bits 10-14, green 5-9, blue 0-4, bit 15 zero
+inline constexpr PixelType kRgb565 = 3;    // 16-bit word
+inline constexpr PixelType kRgb24 = 4;     // 3 bytes
 // 32 bits stored B, G, R, X: the word 0xXXRRGGBB. The fourth byte is not a colour channel: computed
 // colours write it as 0, copies carry it, the image container keeps PNG alpha in it.
 inline constexpr PixelType kXrgb32 = 5;

@@ -37,8 +37,7 @@ StatusCode load_png_picture(Surface* surface, const char* path) {
   if (st != status::kOk) return st;
   const png_stream::Header& h = reader.header();
   if (h.width < 1 || h.height < 1 || h.width > static_cast<u32>(kMaxImageSide) ||
-      h.height > static_cast<u32>(kMaxImageSide) ||
-      static_cast<u64>(h.width) * h.height > kMaxImagePixels) {
+      h.height > static_cast<u32>(kMaxImageSide) || static_cast<u64>(h.width) * h.height > kMaxImagePixels) {
     return status::kBadArgument;
   }
   const int width = static_cast<int>(h.width);
@@ -92,8 +91,8 @@ StatusCode save_png_picture(const char* path, Surface* surface, bool opaque) {
   }
   surface->unlock();
   png_stream::ByteBuffer out;
-  StatusCode st = png_stream::encode_rgba8(rows, static_cast<u32>(width), static_cast<u32>(height),
-                                           &out, row_bytes * static_cast<std::size_t>(height) + 64, opaque);
+  StatusCode st = png_stream::encode_rgba8(rows, static_cast<u32>(width), static_cast<u32>(height), &out,
+                                           row_bytes * static_cast<std::size_t>(height) + 64, opaque);
   heap::release(rows);
   heap::release(copy);
   if (st != status::kOk) return st;

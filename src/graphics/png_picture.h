@@ -8,8 +8,9 @@
 class Surface;
 
 // Any PNG (palette, grey, 16-bit, with or without alpha; a missing alpha is 255), sized within
-// the decoders' caps. kMissingArgument null, kUnsupportedPixelType the surface is not 32-bit or the layout cannot be expanded,
-// kBadArgument a size beyond the caps, kEndOfData truncated, kPngFailed damaged; the file and surface statuses passed on.
+// the decoders' caps. kMissingArgument null, kUnsupportedPixelType the surface is not 32-bit or the layout
+// cannot be expanded, kBadArgument a size beyond the caps, kEndOfData truncated, kPngFailed damaged; the file
+// and surface statuses passed on.
 [[nodiscard]] StatusCode load_png_picture(Surface* surface, const char* path);
 // The surface as an 8-bit RGBA PNG (with `opaque`: an RGB PNG, the fourth byte left out), written
 // through a temporary file. kMissingArgument null, kNotFound no pixels, kUnsupportedPixelType not

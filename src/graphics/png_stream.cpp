@@ -194,8 +194,7 @@ StatusCode Reader::open(const u8* data, std::size_t size, Mode mode, u32 max_sid
     done_ = true;
     return source_.short_read ? status::kEndOfData : status::kPngFailed;
   }
-  if (mode == Mode::normalise &&
-      png_get_rowbytes(png, info) != static_cast<std::size_t>(header_.width) * 4) {
+  if (mode == Mode::normalise && png_get_rowbytes(png, info) != static_cast<std::size_t>(header_.width) * 4) {
     done_ = true;
     return status::kUnsupportedPixelType;
   }

@@ -34,10 +34,10 @@ class ByteBuffer {
 // width x height pixels, bit depth 8, colour type 6, no interlace, default compression and
 // filtering. rows[i] holds the width x 4 samples of row i, top-down. `out` starts with room for
 // `expected_size` bytes and grows as needed, so data that does not compress is written whole.
-// kMissingArgument for null arguments, kBadArgument for a size outside 1..0x7FFFFFFF, kOutOfMemory when memory runs out, kPngFailed when
-// libpng cannot start or reports an error. On failure `out` holds no usable stream.
-// With drop_alpha the fourth sample of each pixel is left out and the stream is colour type 2
-// (RGB, opaque) instead.
+// kMissingArgument for null arguments, kBadArgument for a size outside 1..0x7FFFFFFF, kOutOfMemory when
+// memory runs out, kPngFailed when libpng cannot start or reports an error. On failure `out` holds no usable
+// stream. With drop_alpha the fourth sample of each pixel is left out and the stream is colour type 2 (RGB,
+// opaque) instead.
 [[nodiscard]] StatusCode encode_rgba8(const u8* const* rows, u32 width, u32 height, ByteBuffer* out,
                                       std::size_t expected_size, bool drop_alpha = false);
 

@@ -77,9 +77,7 @@ constexpr u32 red(u16 p) { return (p >> 10) & 31u; }
 constexpr u32 green(u16 p) { return (p >> 5) & 31u; }
 constexpr u32 blue(u16 p) { return p & 31u; }
 constexpr u16 pack(u32 r, u32 g, u32 b) { return static_cast<u16>((r << 10) | (g << 5) | b); }
-constexpr u16 from_colorref(u32 c) {
-  return pack((c >> 3) & 31u, (c >> 11) & 31u, (c >> 19) & 31u);
-}
+constexpr u16 from_colorref(u32 c) { return pack((c >> 3) & 31u, (c >> 11) & 31u, (c >> 19) & 31u); }
 }  // namespace px16
 
 // The fast-kernel switch (on by default: the best form of this processor); off runs the reference
@@ -109,8 +107,7 @@ void grey_weighted(const Area<u32>& a);
 void mosaic(const Plane<u32>& p, const Rect& r, int block, int step, int ox, int oy);
 void blur(const Plane<u32>& dst, const Plane<const u32>& src, const Rect& r, int radius, int step);
 void sepia(const Area<u32>& a);
-void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, int dw, int dh,
-            float angle);
+void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, int dw, int dh, float angle);
 void blit(const Blit<u32>& b);
 void blit_key(const Blit<u32>& b, u32 key);
 void blit_key_checker(const Blit<u32>& b, u32 key);
@@ -147,8 +144,7 @@ void grey_weighted(const Area<u16>& a);
 void mosaic(const Plane<u16>& p, const Rect& r, int block, int step, int ox, int oy);
 void blur(const Plane<u16>& dst, const Plane<const u16>& src, const Rect& r, int radius, int step);
 void sepia(const Area<u16>& a);
-void rotate(const Plane<const u16>& src, int w, int h, const Plane<u16>& dst, int dw, int dh,
-            float angle);
+void rotate(const Plane<const u16>& src, int w, int h, const Plane<u16>& dst, int dw, int dh, float angle);
 void blit(const Blit<u16>& b);
 void blit_key(const Blit<u16>& b, u16 key);
 void blit_key_checker(const Blit<u16>& b, u16 key);
@@ -168,35 +164,35 @@ void blit_mask_level(const Blit<u16>& b, int level);
 // namesake. fast32 is the SSE2 form (any x86-64), avx2_32 the AVX2 form, run only on a processor
 // that has AVX2 (elsewhere it is the SSE2 form again). blur needs two work buffers of 12 bytes per
 // pixel of the rectangle; without them it runs the reference kernel.
-#define RASTER_FAST32_KERNELS \
-  void fill(const Area<u32>& a, u32 pixel); \
-  void add_colour(const Area<u32>& a, u32 pixel); \
-  void sub_colour(const Area<u32>& a, u32 pixel); \
-  void grey_average(const Area<u32>& a); \
-  void grey_weighted(const Area<u32>& a); \
-  void mosaic(const Plane<u32>& p, const Rect& r, int block, int step, int ox, int oy); \
-  void sepia(const Area<u32>& a); \
+#define RASTER_FAST32_KERNELS                                                                         \
+  void fill(const Area<u32>& a, u32 pixel);                                                           \
+  void add_colour(const Area<u32>& a, u32 pixel);                                                     \
+  void sub_colour(const Area<u32>& a, u32 pixel);                                                     \
+  void grey_average(const Area<u32>& a);                                                              \
+  void grey_weighted(const Area<u32>& a);                                                             \
+  void mosaic(const Plane<u32>& p, const Rect& r, int block, int step, int ox, int oy);               \
+  void sepia(const Area<u32>& a);                                                                     \
   void blur(const Plane<u32>& dst, const Plane<const u32>& src, const Rect& r, int radius, int step); \
-  void screen_colour(const Area<u32>& a, u32 pixel); \
-  void mul_colour(const Area<u32>& a, u32 pixel); \
-  void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, int dw, int dh, \
-              float angle); \
-  void blit(const Blit<u32>& b); \
-  void blit_key(const Blit<u32>& b, u32 key); \
-  void blit_key_alpha(const Blit<u32>& b, u32 key, u32 weights); \
-  void blit_add(const Blit<u32>& b); \
-  void blit_sub(const Blit<u32>& b); \
-  void blit_mul(const Blit<u32>& b); \
-  void blit_alpha(const Blit<u32>& b, u32 weights); \
-  void blit_mask_alpha(const Blit<u32>& b); \
-  void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity); \
-  void blit_mask_alpha_mul(const Blit<u32>& b); \
-  void blit_mask_mul(const Blit<u32>& b); \
-  void blit_mask_level(const Blit<u32>& b, int level); \
-  void colour_dodge(const Blit<u32>& b); \
-  void colour_dodge_key(const Blit<u32>& b, u32 key); \
-  void colour_dodge_fill(const Area<u32>& a, u32 pixel); \
-  void blit_mul_dodge_mask(const Blit<u32>& b); \
+  void screen_colour(const Area<u32>& a, u32 pixel);                                                  \
+  void mul_colour(const Area<u32>& a, u32 pixel);                                                     \
+  void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, int dw, int dh,       \
+              float angle);                                                                           \
+  void blit(const Blit<u32>& b);                                                                      \
+  void blit_key(const Blit<u32>& b, u32 key);                                                         \
+  void blit_key_alpha(const Blit<u32>& b, u32 key, u32 weights);                                      \
+  void blit_add(const Blit<u32>& b);                                                                  \
+  void blit_sub(const Blit<u32>& b);                                                                  \
+  void blit_mul(const Blit<u32>& b);                                                                  \
+  void blit_alpha(const Blit<u32>& b, u32 weights);                                                   \
+  void blit_mask_alpha(const Blit<u32>& b);                                                           \
+  void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity);                                    \
+  void blit_mask_alpha_mul(const Blit<u32>& b);                                                       \
+  void blit_mask_mul(const Blit<u32>& b);                                                             \
+  void blit_mask_level(const Blit<u32>& b, int level);                                                \
+  void colour_dodge(const Blit<u32>& b);                                                              \
+  void colour_dodge_key(const Blit<u32>& b, u32 key);                                                 \
+  void colour_dodge_fill(const Area<u32>& a, u32 pixel);                                              \
+  void blit_mul_dodge_mask(const Blit<u32>& b);                                                       \
   void blit_overlay_mask(const Blit<u32>& b);
 
 namespace fast32 {

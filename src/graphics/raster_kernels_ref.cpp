@@ -64,8 +64,7 @@ typename F::P zip(typename F::P d, typename F::P s, Fn fn) {
 }
 template <class F, class Fn>
 typename F::P zip(typename F::P d, typename F::P s, typename F::P m, Fn fn) {
-  return F::pack(fn(F::r(d), F::r(s), F::r(m)), fn(F::g(d), F::g(s), F::g(m)),
-                 fn(F::b(d), F::b(s), F::b(m)));
+  return F::pack(fn(F::r(d), F::r(s), F::r(m)), fn(F::g(d), F::g(s), F::g(m)), fn(F::b(d), F::b(s), F::b(m)));
 }
 
 template <class P, class Fn>
@@ -158,10 +157,10 @@ void mosaic_t(const Plane<typename F::P>& p, const Rect& r, i64 block, i64 step,
           sg += F::g(v);
           sb += F::b(v);
         }
-      const u64 count = static_cast<u64>((y1 - y0 + step - 1) / step) *
-                        static_cast<u64>((x1 - x0 + step - 1) / step);
-      const typename F::P avg = F::pack(static_cast<u32>(sr / count), static_cast<u32>(sg / count),
-                                        static_cast<u32>(sb / count));
+      const u64 count =
+          static_cast<u64>((y1 - y0 + step - 1) / step) * static_cast<u64>((x1 - x0 + step - 1) / step);
+      const typename F::P avg =
+          F::pack(static_cast<u32>(sr / count), static_cast<u32>(sg / count), static_cast<u32>(sb / count));
       for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) p.at(x, y) = avg;
     }
@@ -176,8 +175,8 @@ i64 blur_start(i64 c, i64 radius, i64 step, i64 lo) {
 }
 
 template <class F>
-void blur_t(const Plane<typename F::P>& dst, const Plane<const typename F::P>& src, const Rect& r,
-            i64 radius, i64 step) {
+void blur_t(const Plane<typename F::P>& dst, const Plane<const typename F::P>& src, const Rect& r, i64 radius,
+            i64 step) {
   radius = step * (radius / step);
   for (int y = r.top; y < r.bottom; ++y) {
     const i64 y0 = blur_start(y, radius, step, r.top);
@@ -194,15 +193,13 @@ void blur_t(const Plane<typename F::P>& dst, const Plane<const typename F::P>& s
           sb += F::b(v);
           ++n;
         }
-      dst.at(x, y) = F::pack(static_cast<u32>(sr / n), static_cast<u32>(sg / n),
-                             static_cast<u32>(sb / n));
+      dst.at(x, y) = F::pack(static_cast<u32>(sr / n), static_cast<u32>(sg / n), static_cast<u32>(sb / n));
     }
   }
 }
 
 template <class P>
-void rotate_t(const Plane<const P>& src, int w, int h, const Plane<P>& dst, int dw, int dh,
-              float angle) {
+void rotate_t(const Plane<const P>& src, int w, int h, const Plane<P>& dst, int dw, int dh, float angle) {
   const int cx = w / 2;
   const int cy = h / 2;
   const double t = angle;
@@ -246,15 +243,15 @@ void fill(const Area<u32>& a, u32 pixel) { fill_t(a, pixel); }
 void frame(const Plane<u32>& p, const Rect& r, u32 pixel) { frame_t(p, r, pixel); }
 
 void add_colour(const Area<u32>& a, u32 c) {
-  area_map(a, [&](u32 d) {
-    return zip<Form32>(d, c, [](u32 x, u32 y) { return x + y > 255 ? 255u : x + y; });
-  });
+  area_map(a,
+           [&](u32 d) { return zip<Form32>(d, c, [](u32 x, u32 y) { return x + y > 255 ? 255u : x + y; }); });
 }
 void sub_colour(const Area<u32>& a, u32 c) {
   area_map(a, [&](u32 d) { return zip<Form32>(d, c, [](u32 x, u32 y) { return x > y ? x - y : 0u; }); });
 }
 void screen_colour(const Area<u32>& a, u32 c) {
-  area_map(a, [&](u32 d) { return zip<Form32>(d, c, [](u32 x, u32 y) { return x + (((255 - x) * y) >> 8); }); });
+  area_map(a,
+           [&](u32 d) { return zip<Form32>(d, c, [](u32 x, u32 y) { return x + (((255 - x) * y) >> 8); }); });
 }
 void mul_colour(const Area<u32>& a, u32 c) {
   area_map(a, [&](u32 d) { return zip<Form32>(d, c, [](u32 x, u32 y) { return (x * y) >> 8; }); });
@@ -287,8 +284,7 @@ void sepia(const Area<u32>& a) {
   });
 }
 
-void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, int dw, int dh,
-            float angle) {
+void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, int dw, int dh, float angle) {
   rotate_t(src, w, h, dst, dw, dh, angle);
 }
 
@@ -316,7 +312,8 @@ void blit_add(const Blit<u32>& b) {
   });
 }
 void blit_sub(const Blit<u32>& b) {
-  blit_map(b, [](u32 d, u32 s) { return zip<Form32>(d, s, [](u32 x, u32 y) { return x > y ? x - y : 0u; }); });
+  blit_map(b,
+           [](u32 d, u32 s) { return zip<Form32>(d, s, [](u32 x, u32 y) { return x > y ? x - y : 0u; }); });
 }
 void blit_mul(const Blit<u32>& b) {
   blit_map(b, [](u32 d, u32 s) { return zip<Form32>(d, s, [](u32 x, u32 y) { return (x * y) >> 8; }); });
@@ -352,7 +349,8 @@ void blit_mask_alpha_mul(const Blit<u32>& b) {
 }
 void blit_mask_mul(const Blit<u32>& b) {
   mask_map(b, [](u32 d, u32 s, u32 m) {
-    return zip<Form32>(d, s, m, [](u32 x, u32 y, u32 w) { return x * y / 255 * (255 - w) / 255 + y * w / 255; });
+    return zip<Form32>(d, s, m,
+                       [](u32 x, u32 y, u32 w) { return x * y / 255 * (255 - w) / 255 + y * w / 255; });
   });
 }
 void blit_mask_level(const Blit<u32>& b, int level) {
@@ -438,13 +436,11 @@ void sepia(const Area<u16>& a) {
     const float x = (0.3f * static_cast<float>(px16::red(p)) + 0.59f * static_cast<float>(px16::green(p)) +
                      0.11f * static_cast<float>(px16::blue(p))) /
                     64.0f;
-    return px16::pack(static_cast<u32>(60.0f * x), static_cast<u32>(50.0f * x),
-                      static_cast<u32>(36.0f * x));
+    return px16::pack(static_cast<u32>(60.0f * x), static_cast<u32>(50.0f * x), static_cast<u32>(36.0f * x));
   });
 }
 
-void rotate(const Plane<const u16>& src, int w, int h, const Plane<u16>& dst, int dw, int dh,
-            float angle) {
+void rotate(const Plane<const u16>& src, int w, int h, const Plane<u16>& dst, int dw, int dh, float angle) {
   rotate_t(src, w, h, dst, dw, dh, angle);
 }
 
@@ -469,15 +465,18 @@ void blit_pattern(const Blit<u16>& b, int level) { blit_pattern_t(b, level); }
 
 void blit_add(const Blit<u16>& b) {
   const BlendTables& t = build_blend_tables();
-  blit_map(b, [&](u16 d, u16 s) { return zip<Form16>(d, s, [&](u32 x, u32 y) -> u32 { return t.add[x][y]; }); });
+  blit_map(b,
+           [&](u16 d, u16 s) { return zip<Form16>(d, s, [&](u32 x, u32 y) -> u32 { return t.add[x][y]; }); });
 }
 void blit_sub(const Blit<u16>& b) {
   const BlendTables& t = build_blend_tables();
-  blit_map(b, [&](u16 d, u16 s) { return zip<Form16>(d, s, [&](u32 x, u32 y) -> u32 { return t.sub[x][y]; }); });
+  blit_map(b,
+           [&](u16 d, u16 s) { return zip<Form16>(d, s, [&](u32 x, u32 y) -> u32 { return t.sub[x][y]; }); });
 }
 void blit_mul(const Blit<u16>& b) {
   const BlendTables& t = build_blend_tables();
-  blit_map(b, [&](u16 d, u16 s) { return zip<Form16>(d, s, [&](u32 x, u32 y) -> u32 { return t.mul[x][y]; }); });
+  blit_map(b,
+           [&](u16 d, u16 s) { return zip<Form16>(d, s, [&](u32 x, u32 y) -> u32 { return t.mul[x][y]; }); });
 }
 void blit_alpha(const Blit<u16>& b, u16 weights) {
   const BlendTables& t = build_blend_tables();

@@ -104,7 +104,6 @@ inline void set_lanes(u16w& v, u32 pixel, u16 fourth) {
 constexpr u32v kColourBytes = u32v{} + 0x00FFFFFFu;
 constexpr u32v kZero = u32v{};
 
-
 inline void widen(u16w& out, const u32v& v) { out = __builtin_convertvector(as<u8v>(v), u16w); }
 inline u32v narrow(const u16w& v) { return as<u32v>(__builtin_convertvector(v, u8v)); }
 
@@ -205,7 +204,7 @@ void area_blocks(const Area<u32>& a, K k) {
 }
 
 inline f32v to_float(u32v v) { return __builtin_convertvector((i32v)v, f32v); }
-inline u32v to_u32(f32v v) { return (u32v)__builtin_convertvector(v, i32v); }  // truncates
+inline u32v to_u32(f32v v) { return (u32v) __builtin_convertvector(v, i32v); }  // truncates
 inline u32v at_most_255(u32v v) {
   const i32v x = (i32v)v;
   return (u32v)(x - ((x - 255) & ((255 - x) >> 31)));
@@ -276,8 +275,7 @@ void mul_colour(const Area<u32>& a, u32 pixel) {
 // hold fewer than 2^31 bytes, so |dx| + |dy| + w stays far inside int and the truncations are
 // safe for every pixel; the inside test on the truncated values (0 <= sx < w) is the reference's
 // -1 < vx < w. A non-finite angle puts no pixel inside.
-void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, int dw, int dh,
-            float angle) {
+void rotate(const Plane<const u32>& src, int w, int h, const Plane<u32>& dst, int dw, int dh, float angle) {
   const int cx = w / 2;
   const int cy = h / 2;
   const double t = angle;
@@ -411,7 +409,8 @@ void blit(const Blit<u32>& b) {
   const std::size_t bytes = static_cast<std::size_t>(b.w) * sizeof(u32);
   if (b.d > b.s) {
     for (int i = b.h - 1; i >= 0; --i)
-      std::memmove(b.d + static_cast<std::ptrdiff_t>(i) * b.dpitch, b.s + static_cast<std::ptrdiff_t>(i) * b.spitch, bytes);
+      std::memmove(b.d + static_cast<std::ptrdiff_t>(i) * b.dpitch,
+                   b.s + static_cast<std::ptrdiff_t>(i) * b.spitch, bytes);
   } else {
     u32* d = b.d;
     const u32* s = b.s;
@@ -462,11 +461,8 @@ void blit_mask_alpha(const Blit<u32>& b) {
   blit_steps(b, [](u32* d, const u32* s, const u32* m) {
     const u32v mv = load32(m);
     switch (classify(mv)) {
-      case MaskStep::kClear:
-        return;
-      case MaskStep::kOpaque:
-        store(d, sub_sat(load32(s), kOnes) & kColourBytes);
-        return;
+      case MaskStep::kClear: return;
+      case MaskStep::kOpaque: store(d, sub_sat(load32(s), kOnes) & kColourBytes); return;
       case MaskStep::kMixed: {
         u16w w;
         widen(w, mv);
@@ -601,11 +597,8 @@ void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity) {
     blit_steps(b, [&](u32* d, const u32* s, const u32* m) {
       const u32v mv = load32(m);
       switch (classify(mv)) {
-        case MaskStep::kClear:
-          return;
-        case MaskStep::kOpaque:
-          store(d, blend(load32(d), load32(s), opaque_w) & kColourBytes);
-          return;
+        case MaskStep::kClear: return;
+        case MaskStep::kOpaque: store(d, blend(load32(d), load32(s), opaque_w) & kColourBytes); return;
         case MaskStep::kMixed: {
           u16w w;
           widen(w, mv);
@@ -625,7 +618,8 @@ void blit_mask_alpha_opacity(const Blit<u32>& b, float opacity) {
     const u32v mv = load32(m);
     if (all_set((u32v)(mv == kZero))) return;
     const i32x mi = __builtin_convertvector(as<u8v>(mv), i32x);
-    const u16w w = __builtin_convertvector(__builtin_convertvector(__builtin_convertvector(mi, f32x) * opacity, i32x), u16w);
+    const u16w w = __builtin_convertvector(
+        __builtin_convertvector(__builtin_convertvector(mi, f32x) * opacity, i32x), u16w);
     const u32v dv = load32(d);
     const u32v keep = (u32v)(mv == kZero);
     store(d, (dv & keep) | (blend(dv, load32(s), w) & kColourBytes & ~keep));
@@ -671,7 +665,8 @@ void mosaic(const Plane<u32>& p, const Rect& r, int block, int step, int ox, int
           sb += px32::blue(v);
         }
       }
-      const u32 count = static_cast<u32>((i64{y1} - y0 + h - 1) / h) * static_cast<u32>((i64{x1} - x0 + h - 1) / h);
+      const u32 count =
+          static_cast<u32>((i64{y1} - y0 + h - 1) / h) * static_cast<u32>((i64{x1} - x0 + h - 1) / h);
       const u32 avg = px32::pack(sr / count, sg / count, sb / count);
       for (int y = y0; y < y1; ++y) {
         u32* row = &p.at(0, y);

@@ -22,18 +22,42 @@ struct Size {
 // Destination first, then the source, then (when given) the mask; each step moves the positions
 // of all three together.
 void clip_positions(Clip& c, Size dst, Size src, const Size* mask) {
-  if (c.y < 0) { c.t -= c.y; c.my -= c.y; c.y = 0; }
+  if (c.y < 0) {
+    c.t -= c.y;
+    c.my -= c.y;
+    c.y = 0;
+  }
   if (c.y + (c.b - c.t) > dst.h) c.b = dst.h - c.y + c.t;
-  if (c.x < 0) { c.l -= c.x; c.mx -= c.x; c.x = 0; }
+  if (c.x < 0) {
+    c.l -= c.x;
+    c.mx -= c.x;
+    c.x = 0;
+  }
   if (c.x + (c.r - c.l) > dst.w) c.r = dst.w - c.x + c.l;
-  if (c.t < 0) { c.y -= c.t; c.my -= c.t; c.t = 0; }
+  if (c.t < 0) {
+    c.y -= c.t;
+    c.my -= c.t;
+    c.t = 0;
+  }
   if (c.b > src.h) c.b = src.h;
-  if (c.l < 0) { c.x -= c.l; c.mx -= c.l; c.l = 0; }
+  if (c.l < 0) {
+    c.x -= c.l;
+    c.mx -= c.l;
+    c.l = 0;
+  }
   if (c.r > src.w) c.r = src.w;
   if (!mask) return;
-  if (c.my < 0) { c.t -= c.my; c.y -= c.my; c.my = 0; }
+  if (c.my < 0) {
+    c.t -= c.my;
+    c.y -= c.my;
+    c.my = 0;
+  }
   if (c.my + (c.b - c.t) > mask->h) c.b = mask->h - c.my + c.t;
-  if (c.mx < 0) { c.l -= c.mx; c.x -= c.mx; c.mx = 0; }
+  if (c.mx < 0) {
+    c.l -= c.mx;
+    c.x -= c.mx;
+    c.mx = 0;
+  }
   if (c.mx + (c.r - c.l) > mask->w) c.r = mask->w - c.mx + c.l;
 }
 
@@ -109,8 +133,8 @@ StatusCode area_op(RasterSurface& self, const Rect* rect, K kernel) {
 // unlocks what was locked and returns the failing surface's status), clip, run the kernel, unlock
 // in the reverse order and return this surface's unlock result.
 template <class F, class K>
-StatusCode blit_op(RasterSurface& self, int x, int y, Surface* source, const Rect* source_rect,
-                   Surface* mask, int mx, int my, bool masked, K kernel) {
+StatusCode blit_op(RasterSurface& self, int x, int y, Surface* source, const Rect* source_rect, Surface* mask,
+                   int mx, int my, bool masked, K kernel) {
   using P = typename F::P;
   if (!source || (masked && !mask)) return status::kMissingArgument;
   Locked<P> d, s, m;
@@ -160,8 +184,7 @@ StatusCode blit_op(RasterSurface& self, int x, int y, Surface* source, const Rec
 }
 
 template <class F, class K>
-StatusCode plain_blit(RasterSurface& self, int x, int y, Surface* source, const Rect* source_rect,
-                      K kernel) {
+StatusCode plain_blit(RasterSurface& self, int x, int y, Surface* source, const Rect* source_rect, K kernel) {
   return blit_op<F>(self, x, y, source, source_rect, nullptr, 0, 0, false, kernel);
 }
 
@@ -187,8 +210,7 @@ StatusCode frame_op(RasterSurface& self, const Rect* rect, K kernel) {
 
 // blur: the rectangle clipped to this surface and then to the source's size.
 template <class F, class K>
-StatusCode blur_op(RasterSurface& self, int radius, Surface* source, const Rect* rect, int step,
-                   K kernel) {
+StatusCode blur_op(RasterSurface& self, int radius, Surface* source, const Rect* rect, int step, K kernel) {
   using P = typename F::P;
   if (radius < 1 || step < 1) return status::kBadArgument;
   if (!source) return status::kMissingArgument;
@@ -307,8 +329,8 @@ void RasterSurface::clip_blit(int* x, int* y, const Surface* source, Rect* r) co
   *r = Rect{to_int(c.l), to_int(c.t), to_int(c.r), to_int(c.b)};
 }
 
-void RasterSurface::clip_blit3(int* x, int* y, const Surface* source, Rect* r, const Surface* mask,
-                               int* mx, int* my) const {
+void RasterSurface::clip_blit3(int* x, int* y, const Surface* source, Rect* r, const Surface* mask, int* mx,
+                               int* my) const {
   Clip c{*x, *y, *mx, *my, r->left, r->top, r->right, r->bottom};
   const Size ms = size_of(mask);
   clip_positions(c, size_of(this), size_of(source), &ms);
@@ -329,24 +351,23 @@ StatusCode RasterSurface32::fill_rect(u32 colour, const Rect* rect) {
   });
 }
 StatusCode RasterSurface32::frame_rect(u32 colour, const Rect* rect) {
-  return frame_op<Form32>(*this, rect,
-                          [&](const Plane<u32>& p, const Rect& r) { ref32::frame(p, r, Form32::colour(colour)); });
+  return frame_op<Form32>(
+      *this, rect, [&](const Plane<u32>& p, const Rect& r) { ref32::frame(p, r, Form32::colour(colour)); });
 }
 StatusCode RasterSurface32::add_colour(u32 colour, const Rect* rect) {
-  return area_op<Form32>(*this, rect,
-                         [&](const L32& d, const Rect& r) {
+  return area_op<Form32>(*this, rect, [&](const L32& d, const Rect& r) {
     pick(fast32::add_colour, avx2_32::add_colour, ref32::add_colour)(area_of(d, r), Form32::colour(colour));
   });
 }
 StatusCode RasterSurface32::sub_colour(u32 colour, const Rect* rect) {
-  return area_op<Form32>(*this, rect,
-                         [&](const L32& d, const Rect& r) {
+  return area_op<Form32>(*this, rect, [&](const L32& d, const Rect& r) {
     pick(fast32::sub_colour, avx2_32::sub_colour, ref32::sub_colour)(area_of(d, r), Form32::colour(colour));
   });
 }
 StatusCode RasterSurface32::screen_colour(u32 colour, const Rect* rect) {
   return area_op<Form32>(*this, rect, [&](const L32& d, const Rect& r) {
-    pick(fast32::screen_colour, avx2_32::screen_colour, ref32::screen_colour)(area_of(d, r), Form32::colour(colour));
+    pick(fast32::screen_colour, avx2_32::screen_colour, ref32::screen_colour)(area_of(d, r),
+                                                                              Form32::colour(colour));
   });
 }
 StatusCode RasterSurface32::mul_colour(u32 colour, const Rect* rect) {
@@ -355,10 +376,14 @@ StatusCode RasterSurface32::mul_colour(u32 colour, const Rect* rect) {
   });
 }
 StatusCode RasterSurface32::grey_average(const Rect* rect) {
-  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::grey_average, avx2_32::grey_average, ref32::grey_average)(area_of(d, r)); });
+  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) {
+    pick(fast32::grey_average, avx2_32::grey_average, ref32::grey_average)(area_of(d, r));
+  });
 }
 StatusCode RasterSurface32::grey_weighted(const Rect* rect) {
-  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::grey_weighted, avx2_32::grey_weighted, ref32::grey_weighted)(area_of(d, r)); });
+  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) {
+    pick(fast32::grey_weighted, avx2_32::grey_weighted, ref32::grey_weighted)(area_of(d, r));
+  });
 }
 StatusCode RasterSurface32::mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) {
   if (block < 1 || step < 1) return status::kBadArgument;
@@ -373,13 +398,15 @@ StatusCode RasterSurface32::blur(int radius, Surface* source, const Rect* rect, 
                          });
 }
 StatusCode RasterSurface32::sepia(const Rect* rect) {
-  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) { pick(fast32::sepia, avx2_32::sepia, ref32::sepia)(area_of(d, r)); });
+  return area_op<Form32>(*this, rect, [](const L32& d, const Rect& r) {
+    pick(fast32::sepia, avx2_32::sepia, ref32::sepia)(area_of(d, r));
+  });
 }
 StatusCode RasterSurface32::rotate(Surface* dest, float angle, int) {
-  return rotate_op<Form32>(*this, dest, [&](const Plane<const u32>& s, int w, int h, const Plane<u32>& d,
-                                            int dw, int dh) {
-    pick(fast32::rotate, avx2_32::rotate, ref32::rotate)(s, w, h, d, dw, dh, angle);
-  });
+  return rotate_op<Form32>(*this, dest,
+                           [&](const Plane<const u32>& s, int w, int h, const Plane<u32>& d, int dw, int dh) {
+                             pick(fast32::rotate, avx2_32::rotate, ref32::rotate)(s, w, h, d, dw, dh, angle);
+                           });
 }
 StatusCode RasterSurface32::blit(int x, int y, Surface* source, const Rect* source_rect) {
   return plain_blit<Form32>(*this, x, y, source, source_rect,
@@ -390,18 +417,21 @@ StatusCode RasterSurface32::blit_key(int x, int y, Surface* source, const Rect* 
     pick(fast32::blit_key, avx2_32::blit_key, ref32::blit_key)(b, Form32::colour(key));
   });
 }
-StatusCode RasterSurface32::blit_key_checker(int x, int y, Surface* source, const Rect* source_rect, u32 key) {
+StatusCode RasterSurface32::blit_key_checker(int x, int y, Surface* source, const Rect* source_rect,
+                                             u32 key) {
   return plain_blit<Form32>(*this, x, y, source, source_rect,
                             [&](const Blit<u32>& b) { ref32::blit_key_checker(b, Form32::colour(key)); });
 }
 StatusCode RasterSurface32::blit_key_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 key,
                                            u32 alpha) {
   return plain_blit<Form32>(*this, x, y, source, source_rect, [&](const Blit<u32>& b) {
-    pick(fast32::blit_key_alpha, avx2_32::blit_key_alpha, ref32::blit_key_alpha)(b, Form32::colour(key), Form32::colour(alpha));
+    pick(fast32::blit_key_alpha, avx2_32::blit_key_alpha, ref32::blit_key_alpha)(b, Form32::colour(key),
+                                                                                 Form32::colour(alpha));
   });
 }
 StatusCode RasterSurface32::blit_checker(int x, int y, Surface* source, const Rect* source_rect) {
-  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) { ref32::blit_checker(b); });
+  return plain_blit<Form32>(*this, x, y, source, source_rect,
+                            [](const Blit<u32>& b) { ref32::blit_checker(b); });
 }
 StatusCode RasterSurface32::blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect,
                                                int first, int end) {
@@ -417,16 +447,22 @@ StatusCode RasterSurface32::blit_pattern(int x, int y, Surface* source, const Re
                             [&](const Blit<u32>& b) { ref32::blit_pattern(b, level); });
 }
 StatusCode RasterSurface32::blit_add(int x, int y, Surface* source, const Rect* source_rect) {
-  return plain_blit<Form32>(*this, x, y, source, source_rect,
-                            [](const Blit<u32>& b) { pick(fast32::blit_add, avx2_32::blit_add, ref32::blit_add)(b); });
+  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) {
+    pick(fast32::blit_add, avx2_32::blit_add, ref32::blit_add)(b);
+  });
 }
 StatusCode RasterSurface32::blit_sub(int x, int y, Surface* source, const Rect* source_rect) {
-  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) { pick(fast32::blit_sub, avx2_32::blit_sub, ref32::blit_sub)(b); });
+  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) {
+    pick(fast32::blit_sub, avx2_32::blit_sub, ref32::blit_sub)(b);
+  });
 }
 StatusCode RasterSurface32::blit_mul(int x, int y, Surface* source, const Rect* source_rect) {
-  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) { pick(fast32::blit_mul, avx2_32::blit_mul, ref32::blit_mul)(b); });
+  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) {
+    pick(fast32::blit_mul, avx2_32::blit_mul, ref32::blit_mul)(b);
+  });
 }
-StatusCode RasterSurface32::blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) {
+StatusCode RasterSurface32::blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect,
+                                            u32 alpha) {
   return blit_alpha(x, y, source, source_rect, grey_alpha(alpha));
 }
 StatusCode RasterSurface32::blit_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) {
@@ -439,56 +475,65 @@ StatusCode RasterSurface32::blit_half(int x, int y, Surface* source, const Rect*
 }
 StatusCode RasterSurface32::blit_mask_alpha(int x, int y, Surface* source, const Rect* source_rect,
                                             Surface* mask, int mx, int my) {
-  return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [](const Blit<u32>& b) { pick(fast32::blit_mask_alpha, avx2_32::blit_mask_alpha, ref32::blit_mask_alpha)(b); });
+  return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my, [](const Blit<u32>& b) {
+    pick(fast32::blit_mask_alpha, avx2_32::blit_mask_alpha, ref32::blit_mask_alpha)(b);
+  });
 }
 StatusCode RasterSurface32::blit_mask_alpha_opacity(int x, int y, Surface* source, const Rect* source_rect,
                                                     Surface* mask, int mx, int my, float opacity) {
   if (!(opacity >= 0.0f && opacity <= 1.0f)) return status::kBadArgument;  // NaN too
   return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my, [&](const Blit<u32>& b) {
-    pick(fast32::blit_mask_alpha_opacity, avx2_32::blit_mask_alpha_opacity, ref32::blit_mask_alpha_opacity)(b, opacity);
+    pick(fast32::blit_mask_alpha_opacity, avx2_32::blit_mask_alpha_opacity, ref32::blit_mask_alpha_opacity)(
+        b, opacity);
   });
 }
 StatusCode RasterSurface32::blit_mask_alpha_mul(int x, int y, Surface* source, const Rect* source_rect,
                                                 Surface* mask, int mx, int my) {
-  return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [](const Blit<u32>& b) { pick(fast32::blit_mask_alpha_mul, avx2_32::blit_mask_alpha_mul, ref32::blit_mask_alpha_mul)(b); });
+  return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my, [](const Blit<u32>& b) {
+    pick(fast32::blit_mask_alpha_mul, avx2_32::blit_mask_alpha_mul, ref32::blit_mask_alpha_mul)(b);
+  });
 }
 StatusCode RasterSurface32::blit_mask_mul(int x, int y, Surface* source, const Rect* source_rect,
                                           Surface* mask, int mx, int my) {
-  return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [](const Blit<u32>& b) { pick(fast32::blit_mask_mul, avx2_32::blit_mask_mul, ref32::blit_mask_mul)(b); });
+  return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my, [](const Blit<u32>& b) {
+    pick(fast32::blit_mask_mul, avx2_32::blit_mask_mul, ref32::blit_mask_mul)(b);
+  });
 }
 StatusCode RasterSurface32::blit_mask_level(int x, int y, Surface* source, const Rect* source_rect,
                                             Surface* mask, int mx, int my, int level) {
-  return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [&](const Blit<u32>& b) { pick(fast32::blit_mask_level, avx2_32::blit_mask_level, ref32::blit_mask_level)(b, level); });
+  return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my, [&](const Blit<u32>& b) {
+    pick(fast32::blit_mask_level, avx2_32::blit_mask_level, ref32::blit_mask_level)(b, level);
+  });
 }
 StatusCode RasterSurface32::colour_dodge(int x, int y, Surface* source, const Rect* source_rect) {
-  return plain_blit<Form32>(*this, x, y, source, source_rect,
-                            [](const Blit<u32>& b) { pick(fast32::colour_dodge, avx2_32::colour_dodge, ref32::colour_dodge)(b); });
+  return plain_blit<Form32>(*this, x, y, source, source_rect, [](const Blit<u32>& b) {
+    pick(fast32::colour_dodge, avx2_32::colour_dodge, ref32::colour_dodge)(b);
+  });
 }
-StatusCode RasterSurface32::colour_dodge_key(int x, int y, Surface* source, const Rect* source_rect, u32 key) {
-  return plain_blit<Form32>(*this, x, y, source, source_rect,
-                            [&](const Blit<u32>& b) {
-    pick(fast32::colour_dodge_key, avx2_32::colour_dodge_key, ref32::colour_dodge_key)(b, Form32::colour(key));
+StatusCode RasterSurface32::colour_dodge_key(int x, int y, Surface* source, const Rect* source_rect,
+                                             u32 key) {
+  return plain_blit<Form32>(*this, x, y, source, source_rect, [&](const Blit<u32>& b) {
+    pick(fast32::colour_dodge_key, avx2_32::colour_dodge_key, ref32::colour_dodge_key)(b,
+                                                                                       Form32::colour(key));
   });
 }
 StatusCode RasterSurface32::colour_dodge_fill(int x, int y, u32 colour, const Rect* rect) {
-  return dodge_fill_op<Form32>(*this, x, y, rect,
-                               [&](const Area<u32>& a) {
-    pick(fast32::colour_dodge_fill, avx2_32::colour_dodge_fill, ref32::colour_dodge_fill)(a, Form32::colour(colour));
+  return dodge_fill_op<Form32>(*this, x, y, rect, [&](const Area<u32>& a) {
+    pick(fast32::colour_dodge_fill, avx2_32::colour_dodge_fill, ref32::colour_dodge_fill)(
+        a, Form32::colour(colour));
   });
 }
 StatusCode RasterSurface32::blit_mul_dodge_mask(int x, int y, Surface* source, const Rect* source_rect,
                                                 Surface* mask, int mx, int my) {
-  return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [](const Blit<u32>& b) { pick(fast32::blit_mul_dodge_mask, avx2_32::blit_mul_dodge_mask, ref32::blit_mul_dodge_mask)(b); });
+  return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my, [](const Blit<u32>& b) {
+    pick(fast32::blit_mul_dodge_mask, avx2_32::blit_mul_dodge_mask, ref32::blit_mul_dodge_mask)(b);
+  });
 }
 StatusCode RasterSurface32::blit_overlay_mask(int x, int y, Surface* source, const Rect* source_rect,
                                               Surface* mask, int mx, int my) {
-  return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my,
-                           [](const Blit<u32>& b) { pick(fast32::blit_overlay_mask, avx2_32::blit_overlay_mask, ref32::blit_overlay_mask)(b); });
+  return mask_blit<Form32>(*this, x, y, source, source_rect, mask, mx, my, [](const Blit<u32>& b) {
+    pick(fast32::blit_overlay_mask, avx2_32::blit_overlay_mask, ref32::blit_overlay_mask)(b);
+  });
 }
 
 // ---- 16-bit form ----------------------------------------------------------------------------
@@ -501,20 +546,22 @@ RasterSurface16::RasterSurface16(DisplayDevice* device, PixelStorage storage)
 }
 
 StatusCode RasterSurface16::fill_rect(u32 colour, const Rect* rect) {
-  return area_op<Form16>(*this, rect,
-                         [&](const L16& d, const Rect& r) { ref16::fill(area_of(d, r), Form16::colour(colour)); });
+  return area_op<Form16>(
+      *this, rect, [&](const L16& d, const Rect& r) { ref16::fill(area_of(d, r), Form16::colour(colour)); });
 }
 StatusCode RasterSurface16::frame_rect(u32 colour, const Rect* rect) {
-  return frame_op<Form16>(*this, rect,
-                          [&](const Plane<u16>& p, const Rect& r) { ref16::frame(p, r, Form16::colour(colour)); });
+  return frame_op<Form16>(
+      *this, rect, [&](const Plane<u16>& p, const Rect& r) { ref16::frame(p, r, Form16::colour(colour)); });
 }
 StatusCode RasterSurface16::add_colour(u32 colour, const Rect* rect) {
-  return area_op<Form16>(*this, rect,
-                         [&](const L16& d, const Rect& r) { ref16::add_colour(area_of(d, r), Form16::colour(colour)); });
+  return area_op<Form16>(*this, rect, [&](const L16& d, const Rect& r) {
+    ref16::add_colour(area_of(d, r), Form16::colour(colour));
+  });
 }
 StatusCode RasterSurface16::sub_colour(u32 colour, const Rect* rect) {
-  return area_op<Form16>(*this, rect,
-                         [&](const L16& d, const Rect& r) { ref16::sub_colour(area_of(d, r), Form16::colour(colour)); });
+  return area_op<Form16>(*this, rect, [&](const L16& d, const Rect& r) {
+    ref16::sub_colour(area_of(d, r), Form16::colour(colour));
+  });
 }
 StatusCode RasterSurface16::screen_colour(u32 colour, const Rect* rect) {
   return area_op<Form16>(*this, rect, [&](const L16& d, const Rect& r) {
@@ -522,14 +569,17 @@ StatusCode RasterSurface16::screen_colour(u32 colour, const Rect* rect) {
   });
 }
 StatusCode RasterSurface16::mul_colour(u32 colour, const Rect* rect) {
-  return area_op<Form16>(*this, rect,
-                         [&](const L16& d, const Rect& r) { ref16::mul_colour(area_of(d, r), Form16::colour(colour)); });
+  return area_op<Form16>(*this, rect, [&](const L16& d, const Rect& r) {
+    ref16::mul_colour(area_of(d, r), Form16::colour(colour));
+  });
 }
 StatusCode RasterSurface16::grey_average(const Rect* rect) {
-  return area_op<Form16>(*this, rect, [](const L16& d, const Rect& r) { ref16::grey_average(area_of(d, r)); });
+  return area_op<Form16>(*this, rect,
+                         [](const L16& d, const Rect& r) { ref16::grey_average(area_of(d, r)); });
 }
 StatusCode RasterSurface16::grey_weighted(const Rect* rect) {
-  return area_op<Form16>(*this, rect, [](const L16& d, const Rect& r) { ref16::grey_weighted(area_of(d, r)); });
+  return area_op<Form16>(*this, rect,
+                         [](const L16& d, const Rect& r) { ref16::grey_weighted(area_of(d, r)); });
 }
 StatusCode RasterSurface16::mosaic(int block, const Rect* rect, int step, int origin_x, int origin_y) {
   if (block < 1 || step < 1) return status::kBadArgument;
@@ -547,8 +597,10 @@ StatusCode RasterSurface16::sepia(const Rect* rect) {
   return area_op<Form16>(*this, rect, [](const L16& d, const Rect& r) { ref16::sepia(area_of(d, r)); });
 }
 StatusCode RasterSurface16::rotate(Surface* dest, float angle, int) {
-  return rotate_op<Form16>(*this, dest, [&](const Plane<const u16>& s, int w, int h, const Plane<u16>& d,
-                                            int dw, int dh) { ref16::rotate(s, w, h, d, dw, dh, angle); });
+  return rotate_op<Form16>(*this, dest,
+                           [&](const Plane<const u16>& s, int w, int h, const Plane<u16>& d, int dw, int dh) {
+                             ref16::rotate(s, w, h, d, dw, dh, angle);
+                           });
 }
 StatusCode RasterSurface16::blit(int x, int y, Surface* source, const Rect* source_rect) {
   return plain_blit<Form16>(*this, x, y, source, source_rect, [](const Blit<u16>& b) { ref16::blit(b); });
@@ -557,7 +609,8 @@ StatusCode RasterSurface16::blit_key(int x, int y, Surface* source, const Rect* 
   return plain_blit<Form16>(*this, x, y, source, source_rect,
                             [&](const Blit<u16>& b) { ref16::blit_key(b, Form16::colour(key)); });
 }
-StatusCode RasterSurface16::blit_key_checker(int x, int y, Surface* source, const Rect* source_rect, u32 key) {
+StatusCode RasterSurface16::blit_key_checker(int x, int y, Surface* source, const Rect* source_rect,
+                                             u32 key) {
   return plain_blit<Form16>(*this, x, y, source, source_rect,
                             [&](const Blit<u16>& b) { ref16::blit_key_checker(b, Form16::colour(key)); });
 }
@@ -568,7 +621,8 @@ StatusCode RasterSurface16::blit_key_alpha(int x, int y, Surface* source, const 
   });
 }
 StatusCode RasterSurface16::blit_checker(int x, int y, Surface* source, const Rect* source_rect) {
-  return plain_blit<Form16>(*this, x, y, source, source_rect, [](const Blit<u16>& b) { ref16::blit_checker(b); });
+  return plain_blit<Form16>(*this, x, y, source, source_rect,
+                            [](const Blit<u16>& b) { ref16::blit_checker(b); });
 }
 StatusCode RasterSurface16::blit_pattern_range(int x, int y, Surface* source, const Rect* source_rect,
                                                int first, int end) {
@@ -591,7 +645,8 @@ StatusCode RasterSurface16::blit_sub(int x, int y, Surface* source, const Rect* 
 StatusCode RasterSurface16::blit_mul(int x, int y, Surface* source, const Rect* source_rect) {
   return plain_blit<Form16>(*this, x, y, source, source_rect, [](const Blit<u16>& b) { ref16::blit_mul(b); });
 }
-StatusCode RasterSurface16::blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) {
+StatusCode RasterSurface16::blit_alpha_grey(int x, int y, Surface* source, const Rect* source_rect,
+                                            u32 alpha) {
   return blit_alpha(x, y, source, source_rect, grey_alpha(alpha));
 }
 StatusCode RasterSurface16::blit_alpha(int x, int y, Surface* source, const Rect* source_rect, u32 alpha) {
@@ -606,7 +661,8 @@ StatusCode RasterSurface16::blit_mask_alpha(int x, int y, Surface* source, const
   return mask_blit<Form16>(*this, x, y, source, source_rect, mask, mx, my,
                            [](const Blit<u16>& b) { ref16::blit_mask_alpha(b); });
 }
-StatusCode RasterSurface16::blit_mask_alpha_opacity(int, int, Surface*, const Rect*, Surface*, int, int, float) {
+StatusCode RasterSurface16::blit_mask_alpha_opacity(int, int, Surface*, const Rect*, Surface*, int, int,
+                                                    float) {
   return kOk;
 }
 StatusCode RasterSurface16::blit_mask_alpha_mul(int, int, Surface*, const Rect*, Surface*, int, int) {

@@ -36,66 +36,72 @@
 
 // The raster operations, in their fixed order: OP(name, parameters). Every drawing surface
 // implements each of them (the 16-bit form draws nothing for a few, as its class says).
-#define RASTER_OPERATIONS(OP) \
-  /* --- Area operations --- */ \
-  OP(fill_rect, (u32 colour, const Rect* rect)) \
-  /* One-pixel outline of the clamped rectangle; kEmptyRect when it has no rows or no columns. */ \
-  OP(frame_rect, (u32 colour, const Rect* rect)) \
-  /* min(d + c, 255) */ \
-  OP(add_colour, (u32 colour, const Rect* rect)) \
-  /* max(d - c, 0) */ \
-  OP(sub_colour, (u32 colour, const Rect* rect)) \
-  /* d + ((255 - d) c >> 8) */ \
-  OP(screen_colour, (u32 colour, const Rect* rect)) \
-  /* d c >> 8 */ \
-  OP(mul_colour, (u32 colour, const Rect* rect)) \
-  OP(grey_average, (const Rect* rect)) \
-  OP(grey_weighted, (const Rect* rect)) \
-  /* Blocks of `block` pixels aligned on (origin_x, origin_y), each filled with the average of */ \
-  /* samples every `step` pixels (the 32-bit form samples every block / 8 pixels when a block holds */ \
-  /* 16 steps or more). */ \
-  OP(mosaic, (int block, const Rect* rect, int step, int origin_x, int origin_y)) \
-  /* This surface's rectangle := box average of the source over +-radius, sampled every `step`. */ \
-  OP(blur, (int radius, Surface* source, const Rect* rect, int step)) \
-  OP(sepia, (const Rect* rect)) \
-  /* This surface turned by `angle` radians about its centre, written into `dest` (pixels whose */ \
-  /* source falls outside this surface are left as they were). */ \
-  OP(rotate, (Surface* dest, float angle, int unused)) \
-  /* --- Blits --- */ \
-  OP(blit, (int x, int y, Surface* source, const Rect* source_rect)) \
-  OP(blit_key, (int x, int y, Surface* source, const Rect* source_rect, u32 key)) \
-  OP(blit_key_checker, (int x, int y, Surface* source, const Rect* source_rect, u32 key)) \
-  OP(blit_key_alpha, (int x, int y, Surface* source, const Rect* source_rect, u32 key, u32 alpha)) \
-  /* Copies every second pixel: in row i of the clipped area, the columns of the parity of i. */ \
-  OP(blit_checker, (int x, int y, Surface* source, const Rect* source_rect)) \
-  /* blit_pattern for the levels first..end-1 (their results are not looked at). */ \
-  OP(blit_pattern_range, (int x, int y, Surface* source, const Rect* source_rect, int first, int end)) \
-  /* Copies one pixel of each 4 x 4 cell of the clipped area; levels 0-15 together copy all. */ \
-  OP(blit_pattern, (int x, int y, Surface* source, const Rect* source_rect, int level)) \
-  OP(blit_add, (int x, int y, Surface* source, const Rect* source_rect)) \
-  OP(blit_sub, (int x, int y, Surface* source, const Rect* source_rect)) \
-  OP(blit_mul, (int x, int y, Surface* source, const Rect* source_rect)) \
-  /* blit_alpha with the low byte of `alpha` in all three channels. */ \
-  OP(blit_alpha_grey, (int x, int y, Surface* source, const Rect* source_rect, u32 alpha)) \
-  /* (s a + d (255 - a)) >> 8 per channel: a = 255 gives s - 1, not s. */ \
-  OP(blit_alpha, (int x, int y, Surface* source, const Rect* source_rect, u32 alpha)) \
-  OP(blit_half, (int x, int y, Surface* source, const Rect* source_rect)) \
-  /* --- Masked blits: the mask's channels weigh the source --- */ \
-  OP(blit_mask_alpha, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my)) \
-  OP(blit_mask_alpha_opacity, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my, float opacity)) \
-  OP(blit_mask_alpha_mul, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my)) \
+#define RASTER_OPERATIONS(OP)                                                                                \
+  /* --- Area operations --- */                                                                              \
+  OP(fill_rect, (u32 colour, const Rect* rect))                                                              \
+  /* One-pixel outline of the clamped rectangle; kEmptyRect when it has no rows or no columns. */            \
+  OP(frame_rect, (u32 colour, const Rect* rect))                                                             \
+  /* min(d + c, 255) */                                                                                      \
+  OP(add_colour, (u32 colour, const Rect* rect))                                                             \
+  /* max(d - c, 0) */                                                                                        \
+  OP(sub_colour, (u32 colour, const Rect* rect))                                                             \
+  /* d + ((255 - d) c >> 8) */                                                                               \
+  OP(screen_colour, (u32 colour, const Rect* rect))                                                          \
+  /* d c >> 8 */                                                                                             \
+  OP(mul_colour, (u32 colour, const Rect* rect))                                                             \
+  OP(grey_average, (const Rect* rect))                                                                       \
+  OP(grey_weighted, (const Rect* rect))                                                                      \
+  /* Blocks of `block` pixels aligned on (origin_x, origin_y), each filled with the average of */            \
+  /* samples every `step` pixels (the 32-bit form samples every block / 8 pixels when a block holds */       \
+  /* 16 steps or more). */                                                                                   \
+  OP(mosaic, (int block, const Rect* rect, int step, int origin_x, int origin_y))                            \
+  /* This surface's rectangle := box average of the source over +-radius, sampled every `step`. */           \
+  OP(blur, (int radius, Surface* source, const Rect* rect, int step))                                        \
+  OP(sepia, (const Rect* rect))                                                                              \
+  /* This surface turned by `angle` radians about its centre, written into `dest` (pixels whose */           \
+  /* source falls outside this surface are left as they were). */                                            \
+  OP(rotate, (Surface * dest, float angle, int unused))                                                      \
+  /* --- Blits --- */                                                                                        \
+  OP(blit, (int x, int y, Surface* source, const Rect* source_rect))                                         \
+  OP(blit_key, (int x, int y, Surface* source, const Rect* source_rect, u32 key))                            \
+  OP(blit_key_checker, (int x, int y, Surface* source, const Rect* source_rect, u32 key))                    \
+  OP(blit_key_alpha, (int x, int y, Surface* source, const Rect* source_rect, u32 key, u32 alpha))           \
+  /* Copies every second pixel: in row i of the clipped area, the columns of the parity of i. */             \
+  OP(blit_checker, (int x, int y, Surface* source, const Rect* source_rect))                                 \
+  /* blit_pattern for the levels first..end-1 (their results are not looked at). */                          \
+  OP(blit_pattern_range, (int x, int y, Surface* source, const Rect* source_rect, int first, int end))       \
+  /* Copies one pixel of each 4 x 4 cell of the clipped area; levels 0-15 together copy all. */              \
+  OP(blit_pattern, (int x, int y, Surface* source, const Rect* source_rect, int level))                      \
+  OP(blit_add, (int x, int y, Surface* source, const Rect* source_rect))                                     \
+  OP(blit_sub, (int x, int y, Surface* source, const Rect* source_rect))                                     \
+  OP(blit_mul, (int x, int y, Surface* source, const Rect* source_rect))                                     \
+  /* blit_alpha with the low byte of `alpha` in all three channels. */                                       \
+  OP(blit_alpha_grey, (int x, int y, Surface* source, const Rect* source_rect, u32 alpha))                   \
+  /* (s a + d (255 - a)) >> 8 per channel: a = 255 gives s - 1, not s. */                                    \
+  OP(blit_alpha, (int x, int y, Surface* source, const Rect* source_rect, u32 alpha))                        \
+  OP(blit_half, (int x, int y, Surface* source, const Rect* source_rect))                                    \
+  /* --- Masked blits: the mask's channels weigh the source --- */                                           \
+  OP(blit_mask_alpha,                                                                                        \
+     (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my))                \
+  OP(blit_mask_alpha_opacity,                                                                                \
+     (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my, float opacity)) \
+  OP(blit_mask_alpha_mul,                                                                                    \
+     (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my))                \
   OP(blit_mask_mul, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my)) \
-  /* Copies where the mask pixel's blue channel (16-bit: its low 5 bits) equals `level`. */ \
-  OP(blit_mask_level, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my, int level)) \
-  /* Colour dodge: min(255, trunc((d + 1) / (256 - s) x 255)). */ \
-  OP(colour_dodge, (int x, int y, Surface* source, const Rect* source_rect)) \
-  OP(colour_dodge_key, (int x, int y, Surface* source, const Rect* source_rect, u32 key)) \
-  /* Dodge with one colour over an area of the rectangle's size placed at (x, y); the rectangle's */ \
-  /* left and top are not used. Clipped to this surface like a blit. */ \
-  OP(colour_dodge_fill, (int x, int y, u32 colour, const Rect* rect)) \
-  OP(blit_mul_dodge_mask, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my)) \
-  /* Overlay of the red channels, written as grey. */ \
-  OP(blit_overlay_mask, (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my))
+  /* Copies where the mask pixel's blue channel (16-bit: its low 5 bits) equals `level`. */                  \
+  OP(blit_mask_level,                                                                                        \
+     (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my, int level))     \
+  /* Colour dodge: min(255, trunc((d + 1) / (256 - s) x 255)). */                                            \
+  OP(colour_dodge, (int x, int y, Surface* source, const Rect* source_rect))                                 \
+  OP(colour_dodge_key, (int x, int y, Surface* source, const Rect* source_rect, u32 key))                    \
+  /* Dodge with one colour over an area of the rectangle's size placed at (x, y); the rectangle's */         \
+  /* left and top are not used. Clipped to this surface like a blit. */                                      \
+  OP(colour_dodge_fill, (int x, int y, u32 colour, const Rect* rect))                                        \
+  OP(blit_mul_dodge_mask,                                                                                    \
+     (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my))                \
+  /* Overlay of the red channels, written as grey. */                                                        \
+  OP(blit_overlay_mask,                                                                                      \
+     (int x, int y, Surface* source, const Rect* source_rect, Surface* mask, int mx, int my))
 
 // Implementations declare every operation of the list as an override.
 #define RASTER_DECLARE_OVERRIDE(name, params) [[nodiscard]] StatusCode name params override;

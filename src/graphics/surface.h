@@ -16,13 +16,15 @@
 #include "core/types.h"
 #include "graphics/pixel_type.h"
 
-namespace plat { struct DeviceContext; }
+namespace plat {
+struct DeviceContext;
+}
 class DisplayDevice;
 
 namespace surface_flags {
-inline constexpr u32 kHeap = 0x1;            // pixels in a plain heap block
-inline constexpr u32 kHasDc = 0x2;           // the surface has a drawing context (text needs one)
-inline constexpr u32 kDib = 0x1002;          // pixels with a drawing context
+inline constexpr u32 kHeap = 0x1;              // pixels in a plain heap block
+inline constexpr u32 kHasDc = 0x2;             // the surface has a drawing context (text needs one)
+inline constexpr u32 kDib = 0x1002;            // pixels with a drawing context
 inline constexpr u32 kClearable = 0x01000000;  // cleared by clear_flag(); nothing sets it
 }  // namespace surface_flags
 
@@ -40,10 +42,10 @@ class Surface {
   virtual ~Surface();
 
   // Gives the surface width x height pixels of its class's type, replacing the old ones. Status:
-  // kBadState when the surface is not registered with a device; kBadArgument for a width or height below 1; kOutOfMemory when
-  // the block would exceed kMaxSurfaceBytes or the pixel type is invalid, or (heap) memory runs out;
-  // kDibFailed (DIB) when the pixel block could not be had, kNoDc when its drawing context could not be made.
-  // A failure changes nothing: the old pixels and size, if any, stay as they were.
+  // kBadState when the surface is not registered with a device; kBadArgument for a width or height below 1;
+  // kOutOfMemory when the block would exceed kMaxSurfaceBytes or the pixel type is invalid, or (heap) memory
+  // runs out; kDibFailed (DIB) when the pixel block could not be had, kNoDc when its drawing context could
+  // not be made. A failure changes nothing: the old pixels and size, if any, stay as they were.
   [[nodiscard]] virtual StatusCode create(int width, int height);
   // Frees the pixels and the drawing context; zeroes pixel type, flags, sizes and status. kOk.
   virtual StatusCode release();
@@ -95,8 +97,8 @@ class Surface {
   StatusCode last_status_ = status::kOk;
   const PixelStorage storage_;
   const PixelType class_type_;
-  void* pixels_ = nullptr;                 // owned
-  plat::DeviceContext* dc_ = nullptr;      // owned; DIB surfaces only
+  void* pixels_ = nullptr;             // owned
+  plat::DeviceContext* dc_ = nullptr;  // owned; DIB surfaces only
 };
 
 // Plain surfaces: pictures loaded by the codecs, only ever copied from.
@@ -107,8 +109,7 @@ class MemorySurface16 : public Surface {
 };
 class DibSurface16 : public Surface {
  public:
-  explicit DibSurface16(DisplayDevice* device)
-      : Surface(device, PixelStorage::dib, pixel_type::kRgb555) {}
+  explicit DibSurface16(DisplayDevice* device) : Surface(device, PixelStorage::dib, pixel_type::kRgb555) {}
 };
 class MemorySurface32 : public Surface {
  public:
@@ -117,8 +118,7 @@ class MemorySurface32 : public Surface {
 };
 class DibSurface32 : public Surface {
  public:
-  explicit DibSurface32(DisplayDevice* device)
-      : Surface(device, PixelStorage::dib, pixel_type::kXrgb32) {}
+  explicit DibSurface32(DisplayDevice* device) : Surface(device, PixelStorage::dib, pixel_type::kXrgb32) {}
 };
 
 // Where surfaces and the display device take their memory blocks (pixels, the surface registry, the

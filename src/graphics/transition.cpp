@@ -100,30 +100,74 @@ void TransitionEffect::init(DisplayDevice* display) {
 
 bool TransitionEffect::has_effect(int n) {
   switch (n) {
-    case 10: case 11: case 12:
-    case 20: case 21: case 22: case 23: case 24: case 25: case 26: case 27:
-    case 30: case 31: case 33: case 34: case 35: case 36:
-    case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47: case 48: case 49:
+    case 10:
+    case 11:
+    case 12:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 30:
+    case 31:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+    case 48:
+    case 49:
     case 50:
-    case 60: case 61:
-    case 70: case 71: case 72:
-    case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87:
-      return true;
-    default:
-      return false;
+    case 60:
+    case 61:
+    case 70:
+    case 71:
+    case 72:
+    case 80:
+    case 81:
+    case 82:
+    case 83:
+    case 84:
+    case 85:
+    case 86:
+    case 87: return true;
+    default: return false;
   }
 }
 
 std::optional<int> TransitionEffect::reduce(int n, int level) {
   if (level == 1) {
     switch (n) {
-      case 11: case 12: case 31: case 32: case 40: case 41: case 42: case 50: case 60: case 61:
-      case 80: case 81:
-        return 10;
-      case 21: case 22: case 23: case 30: case 46: case 47: case 48:
-        return 20;
-      default:
-        return n;
+      case 11:
+      case 12:
+      case 31:
+      case 32:
+      case 40:
+      case 41:
+      case 42:
+      case 50:
+      case 60:
+      case 61:
+      case 80:
+      case 81: return 10;
+      case 21:
+      case 22:
+      case 23:
+      case 30:
+      case 46:
+      case 47:
+      case 48: return 20;
+      default: return n;
     }
   }
   if (level == 2) {
@@ -135,8 +179,8 @@ std::optional<int> TransitionEffect::reduce(int n, int level) {
 
 // --- entry and frame clock ------------------------------------------------------------------------
 
-int TransitionEffect::run(Surface* new_image, int n, const TransitionParams* params,
-                          const Rect* new_area, const Rect* dest) {
+int TransitionEffect::run(Surface* new_image, int n, const TransitionParams* params, const Rect* new_area,
+                          const Rect* dest) {
   if (!new_image || !screen_) return 0;
   if (new_area && !dest) return 0;
   image = new_image;
@@ -210,8 +254,14 @@ int TransitionEffect::play(int x, int y, const TransitionParams* params, const R
     case 70: shake(*params); break;
     case 71: fade_to_white(*params); break;
     case 72: colour_flash(*params); break;
-    case 80: case 81: case 82: case 83: moving_lines(n); break;
-    case 84: case 85: case 86: case 87: push(n); break;
+    case 80:
+    case 81:
+    case 82:
+    case 83: moving_lines(n); break;
+    case 84:
+    case 85:
+    case 86:
+    case 87: push(n); break;
     default: plain_cut(dest); break;
   }
   std::snprintf(line, sizeof line, "transition end presents=%d", presents_);
@@ -327,8 +377,7 @@ void TransitionEffect::blur(bool dissolve) {
             sb += p & 0xFF;
           }
         }
-        out[c] = 0xFF000000u | (((sr + n - 1) / n) << 16) | (((sg + n - 1) / n) << 8) |
-                 ((sb + n - 1) / n);
+        out[c] = 0xFF000000u | (((sr + n - 1) / n) << 16) | (((sg + n - 1) / n) << 8) | ((sb + n - 1) / n);
       }
     }
   }
@@ -764,7 +813,7 @@ void TransitionEffect::moving_lines(int which) {
       if (st.pos < 0) continue;
       const Rect line = columns ? Rect{st.pos, 0, st.pos + 1, H} : Rect{0, st.pos, W, st.pos + 1};
       (void)screen_->blit_alpha_grey(line.left, line.top, image, &line,
-                               static_cast<u32>(std::min(c * st.counter, 255)));
+                                     static_cast<u32>(std::min(c * st.counter, 255)));
       if (each_line) present(line);
     }
     if (!each_line) present_area();
@@ -781,18 +830,10 @@ void TransitionEffect::push(int which) {
     Rect from_old, from_new;
     int ox = 0, oy = 0, nx = 0, ny = 0;
     switch (which) {
-      case 84:
-        oy = o, from_old = {0, 0, W, H - o}, from_new = {0, H - o, W, H};
-        break;
-      case 85:
-        from_old = {0, o, W, H}, ny = H - o, from_new = {0, 0, W, o};
-        break;
-      case 86:
-        ox = o, from_old = {0, 0, W - o, H}, from_new = {iw - o, 0, iw, ih};
-        break;
-      default:
-        from_old = {o, 0, W, H}, nx = W - o, from_new = {0, 0, o, H};
-        break;
+      case 84: oy = o, from_old = {0, 0, W, H - o}, from_new = {0, H - o, W, H}; break;
+      case 85: from_old = {0, o, W, H}, ny = H - o, from_new = {0, 0, W, o}; break;
+      case 86: ox = o, from_old = {0, 0, W - o, H}, from_new = {iw - o, 0, iw, ih}; break;
+      default: from_old = {o, 0, W, H}, nx = W - o, from_new = {0, 0, o, H}; break;
     }
     if (old) (void)screen_->blit(ox, oy, old, &from_old);
     (void)screen_->blit(nx, ny, image, &from_new);

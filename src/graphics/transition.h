@@ -70,8 +70,7 @@ class TransitionEffect {
   // with one, that part of the image is played at (dest.left, dest.top). Returns 0 when nothing
   // was done: a null image, the engine not initialised, an area without a destination, or an
   // effect that reads parameters (50, 70, 71, 72) given none. Otherwise 1 once the effect is over.
-  int run(Surface* image, int number, const TransitionParams* params, const Rect* area,
-          const Rect* dest);
+  int run(Surface* image, int number, const TransitionParams* params, const Rect* area, const Rect* dest);
 
   // The effect-level setting applied to a number: level 1 turns the heavier effects into 10 or 20,
   // level 2 turns every number into the plain cut except 70 and 71, which do nothing at all
@@ -89,12 +88,12 @@ class TransitionEffect {
   // Presents made by the last run (also those of rectangles wholly outside the screen).
   int presents() const { return presents_; }
 
-  Surface* image = nullptr;      // the new picture of the running call; not owned
-  RasterSurface* work = nullptr; // scratch surface, owned by the display device
+  Surface* image = nullptr;       // the new picture of the running call; not owned
+  RasterSurface* work = nullptr;  // scratch surface, owned by the display device
   Rect area{0, 0, kScreenWidth, kScreenHeight};
   int number = 0;
-  u32 next_frame = 0;            // ms of the host clock
-  int frame_interval = 100;      // ms
+  u32 next_frame = 0;        // ms of the host clock
+  int frame_interval = 100;  // ms
 
  private:
   int play(int x, int y, const TransitionParams* params, const Rect* dest);

@@ -506,9 +506,9 @@ namespace {
 AudioResult validate(const BufferDesc& desc) {
   using namespace buffer_caps;
   constexpr std::uint32_t kKnown = kPrimary | kStatic | kLocHardware | kLocSoftware | kCtrl3D |
-                                   kCtrlFrequency | kCtrlPan | kCtrlVolume | kCtrlPositionNotify |
-                                   kCtrlFx | kStickyFocus | kGlobalFocus | kGetCurrentPosition2 |
-                                   kMute3DAtMaxDistance | kLocDefer;
+                                   kCtrlFrequency | kCtrlPan | kCtrlVolume | kCtrlPositionNotify | kCtrlFx |
+                                   kStickyFocus | kGlobalFocus | kGetCurrentPosition2 | kMute3DAtMaxDistance |
+                                   kLocDefer;
   if (desc.flags & ~kKnown) return AudioResult::kInvalidParam;
   if (desc.flags & kPrimary) return AudioResult::kInvalidParam;
   if ((desc.flags & kLocHardware) && (desc.flags & (kLocSoftware | kLocDefer))) {

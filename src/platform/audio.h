@@ -27,8 +27,8 @@
 //
 // Threading: every call may come from any thread; state changes and cursor reads are serialised
 // against the mixer (which runs on the output's thread) by one lock, so a call waits at most for one
-// mixing pass (well under a millisecond). lock() hands out raw pointers into the buffer's memory and holds no lock: the caller
-// writes only into a stopped buffer or behind the play cursor of a playing one, and unlock()
+// mixing pass (well under a millisecond). lock() hands out raw pointers into the buffer's memory and holds no
+// lock: the caller writes only into a stopped buffer or behind the play cursor of a playing one, and unlock()
 // publishes the writes to the mixer.
 //
 // Every operation answers kOk or the reason it was refused, and a refused call changes nothing.
@@ -46,40 +46,40 @@ enum class AudioResult {
   kControlUnavailable,  // the buffer was created without the control, or the control is not offered
   kInvalidCall,         // not allowed in this state (device closed, render on a device with a thread)
   kOutOfMemory,
-  kNoDriver,            // no output could be opened at all
+  kNoDriver,  // no output could be opened at all
 };
 // "ok", "invalid parameter", ... for logs.
 const char* audio_result_text(AudioResult r);
 
 // PCM description, the fields of a wave file's "fmt " chunk (extra bytes: none).
 struct WaveFormat {
-  std::uint16_t format_tag = 0;        // 1 = PCM, the only tag accepted
-  std::uint16_t channels = 0;          // 1 or 2
-  std::uint32_t samples_per_sec = 0;   // 100..200000
-  std::uint32_t avg_bytes_per_sec = 0; // must equal block_align * samples_per_sec
-  std::uint16_t block_align = 0;       // must equal channels * bits_per_sample / 8
-  std::uint16_t bits_per_sample = 0;   // 8 (unsigned) or 16 (signed, little-endian)
+  std::uint16_t format_tag = 0;         // 1 = PCM, the only tag accepted
+  std::uint16_t channels = 0;           // 1 or 2
+  std::uint32_t samples_per_sec = 0;    // 100..200000
+  std::uint32_t avg_bytes_per_sec = 0;  // must equal block_align * samples_per_sec
+  std::uint16_t block_align = 0;        // must equal channels * bits_per_sample / 8
+  std::uint16_t bits_per_sample = 0;    // 8 (unsigned) or 16 (signed, little-endian)
 };
 inline constexpr std::uint16_t kWaveFormatPcm = 1;
 
 // Buffer capability flags. The bit values are those buffer descriptions are conventionally written
 // with, so a description given as a number (0x80C0, 0x180C8) keeps its meaning.
 namespace buffer_caps {
-inline constexpr std::uint32_t kPrimary = 0x1;              // refused: the device's output is set by open()
-inline constexpr std::uint32_t kStatic = 0x2;               // accepted, no effect
-inline constexpr std::uint32_t kLocHardware = 0x4;          // refused: there is no hardware mixing
-inline constexpr std::uint32_t kLocSoftware = 0x8;          // accepted, no effect (all mixing is software)
-inline constexpr std::uint32_t kCtrl3D = 0x10;              // refused: no 3D processing
-inline constexpr std::uint32_t kCtrlFrequency = 0x20;       // set_frequency allowed
-inline constexpr std::uint32_t kCtrlPan = 0x40;             // set_pan allowed
-inline constexpr std::uint32_t kCtrlVolume = 0x80;          // set_volume allowed
-inline constexpr std::uint32_t kCtrlPositionNotify = 0x100; // refused: no position events
-inline constexpr std::uint32_t kCtrlFx = 0x200;             // refused: no effects
-inline constexpr std::uint32_t kStickyFocus = 0x4000;       // accepted, no effect
-inline constexpr std::uint32_t kGlobalFocus = 0x8000;       // accepted, no effect (always audible)
+inline constexpr std::uint32_t kPrimary = 0x1;               // refused: the device's output is set by open()
+inline constexpr std::uint32_t kStatic = 0x2;                // accepted, no effect
+inline constexpr std::uint32_t kLocHardware = 0x4;           // refused: there is no hardware mixing
+inline constexpr std::uint32_t kLocSoftware = 0x8;           // accepted, no effect (all mixing is software)
+inline constexpr std::uint32_t kCtrl3D = 0x10;               // refused: no 3D processing
+inline constexpr std::uint32_t kCtrlFrequency = 0x20;        // set_frequency allowed
+inline constexpr std::uint32_t kCtrlPan = 0x40;              // set_pan allowed
+inline constexpr std::uint32_t kCtrlVolume = 0x80;           // set_volume allowed
+inline constexpr std::uint32_t kCtrlPositionNotify = 0x100;  // refused: no position events
+inline constexpr std::uint32_t kCtrlFx = 0x200;              // refused: no effects
+inline constexpr std::uint32_t kStickyFocus = 0x4000;        // accepted, no effect
+inline constexpr std::uint32_t kGlobalFocus = 0x8000;        // accepted, no effect (always audible)
 inline constexpr std::uint32_t kGetCurrentPosition2 = 0x10000;  // accepted; the play cursor is always exact
 inline constexpr std::uint32_t kMute3DAtMaxDistance = 0x20000;  // refused with kCtrl3D's reason
-inline constexpr std::uint32_t kLocDefer = 0x40000;         // accepted, no effect
+inline constexpr std::uint32_t kLocDefer = 0x40000;             // accepted, no effect
 }  // namespace buffer_caps
 
 // Lock flags.
@@ -100,10 +100,10 @@ inline constexpr std::uint32_t kBufferMaxBytes = 0x0FFFFFFF;
 inline constexpr std::uint32_t kFrequencyMin = 100;
 inline constexpr std::uint32_t kFrequencyMax = 200000;
 inline constexpr std::uint32_t kFrequencyOriginal = 0;  // set_frequency(0) returns to the format's rate
-inline constexpr std::int32_t kVolumeMin = -10000;       // silence
+inline constexpr std::int32_t kVolumeMin = -10000;      // silence
 inline constexpr std::int32_t kVolumeMax = 0;
-inline constexpr std::int32_t kPanLeft = -10000;         // right side silent
-inline constexpr std::int32_t kPanRight = 10000;         // left side silent
+inline constexpr std::int32_t kPanLeft = -10000;  // right side silent
+inline constexpr std::int32_t kPanRight = 10000;  // left side silent
 
 struct BufferDesc {
   std::uint32_t flags = 0;             // buffer_caps
@@ -209,10 +209,10 @@ enum class AudioOutput {
 };
 
 struct AudioDeviceConfig {
-  std::uint32_t rate = 44100;          // output frames per second, 8000..192000
-  std::uint16_t channels = 2;          // the mix is stereo: only 2 is accepted
-  std::uint16_t bits = 16;             // only 16 is accepted
-  std::uint32_t period_frames = 512;   // frames mixed per pull of a threaded output, 64..8192
+  std::uint32_t rate = 44100;         // output frames per second, 8000..192000
+  std::uint16_t channels = 2;         // the mix is stereo: only 2 is accepted
+  std::uint16_t bits = 16;            // only 16 is accepted
+  std::uint32_t period_frames = 512;  // frames mixed per pull of a threaded output, 64..8192
   AudioOutput output = AudioOutput::kSoundCard;
 };
 

@@ -86,8 +86,7 @@ class InertBackend : public Backend {
 
 // Clamps a present rectangle to the picture and to a window of width x height; false when nothing
 // of it is left to show. Both backends present through it.
-inline bool clip_present_rect(const PixelTarget& src, int width, int height, int* l, int* t, int* r,
-                              int* b) {
+inline bool clip_present_rect(const PixelTarget& src, int width, int height, int* l, int* t, int* r, int* b) {
   if (*l < 0) *l = 0;
   if (*t < 0) *t = 0;
   if (*r > src.width) *r = src.width;

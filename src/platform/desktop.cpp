@@ -155,8 +155,7 @@ std::intptr_t default_window_proc(std::uint32_t id, std::uintptr_t wparam, std::
         return default_window_proc(msg::kClose, 0, 0);
       }
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

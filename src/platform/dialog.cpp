@@ -166,7 +166,9 @@ class BoxText {
   BoxText(const BoxText&) = delete;
   BoxText& operator=(const BoxText&) = delete;
 
-  int width(const std::string& s, std::size_t n) { return dc_ ? text_extent(dc_, s.data(), static_cast<int>(n)) : 0; }
+  int width(const std::string& s, std::size_t n) {
+    return dc_ ? text_extent(dc_, s.data(), static_cast<int>(n)) : 0;
+  }
   int cell() const { return cell_; }
   // Draws at (x, y) in the target's pixels.
   void draw(int x, int y, const std::string& s, std::size_t n, std::uint32_t colour) {
@@ -230,7 +232,8 @@ void paint_control(const Dialog* d, const Control& c, int index, const PixelTarg
       frame(t, box, focused ? kFocusBlue : kBorder);
       BoxText bt(t, Box{box.l + 1, box.t + 1, box.r - 1, box.b - 1}, font);
       int w = bt.width(c.text, c.text.size());
-      bt.draw(box.l + (s.width - w) / 2, box.t + (s.height - bt.cell()) / 2, c.text, c.text.size(), kTextColour);
+      bt.draw(box.l + (s.width - w) / 2, box.t + (s.height - bt.cell()) / 2, c.text, c.text.size(),
+              kTextColour);
       break;
     }
     case ControlKind::Group: {
@@ -278,14 +281,9 @@ void edit_key(Control& c, int vk) {
     case kVkRight:
       if (c.caret < s.size()) c.caret += char_len(s, c.caret);
       break;
-    case kVkHome:
-      c.caret = 0;
-      break;
-    case kVkEnd:
-      c.caret = s.size();
-      break;
-    default:
-      break;
+    case kVkHome: c.caret = 0; break;
+    case kVkEnd: c.caret = s.size(); break;
+    default: break;
   }
 }
 
@@ -333,16 +331,11 @@ std::size_t caret_at(const Dialog* d, const Control& c, int x) {
 
 const char* kind_name(ControlKind k) {
   switch (k) {
-    case ControlKind::Text:
-      return "text";
-    case ControlKind::Field:
-      return "field";
-    case ControlKind::Edit:
-      return "edit";
-    case ControlKind::Button:
-      return "button";
-    case ControlKind::Group:
-      return "group";
+    case ControlKind::Text: return "text";
+    case ControlKind::Field: return "field";
+    case ControlKind::Edit: return "edit";
+    case ControlKind::Button: return "button";
+    case ControlKind::Group: return "group";
   }
   return "?";
 }
@@ -559,7 +552,8 @@ std::string dialog_dump(const Dialog* d) {
     char colour[16] = "-";
     if (c.spec.kind == ControlKind::Text || c.spec.kind == ControlKind::Field) {
       std::intptr_t bg = call(const_cast<Dialog*>(d), DialogEvent::ControlColour, c.spec.id, 0, 0);
-      if (bg != kDefaultColour) std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(bg) & 0xFFFFFFu);
+      if (bg != kDefaultColour)
+        std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(bg) & 0xFFFFFFu);
     }
     std::string text;
     for (char ch : cp932_to_utf8(c.text)) {
@@ -574,8 +568,8 @@ std::string dialog_dump(const Dialog* d) {
       else
         text += ch;
     }
-    out += std::to_string(c.spec.id) + "\t" + kind_name(c.spec.kind) + "\t" + (c.visible ? "shown" : "hidden") + "\t" +
-           colour + "\t" + text + "\n";
+    out += std::to_string(c.spec.id) + "\t" + kind_name(c.spec.kind) + "\t" +
+           (c.visible ? "shown" : "hidden") + "\t" + colour + "\t" + text + "\n";
   }
   return out;
 }

@@ -7,7 +7,15 @@
 
 namespace plat {
 
-enum class DriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
+enum class DriveType {
+  Unknown = 0,
+  NoRootDir = 1,
+  Removable = 2,
+  Fixed = 3,
+  Remote = 4,
+  CdRom = 5,
+  RamDisk = 6
+};
 
 DriveType drive_type(char letter);
 // The volume label of the disc in that drive (CP932, trailing blanks removed); false when none.

@@ -38,7 +38,7 @@ bool file_size(NativeFile* f, std::uint32_t* size);
 bool file_flush(NativeFile* f);  // the written bytes reach the disk
 
 // Whole-path operations.
-bool file_exists(std::string_view path);       // a regular file
+bool file_exists(std::string_view path);  // a regular file
 bool directory_exists(std::string_view path);
 bool file_delete(std::string_view path);
 // Atomically puts `from` in place of `to` (both in one folder) and makes the rename durable (the

@@ -240,7 +240,8 @@ bool text_out(DeviceContext* dc, int x, int y, const char* s, int len) {
   });
   const LogFont* lf = dc->font ? &dc->font->lf : nullptr;
   if (lf && lf->underline)
-    ink.fill(start, baseline + m.underline_offset, pen, baseline + m.underline_offset + m.underline_thickness);
+    ink.fill(start, baseline + m.underline_offset, pen,
+             baseline + m.underline_offset + m.underline_thickness);
   if (lf && lf->strike_out)
     ink.fill(start, baseline + m.strike_offset, pen, baseline + m.strike_offset + m.strike_thickness);
   return true;
@@ -283,7 +284,8 @@ std::uint32_t get_glyph_gray8(DeviceContext* dc, std::uint32_t code, GlyphMetric
   auto* dst = static_cast<std::uint8_t*>(buffer);
   for (int row = 0; row < g->height; ++row) {
     std::uint8_t* line = dst + static_cast<std::size_t>(row) * pitch;
-    std::memcpy(line, g->gray.data() + static_cast<std::size_t>(row) * g->width, static_cast<std::size_t>(g->width));
+    std::memcpy(line, g->gray.data() + static_cast<std::size_t>(row) * g->width,
+                static_cast<std::size_t>(g->width));
     std::memset(line + g->width, 0, pitch - static_cast<std::uint32_t>(g->width));
   }
   return needed;

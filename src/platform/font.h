@@ -56,7 +56,7 @@ struct TextMetrics {
   int descent;           // baseline to cell bottom
   int internal_leading;  // height minus the em
   int external_leading;
-  int ave_char_width;    // width of the average half-width character
+  int ave_char_width;  // width of the average half-width character
   int max_char_width;
   int weight;
   int overhang;

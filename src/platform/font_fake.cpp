@@ -13,7 +13,8 @@ class FakeSizedFont final : public SizedFont {
   explicit FakeSizedFont(const LogFont& lf) {
     long long h = lf.height == 0 ? 16 : lf.height;
     h = std::clamp<long long>(h < 0 ? -h : h, 1, 1000);
-    const long long w = std::min<long long>(lf.width < 0 ? -static_cast<long long>(lf.width) : lf.width, 1000);
+    const long long w =
+        std::min<long long>(lf.width < 0 ? -static_cast<long long>(lf.width) : lf.width, 1000);
     bold_ = lf.weight >= 600 ? 1 : 0;
     half_ = static_cast<int>(w > 0 ? w : h / 2);
     full_ = static_cast<int>(w > 0 ? 2 * w : h);
@@ -64,7 +65,7 @@ class FakeSizedFont final : public SizedFont {
 
 FakeTextBackend::FakeTextBackend()
     : families_{"\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e",  // ＭＳ ゴシック
-                "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9"} {}                // ＭＳ 明朝
+                "\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9"} {}               // ＭＳ 明朝
 
 std::shared_ptr<SizedFont> FakeTextBackend::open(const LogFont& lf) {
   return std::shared_ptr<SizedFont>(new (std::nothrow) FakeSizedFont(lf));

@@ -37,8 +37,8 @@ namespace {
 // The default Japanese face: the first of these families that is installed (Debian's
 // fonts-ipafont-gothic provides the first); failing all, any family with Japanese coverage, then
 // any scalable family at all.
-const char* const kDefaultFamilies[] = {"IPAGothic", "IPAPGothic", "VL Gothic", "Noto Sans Mono CJK JP",
-                                        "Noto Sans CJK JP", "TakaoGothic"};
+const char* const kDefaultFamilies[] = {
+    "IPAGothic", "IPAPGothic", "VL Gothic", "Noto Sans Mono CJK JP", "Noto Sans CJK JP", "TakaoGothic"};
 
 // Families that single glyphs missing from the Japanese faces are next looked for in.
 const char* const kSymbolFamilies[] = {"DejaVu Sans", "Noto Sans", "Liberation Sans", "FreeSans"};
@@ -50,25 +50,27 @@ struct VirtualFace {
   const char* families[3];
 };
 const VirtualFace kVirtualFaces[] = {
-    {"\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e", {"IPAGothic", nullptr, nullptr}},  // ＭＳ ゴシック
+    {"\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e",
+     {"IPAGothic", nullptr, nullptr}},  // ＭＳ ゴシック
     {"\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e",
-     {"IPAPGothic", "IPAGothic", nullptr}},                                                     // ＭＳ Ｐゴシック
-    {"\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9", {"IPAMincho", "IPAGothic", nullptr}},               // ＭＳ 明朝
-    {"\x82\x6c\x82\x72\x20\x82\x6f\x96\xbe\x92\xa9", {"IPAPMincho", "IPAMincho", "IPAGothic"}},  // ＭＳ Ｐ明朝
+     {"IPAPGothic", "IPAGothic", nullptr}},                                         // ＭＳ Ｐゴシック
+    {"\x82\x6c\x82\x72\x20\x96\xbe\x92\xa9", {"IPAMincho", "IPAGothic", nullptr}},  // ＭＳ 明朝
+    {"\x82\x6c\x82\x72\x20\x82\x6f\x96\xbe\x92\xa9",
+     {"IPAPMincho", "IPAMincho", "IPAGothic"}},  // ＭＳ Ｐ明朝
     {"MS Gothic", {"IPAGothic", nullptr, nullptr}},
     {"MS UI Gothic", {"IPAPGothic", "IPAGothic", nullptr}},
 };
 
 // The Windows Japanese faces put the baseline 220/256 of the em below the cell top.
 constexpr int kVirtualAscent = 220, kVirtualCell = 256;
-constexpr int kDefaultHeight = 16;  // a height of 0
+constexpr int kDefaultHeight = 16;    // a height of 0
 constexpr long long kMaxCell = 1000;  // pixels; larger requests are cut to it
 // A message font of 20 pixels needs about 400 bytes a glyph, so the budget holds every character a
 // game shows; only very large sizes ever empty a cache.
 constexpr std::size_t kGlyphBudget = 4u << 20;  // bytes of bitmaps kept per sized font
 constexpr std::size_t kMaxSizedFonts = 32;      // sized fonts kept while no font object uses them
 constexpr std::size_t kMaxResolved = 1024;      // face-name resolutions kept
-constexpr FT_Fixed kItalicShear = 0x3333;        // 0.2: x += 0.2 y, the usual simulated slant
+constexpr FT_Fixed kItalicShear = 0x3333;       // 0.2: x += 0.2 y, the usual simulated slant
 
 struct FaceFile {
   std::string file;
@@ -176,7 +178,9 @@ class FtSizedFont final : public SizedFont {
       x_scale = size_->metrics.x_scale;
       y_scale = size_->metrics.y_scale;
     }
-    auto px = [](long long units, FT_Fixed scale) { return static_cast<int>((FT_MulFix(units, scale) + 32) >> 6); };
+    auto px = [](long long units, FT_Fixed scale) {
+      return static_cast<int>((FT_MulFix(units, scale) + 32) >> 6);
+    };
     m_.ascent = plan_.ascent;
     m_.descent = plan_.descent;
     if (face_) {
@@ -207,7 +211,8 @@ class FtSizedFont final : public SizedFont {
       m_.strike_offset = -plan_.ascent / 3;
     }
     // Keep both lines inside the cell, which is all a caller copies of a line of text.
-    m_.underline_offset = std::clamp(m_.underline_offset, 0, std::max(0, m_.descent - m_.underline_thickness));
+    m_.underline_offset =
+        std::clamp(m_.underline_offset, 0, std::max(0, m_.descent - m_.underline_thickness));
     m_.strike_offset = std::clamp(m_.strike_offset, -m_.ascent, 0);
   }
 
@@ -355,7 +360,7 @@ class FtSizedFont final : public SizedFont {
     e->y0 = floor_div(box.yMin, 64);
     e->w = std::max<long long>(1, ceil_div(box.xMax, 64) - e->x0);
     e->h = std::max<long long>(1, ceil_div(box.yMax, 64) - e->y0);
-    if (e->w > 8192 || e->h > 8192) return true;  // nothing sane to draw; keep the advance
+    if (e->w > 8192 || e->h > 8192) return true;      // nothing sane to draw; keep the advance
     std::vector<std::uint8_t>& coverage = coverage_;  // kept between glyphs: no allocation per glyph
     coverage.assign(static_cast<std::size_t>(e->w * e->h), 0);
     if (!rasterise(outline, *e, coverage.data(), static_cast<int>(e->w), true)) return true;
@@ -465,13 +470,15 @@ class FreeTypeBackend final : public TextBackend {
     if (it != sizes_.end()) return it->second;
 
     if (sizes_.size() >= kMaxSizedFonts) {
-      for (auto i = sizes_.begin(); i != sizes_.end();) i = i->second.use_count() == 1 ? sizes_.erase(i) : std::next(i);
+      for (auto i = sizes_.begin(); i != sizes_.end();)
+        i = i->second.use_count() == 1 ? sizes_.erase(i) : std::next(i);
     }
     FT_Face face = r.face ? face_for(*r.face) : nullptr;
     const SizePlan plan = plan_size(face, lf.height, width, r.virtual_metrics, synth_bold, synth_italic);
     auto find_face = [this](std::uint32_t cp) { return face_with_glyph(cp); };
     const std::string family = r.family ? r.family->key : std::string();
-    std::shared_ptr<SizedFont> sized(new (std::nothrow) FtSizedFont(face, find_face, plan, r.virtual_metrics, family));
+    std::shared_ptr<SizedFont> sized(new (std::nothrow)
+                                         FtSizedFont(face, find_face, plan, r.virtual_metrics, family));
     if (sized) sizes_.emplace(key, sized);
     return sized;
   }
@@ -499,8 +506,8 @@ class FreeTypeBackend final : public TextBackend {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return;
     FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects =
-        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_LANG, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT,
+                                            FC_WIDTH, FC_LANG, nullptr);
     FcFontSet* set = nullptr;
     if (pattern && objects) {
       FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
@@ -683,8 +690,8 @@ class FreeTypeBackend final : public TextBackend {
     return found;
   }
 
-  static SizePlan plan_size(FT_Face face, std::int32_t height, long long width, bool virtual_metrics, bool bold,
-                            bool italic) {
+  static SizePlan plan_size(FT_Face face, std::int32_t height, long long width, bool virtual_metrics,
+                            bool bold, bool italic) {
     long long upem = kVirtualCell, above = kVirtualAscent, below = kVirtualCell - kVirtualAscent;
     if (face && !virtual_metrics) {
       upem = face->units_per_EM;
@@ -731,7 +738,8 @@ class FreeTypeBackend final : public TextBackend {
   std::vector<const Family*> fallback_order_;
   std::unordered_map<std::uint32_t, FT_Face> glyph_faces_;
   std::map<std::tuple<std::string, bool, bool>, Resolved> resolved_;
-  std::map<std::tuple<const FaceFile*, bool, std::int32_t, long long, bool, bool>, std::shared_ptr<SizedFont>> sizes_;
+  std::map<std::tuple<const FaceFile*, bool, std::int32_t, long long, bool, bool>, std::shared_ptr<SizedFont>>
+      sizes_;
 };
 
 FreeTypeBackend& backend_instance() {

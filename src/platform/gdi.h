@@ -35,8 +35,8 @@ Font* dc_select_font(DeviceContext* dc, Font* font);
 Font* dc_selected_font(const DeviceContext* dc);
 std::uint32_t dc_set_text_colour(DeviceContext* dc, std::uint32_t colour);  // returns the previous
 std::uint32_t dc_set_bk_colour(DeviceContext* dc, std::uint32_t colour);
-inline constexpr int kBkTransparent = 1;  // only glyph pixels are written
-inline constexpr int kBkOpaque = 2;       // the cells are filled with the background colour first
+inline constexpr int kBkTransparent = 1;          // only glyph pixels are written
+inline constexpr int kBkOpaque = 2;               // the cells are filled with the background colour first
 int dc_set_bk_mode(DeviceContext* dc, int mode);  // previous mode, 0 for an unknown mode (kept)
 // Alignment bits: horizontally left (0), right (2) or centre (6) on x; vertically top (0),
 // bottom (8) or baseline (24) on y. Updating a current position is not offered.

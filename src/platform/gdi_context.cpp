@@ -11,7 +11,8 @@ DeviceContext* dc_create(const PixelTarget& target) {
   const int bytes = target.bits_per_pixel / 8;
   // Rows are written as whole pixels: a short or misaligned pitch would write outside the rows.
   if (target.pitch_bytes / bytes < target.width || target.pitch_bytes % bytes != 0) return nullptr;
-  if (reinterpret_cast<std::uintptr_t>(target.pixels) % static_cast<std::uintptr_t>(bytes) != 0) return nullptr;
+  if (reinterpret_cast<std::uintptr_t>(target.pixels) % static_cast<std::uintptr_t>(bytes) != 0)
+    return nullptr;
   auto* dc = new (std::nothrow) DeviceContext;
   if (dc) dc->target = target;
   return dc;

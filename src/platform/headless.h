@@ -25,8 +25,8 @@
 namespace plat {
 
 struct HeadlessOptions {
-  std::string script_path;   // empty or "-": no input at all (the window is closed at once)
-  std::string trace_path;    // empty: no trace
+  std::string script_path;  // empty or "-": no input at all (the window is closed at once)
+  std::string trace_path;   // empty: no trace
   bool trace_presents = false;
   std::string screenshot_folder;  // relative screenshot names are placed here (empty: current)
   std::string audio_wav_path;     // the mixed sound output, written as a WAV file (empty: none)

@@ -87,8 +87,8 @@ class HeadlessBackend final : public Backend {
       else
         why = why_invalid(e);
       if (!why.empty()) {
-        std::fprintf(stderr, "headless: %s line %d: %s: \"%s\"\n", o.script_path.c_str(), n,
-                     why.c_str(), text.c_str());
+        std::fprintf(stderr, "headless: %s line %d: %s: \"%s\"\n", o.script_path.c_str(), n, why.c_str(),
+                     text.c_str());
         return false;
       }
       e.at = static_cast<std::uint32_t>(at);
@@ -138,9 +138,9 @@ class HeadlessBackend final : public Backend {
   }
   // May run inside a timer's own callback: move_clock_to holds no reference across the call.
   void stop_periodic(std::uint32_t id) {
-    periodic_.erase(std::remove_if(periodic_.begin(), periodic_.end(),
-                                   [id](const Periodic& t) { return t.id == id; }),
-                    periodic_.end());
+    periodic_.erase(
+        std::remove_if(periodic_.begin(), periodic_.end(), [id](const Periodic& t) { return t.id == id; }),
+        periodic_.end());
   }
 
   void* open_audio(std::uint32_t rate, void (*pull)(void*, std::int16_t*, std::uint32_t), void* ctx) {
@@ -194,10 +194,9 @@ class HeadlessBackend final : public Backend {
     if (!src.pixels || src.bits_per_pixel != 32) return false;
     if (!clip_present_rect(src, kScreenW, kScreenH, &l, &t, &r, &b)) return true;
     for (int y = t; y < b; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(
-          static_cast<const std::uint8_t*>(src.pixels) + static_cast<size_t>(y) * src.pitch_bytes);
-      std::memcpy(&frame_[static_cast<size_t>(y) * kScreenW + l], row + l,
-                  static_cast<size_t>(r - l) * 4);
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src.pixels) +
+                                                               static_cast<size_t>(y) * src.pitch_bytes);
+      std::memcpy(&frame_[static_cast<size_t>(y) * kScreenW + l], row + l, static_cast<size_t>(r - l) * 4);
     }
     if (options_.trace_presents) {
       char buf[96];
@@ -263,14 +262,15 @@ class HeadlessBackend final : public Backend {
       if (visible != s.visible) trace_line(n + (visible ? " shown" : " hidden"));
       int w = 0, h = 0;
       dialog_size(d, &w, &h);
-      if (w != s.width || h != s.height) trace_line(n + " size " + std::to_string(w) + "x" + std::to_string(h));
+      if (w != s.width || h != s.height)
+        trace_line(n + " size " + std::to_string(w) + "x" + std::to_string(h));
       s = DialogState{d, visible, w, h};
     }
   }
   void dialog_closed(Dialog* d) override {
-    dialogs_.erase(std::remove_if(dialogs_.begin(), dialogs_.end(),
-                                  [d](const DialogState& s) { return s.dialog == d; }),
-                   dialogs_.end());
+    dialogs_.erase(
+        std::remove_if(dialogs_.begin(), dialogs_.end(), [d](const DialogState& s) { return s.dialog == d; }),
+        dialogs_.end());
   }
 
   void shutdown() override {
@@ -333,11 +333,11 @@ class HeadlessBackend final : public Backend {
     };
     auto usage = [&](const char* args) { return k + " takes " + args; };
     if (k == "key_down" || k == "key_up") {
-      if (n < 1 || n > (k == "key_down" ? 2u : 1u))
-        return usage(k == "key_down" ? "<vk> [repeats]" : "<vk>");
+      if (n < 1 || n > (k == "key_down" ? 2u : 1u)) return usage(k == "key_down" ? "<vk> [repeats]" : "<vk>");
       if (!whole_number(e.args[0], &v))
         return "a key is given by its Windows virtual-key code (a number: 13 for Return, 27 or 0x1B "
-               "for Escape, 32 for Space), not by a name such as \"" + e.args[0] + "\"";
+               "for Escape, 32 for Space), not by a name such as \"" +
+               e.args[0] + "\"";
       return numbers(1, n);
     }
     if (k == "button_down" || k == "button_up") {
@@ -402,8 +402,7 @@ class HeadlessBackend final : public Backend {
     } else if (e.kind == "wheel") {
       cx_ = num(a[1]);
       cy_ = num(a[2]);
-      std::uintptr_t wp =
-          (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(num(a[0]))) << 16) | held();
+      std::uintptr_t wp = (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(num(a[0]))) << 16) | held();
       q.push(Message{msg::kMouseWheel, wp, pack_point(cx_, cy_), t});
     } else if (e.kind == "move") {
       cx_ = num(a[0]);
@@ -504,8 +503,9 @@ class HeadlessBackend final : public Backend {
       return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
@@ -547,8 +547,8 @@ class HeadlessBackend final : public Backend {
 
   void write_wav_header() {
     // RIFF/WAVE, PCM 16-bit stereo; the sizes are filled in when the file is finished.
-    unsigned char h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                           16, 0, 0, 0, 1, 0, 2, 0};
+    unsigned char h[44] = {'R', 'I', 'F', 'F', 0,  0, 0, 0, 'W', 'A', 'V', 'E',
+                           'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0,   2,   0};
     auto put32 = [&](int at, std::uint32_t v) {
       for (int i = 0; i < 4; ++i) h[at + i] = static_cast<unsigned char>(v >> (8 * i));
     };

@@ -98,7 +98,8 @@ std::intptr_t box_proc(Dialog*, DialogEvent event, int, int, int, void* user) {
 
 }  // namespace
 
-Dialog* message_box_create(const char* text, const char* caption, int centre_x, int centre_y, bool* answered) {
+Dialog* message_box_create(const char* text, const char* caption, int centre_x, int centre_y,
+                           bool* answered) {
   Measure m;
   const std::vector<std::string> lines = box_lines(text, m);
   const int line_step = m.line_height() + kLineGap;
@@ -110,10 +111,12 @@ Dialog* message_box_create(const char* text, const char* caption, int centre_x, 
 
   std::vector<ControlSpec> controls;
   for (std::size_t i = 0; i < lines.size(); ++i)
-    controls.push_back(ControlSpec{kNoControl, ControlKind::Text, kMargin, kMargin + static_cast<int>(i) * line_step,
-                                   text_width, line_step, lines[i].c_str(), true});
+    controls.push_back(ControlSpec{kNoControl, ControlKind::Text, kMargin,
+                                   kMargin + static_cast<int>(i) * line_step, text_width, line_step,
+                                   lines[i].c_str(), true});
   controls.push_back(ControlSpec{kMessageBoxOk, ControlKind::Button, (width - kButtonWidth) / 2,
-                                 kMargin + text_height + kMargin, kButtonWidth, kButtonHeight, kOkText, true});
+                                 kMargin + text_height + kMargin, kButtonWidth, kButtonHeight, kOkText,
+                                 true});
 
   DialogSpec spec;
   spec.number = kMessageBoxNumber;

@@ -38,8 +38,7 @@ bool MessageQueue::pop(Message* out, std::uint32_t now) {
   auto best = timers_.end();
   for (auto it = timers_.begin(); it != timers_.end(); ++it) {
     if (!reached(now, it->second.due)) continue;
-    if (best == timers_.end() || static_cast<std::int32_t>(it->second.due - best->second.due) < 0)
-      best = it;
+    if (best == timers_.end() || static_cast<std::int32_t>(it->second.due - best->second.due) < 0) best = it;
   }
   if (best == timers_.end()) return false;
   best->second.due = now + best->second.period;

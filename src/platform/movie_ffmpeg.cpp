@@ -107,20 +107,13 @@ void quiet_library_log() {
 
 const char* movie_result_text(MovieResult r) {
   switch (r) {
-    case MovieResult::kOk:
-      return "ok";
-    case MovieResult::kNotOpen:
-      return "no movie open";
-    case MovieResult::kFileNotFound:
-      return "file not found";
-    case MovieResult::kUnplayable:
-      return "not a playable movie";
-    case MovieResult::kInvalidParam:
-      return "invalid parameter";
-    case MovieResult::kNoAudio:
-      return "no sound track";
-    case MovieResult::kOutOfMemory:
-      return "out of memory";
+    case MovieResult::kOk: return "ok";
+    case MovieResult::kNotOpen: return "no movie open";
+    case MovieResult::kFileNotFound: return "file not found";
+    case MovieResult::kUnplayable: return "not a playable movie";
+    case MovieResult::kInvalidParam: return "invalid parameter";
+    case MovieResult::kNoAudio: return "no sound track";
+    case MovieResult::kOutOfMemory: return "out of memory";
   }
   return "?";
 }

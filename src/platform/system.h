@@ -30,9 +30,9 @@ int random_next();  // 0..32767
 
 // Process facts. set_command_line is called once by the entry point.
 void set_command_line(int argc, char** argv);
-const std::string& command_line();         // argv[1..] joined with single blanks
-const std::string& executable_folder();    // CP932, '\' separators, no trailing separator
-const std::string& executable_path();      // the program file itself, CP932, '\' separators; empty if unknown
+const std::string& command_line();       // argv[1..] joined with single blanks
+const std::string& executable_folder();  // CP932, '\' separators, no trailing separator
+const std::string& executable_path();    // the program file itself, CP932, '\' separators; empty if unknown
 bool set_current_folder(const std::string& folder);
 [[noreturn]] void exit_process(int code);
 

@@ -63,8 +63,7 @@ std::string cp932_to_utf8(std::string_view cp932) {
     if (pos >= cp932.size()) break;
     // An unmapped or cut character: one replacement character for the whole of it.
     unsigned char b = static_cast<unsigned char>(cp932[pos]);
-    bool pair = is_lead(b) && pos + 1 < cp932.size() &&
-                is_trail(static_cast<unsigned char>(cp932[pos + 1]));
+    bool pair = is_lead(b) && pos + 1 < cp932.size() && is_trail(static_cast<unsigned char>(cp932[pos + 1]));
     out += "\xEF\xBF\xBD";
     pos += pair ? 2 : 1;
   }
@@ -93,7 +92,9 @@ std::string utf8_to_cp932(std::string_view utf8) {
 
 namespace {
 
-unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+unsigned char fold(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
 bool is_engine_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
 
 // Walks both texts in step. While they agree, their character boundaries agree too, so one

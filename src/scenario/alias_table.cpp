@@ -11,8 +11,7 @@ AliasAdd AliasTable::add(const char* name, const char* value) {
   if (!value) value = "";
   if (count_ >= kCapacity) return AliasAdd::TableFull;
   size_t nl = std::strlen(name), vl = std::strlen(value);
-  if (nl > static_cast<size_t>(kNameMax) || vl > static_cast<size_t>(kValueMax))
-    return AliasAdd::TooLong;
+  if (nl > static_cast<size_t>(kNameMax) || vl > static_cast<size_t>(kValueMax)) return AliasAdd::TooLong;
   AliasEntry& e = entries_[count_];
   std::memset(&e, 0, sizeof e);
   std::memcpy(e.name, name, nl);

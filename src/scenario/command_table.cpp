@@ -319,7 +319,10 @@ const CommandRow kClassic[] = {
     {{"SoundEffectPlayLoopStop", "SEPLS", "WaveStop", "WS"}, code(Op::kSoundEffectPlayLoopStop), "", nullptr},
     {{"SoundEffectPlayLoopABCD", "SEPLAD"}, code(Op::kSoundEffectPlayLoopABCD), "ws", nullptr},
     {{"SoundEffectPlayLoopStopABCD", "SEPLSAD"}, code(Op::kSoundEffectPlayLoopStopABCD), "w", nullptr},
-    {{"SoundEffectPlayLoopStopABCDALL", "SEPLSADALL"}, code(Op::kSoundEffectPlayLoopStopABCDALL), "", nullptr},
+    {{"SoundEffectPlayLoopStopABCDALL", "SEPLSADALL"},
+     code(Op::kSoundEffectPlayLoopStopABCDALL),
+     "",
+     nullptr},
     {{"SoundEffectPitch", "SEPITCH", "SETPITCH"}, code(Op::kSoundEffectPitch), "d", nullptr},
     {{"SoundEffectPitchDefault", "SEPITCHD", "SETPITCHD"}, code(Op::kSoundEffectPitchDefault), "d", nullptr},
     {{"AnimeFullOn"}, code(Op::kAnimeFullOn), "", nullptr},
@@ -520,10 +523,17 @@ const CommandRow* find_script(const char* token) {
 int operand_size(char letter) {
   switch (letter) {
     case 'b': return 1;
-    case 'w': case 'V': return 2;
-    case 'd': case 't': case 'i': case 's': case 'L': return 4;
-    case 'c': case 'p': return 3;
-    case 'o': case 'x': return 0;
+    case 'w':
+    case 'V': return 2;
+    case 'd':
+    case 't':
+    case 'i':
+    case 's':
+    case 'L': return 4;
+    case 'c':
+    case 'p': return 3;
+    case 'o':
+    case 'x': return 0;
     default: return -1;  // v, f, S: 3 or 5 by the kind byte; C: by its count
   }
 }
@@ -548,9 +558,7 @@ i32 operand_bytes(u8 opcode, const u8* code, u32 size) {
         n = short_form ? 3 : 5;
         break;
       }
-      case 'f':
-        n = 3;
-        break;
+      case 'f': n = 3; break;
       case 'C':
         if (at >= size) return -1;
         n = 1 + 4u * code[at];

@@ -56,9 +56,9 @@ struct ParsedImage {
 };
 
 // Checks the layout against the bytes really held and collects the label table and the text pool.
-// kOk on success; kBadRecordSize for a size or offset that does not fit, kEndOfData for a table or string that runs past
-// its region, kBadArgument for more labels or texts than the tables take or an over-long string. The text
-// pool is read up to the final NUL, so an empty text is kept as an entry.
+// kOk on success; kBadRecordSize for a size or offset that does not fit, kEndOfData for a table or string
+// that runs past its region, kBadArgument for more labels or texts than the tables take or an over-long
+// string. The text pool is read up to the final NUL, so an empty text is kept as an entry.
 [[nodiscard]] StatusCode parse_image(const u8* data, u32 size, ParsedImage* out);
 
 // Records of a line map file; a trailing partial record is ignored.

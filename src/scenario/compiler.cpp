@@ -884,9 +884,7 @@ int ScenarioCompiler::compile_effect() {
     case 93: flash(10, 21); return 1;
     case 94: emit_opcode(0x51); return add_text("pef_clo", 1);
     case 95: emit_opcode(0x51); return add_text("pef_cir", 1);
-    default:
-      emit_effect(*this, n);
-      return 1;
+    default: emit_effect(*this, n); return 1;
   }
 }
 
@@ -925,9 +923,7 @@ int ScenarioCompiler::compile_alias() {
   std::string name, value;
   if (!operand_token(&name) || !operand_token(&value)) return 0;
   switch (aliases_->add(name.c_str(), value.c_str())) {
-    case AliasAdd::Added:
-      warn_alias(name.c_str(), value.c_str());
-      break;
+    case AliasAdd::Added: warn_alias(name.c_str(), value.c_str()); break;
     case AliasAdd::TableFull:
       compile_log(with_line(quoted(sce_text::kAliasFullHead, name, sce_text::kAliasFullTail)));
       break;
@@ -1107,7 +1103,7 @@ void ScenarioCompiler::report_unreferenced_files() {
     if (loose && plat::equal_nocase(file, "rusk_wave.pck")) continue;
     std::string stem = file.size() >= 4 ? file.substr(0, file.size() - 4) : file;
     if (used.count(fold_key(stem))) continue;
-    compile_log(quoted(loose ? sce_text::kWavMissingHead : sce_text::kPackWavHead, stem,
-                       sce_text::kUnusedTail));
+    compile_log(
+        quoted(loose ? sce_text::kWavMissingHead : sce_text::kPackWavHead, stem, sce_text::kUnusedTail));
   }
 }

@@ -22,11 +22,11 @@ struct CommandRow;
 
 class ScenarioCompiler {
  public:
-  static constexpr int kMaxLabels = 1000;      // the 1,000th label fails the compile
-  static constexpr int kMaxJumpRefs = 2000;    // the 2,000th reference fails the compile
-  static constexpr int kMaxTexts = 50000;      // the 50,000th text ends the program
-  static constexpr u32 kTokenBound = 1000;     // tokens hold at most 999 bytes
-  static constexpr int kIfStackSize = 20;      // depth starts at 1: 19 nested levels
+  static constexpr int kMaxLabels = 1000;       // the 1,000th label fails the compile
+  static constexpr int kMaxJumpRefs = 2000;     // the 2,000th reference fails the compile
+  static constexpr int kMaxTexts = 50000;       // the 50,000th text ends the program
+  static constexpr u32 kTokenBound = 1000;      // tokens hold at most 999 bytes
+  static constexpr int kIfStackSize = 20;       // depth starts at 1: 19 nested levels
   static constexpr int kMaxClassicChoices = 6;  // what the choice menu holds
   static constexpr u32 kFlagLimit = 800;
 
@@ -86,7 +86,7 @@ class ScenarioCompiler {
   void put_number(const std::string& token, int width, bool warn = true);
   // An optional '-' and decimal digits only: what check_number accepts without a line.
   static bool is_number_token(const std::string& token);
-  int add_text(const std::string& text, int kind);       // kind 1 image, 2 sound, else none
+  int add_text(const std::string& text, int kind);  // kind 1 image, 2 sound, else none
   int add_label(const std::string& name);
   int add_jump_ref(const std::string& name);
   std::string next_system_label();

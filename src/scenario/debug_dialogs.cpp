@@ -45,8 +45,8 @@ void grid(std::vector<ControlSpec>& out, int top, int first_label, int first_val
   }
 }
 
-void edit_row(std::vector<ControlSpec>& out, int y, const char* heading, int prev, int next, int name, int edit,
-              int set) {
+void edit_row(std::vector<ControlSpec>& out, int y, const char* heading, int prev, int next, int name,
+              int edit, int set) {
   out.push_back({plat::kNoControl, ControlKind::Text, 8, y + 2, 64, 16, heading, true});
   out.push_back({prev, ControlKind::Button, 76, y, 32, kRowH, "<<", true});
   out.push_back({next, ControlKind::Button, 112, y, 32, kRowH, ">>", true});
@@ -59,12 +59,12 @@ std::vector<ControlSpec> flag_layout() {
   std::vector<ControlSpec> c;
   grid(c, FlagWindow::kLocalTop, flag_ids::kLocalLabel, flag_ids::kLocalValue);
   grid(c, FlagWindow::kGlobalTop, flag_ids::kGlobalLabel, flag_ids::kGlobalValue);
-  edit_row(c, kLocalRowY, debug_text::kLocalHeading, flag_ids::kLocalPrev, flag_ids::kLocalNext, flag_ids::kLocalName,
-           flag_ids::kLocalEdit, flag_ids::kLocalSet);
+  edit_row(c, kLocalRowY, debug_text::kLocalHeading, flag_ids::kLocalPrev, flag_ids::kLocalNext,
+           flag_ids::kLocalName, flag_ids::kLocalEdit, flag_ids::kLocalSet);
   edit_row(c, kGlobalRowY, debug_text::kGlobalHeading, flag_ids::kGlobalPrev, flag_ids::kGlobalNext,
            flag_ids::kGlobalName, flag_ids::kGlobalEdit, flag_ids::kGlobalSet);
-  c.push_back(
-      {flag_ids::kToggleGlobal, ControlKind::Button, 560, kLocalRowY, 144, kRowH, debug_text::kToggleGlobal, true});
+  c.push_back({flag_ids::kToggleGlobal, ControlKind::Button, 560, kLocalRowY, 144, kRowH,
+               debug_text::kToggleGlobal, true});
   c.push_back({flag_ids::kSoundGroup, ControlKind::Group, 534, 0, 174, 192, "BGM SEPLAD", true});
   for (int i = 0; i < FlagWindow::kSoundFields; ++i) {
     int y = 16 + 13 * i;
@@ -94,19 +94,16 @@ plat::Dialog* make(int number, const char* title, int w, int h, int x, int y, in
 
 }  // namespace
 
-std::intptr_t flag_window_proc(plat::Dialog* dialog, plat::DialogEvent event, int id, int x, int y, void* user) {
+std::intptr_t flag_window_proc(plat::Dialog* dialog, plat::DialogEvent event, int id, int x, int y,
+                               void* user) {
   auto* w = static_cast<FlagWindow*>(user);
   switch (event) {
-    case plat::DialogEvent::ControlColour:
-      return w ? w->static_color(id) : plat::kDefaultColour;
+    case plat::DialogEvent::ControlColour: return w ? w->static_color(id) : plat::kDefaultColour;
     case plat::DialogEvent::ButtonDown:
       if (w) w->begin_edit(x, y);
       return 0;
-    case plat::DialogEvent::Close:
-      plat::dialog_show(dialog, false);
-      return 0;
-    case plat::DialogEvent::Command:
-      break;
+    case plat::DialogEvent::Close: plat::dialog_show(dialog, false); return 0;
+    case plat::DialogEvent::Command: break;
   }
   switch (id) {
     case flag_ids::kLocalSet:
@@ -129,30 +126,29 @@ std::intptr_t flag_window_proc(plat::Dialog* dialog, plat::DialogEvent event, in
       int width = 0, height = 0;
       plat::dialog_size(dialog, &width, &height);
       bool full = height >= debug_dialog::kFlagFullHeight;
-      plat::dialog_resize(dialog, width, full ? debug_dialog::kFlagHalfHeight : debug_dialog::kFlagFullHeight);
+      plat::dialog_resize(dialog, width,
+                          full ? debug_dialog::kFlagHalfHeight : debug_dialog::kFlagFullHeight);
       break;
     }
-    case plat::kCancelCommand:
-      plat::dialog_show(dialog, false);
-      break;
-    default:
-      break;
+    case plat::kCancelCommand: plat::dialog_show(dialog, false); break;
+    default: break;
   }
   return 0;
 }
 
 std::intptr_t scenario_window_proc(plat::Dialog* dialog, plat::DialogEvent event, int id, int, int, void*) {
   if (event == plat::DialogEvent::ControlColour) return plat::kDefaultColour;
-  if (event == plat::DialogEvent::Close || (event == plat::DialogEvent::Command && id == plat::kCancelCommand))
+  if (event == plat::DialogEvent::Close ||
+      (event == plat::DialogEvent::Command && id == plat::kCancelCommand))
     plat::dialog_show(dialog, false);
   return 0;
 }
 
 plat::Dialog* create_flag_dialog(FlagWindow* window) {
   std::vector<ControlSpec> controls = flag_layout();
-  plat::Dialog* d =
-      make(debug_dialog::kFlagWindow, debug_text::kFlagTitle, debug_dialog::kFlagWidth, debug_dialog::kFlagFullHeight,
-           kFlagX, kFlagY, kFlagFontHeight, controls, flag_window_proc, window);
+  plat::Dialog* d = make(debug_dialog::kFlagWindow, debug_text::kFlagTitle, debug_dialog::kFlagWidth,
+                         debug_dialog::kFlagFullHeight, kFlagX, kFlagY, kFlagFontHeight, controls,
+                         flag_window_proc, window);
   // As it opens: the local half only, and no edit pair until a flag is clicked.
   plat::dialog_resize(d, debug_dialog::kFlagWidth, debug_dialog::kFlagHalfHeight);
   for (int id : {flag_ids::kLocalName, flag_ids::kLocalEdit, flag_ids::kLocalSet, flag_ids::kGlobalName,
@@ -165,12 +161,12 @@ plat::Dialog* create_flag_dialog(FlagWindow* window) {
 plat::Dialog* create_scenario_dialog() {
   std::vector<ControlSpec> c;
   for (int i = 0; i < Scenario::kSourceLineFields; ++i)
-    c.push_back({Scenario::kFirstSourceLineControl + i, ControlKind::Text, kLineLeft, kLineTop + kLinePitch * i,
-                 kLineWidth, 14, "", true});
-  c.push_back(
-      {plat::kNoControl, ControlKind::Text, 4, kLineTop + kLinePitch * kMarkedLine, 14, 14, debug_text::kMark, true});
-  plat::Dialog* d = make(debug_dialog::kScenarioWindow, debug_text::kScenarioTitle, kScenarioWidth, kScenarioHeight, 0,
-                         0, kScenarioFontHeight, c, scenario_window_proc, nullptr);
+    c.push_back({Scenario::kFirstSourceLineControl + i, ControlKind::Text, kLineLeft,
+                 kLineTop + kLinePitch * i, kLineWidth, 14, "", true});
+  c.push_back({plat::kNoControl, ControlKind::Text, 4, kLineTop + kLinePitch * kMarkedLine, 14, 14,
+               debug_text::kMark, true});
+  plat::Dialog* d = make(debug_dialog::kScenarioWindow, debug_text::kScenarioTitle, kScenarioWidth,
+                         kScenarioHeight, 0, 0, kScenarioFontHeight, c, scenario_window_proc, nullptr);
   plat::dialog_move(d, kScenarioX, kScenarioY);
   plat::dialog_show(d, true);
   return d;

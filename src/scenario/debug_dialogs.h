@@ -25,5 +25,7 @@ plat::Dialog* create_flag_dialog(FlagWindow* window);
 // beside the 13th, moved to (800, 10) and shown; its fields are written by the interpreter.
 plat::Dialog* create_scenario_dialog();
 
-std::intptr_t flag_window_proc(plat::Dialog* dialog, plat::DialogEvent event, int id, int x, int y, void* user);
-std::intptr_t scenario_window_proc(plat::Dialog* dialog, plat::DialogEvent event, int id, int x, int y, void* user);
+std::intptr_t flag_window_proc(plat::Dialog* dialog, plat::DialogEvent event, int id, int x, int y,
+                               void* user);
+std::intptr_t scenario_window_proc(plat::Dialog* dialog, plat::DialogEvent event, int id, int x, int y,
+                                   void* user);

@@ -15,19 +15,19 @@ namespace {
 
 // Texts of the define compiler's compile.log lines and of the loader's box, as CP932 bytes.
 namespace msg {
+using define_text::kFlowDuplicateHead;
+using define_text::kFullMid;
+using define_text::kFullMid2;
+using define_text::kGroupHead;
+using define_text::kMembersMid;
+using define_text::kNoGroupMid;
 using define_text::kNumberMid;
 using define_text::kRangeMid;
 using define_text::kRangeTail;
-using define_text::kFullMid;
-using define_text::kFullMid2;
 using define_text::kRefusedTail;
 using define_text::kTextMid;
 using define_text::kTooLongMid;
 using define_text::kTooLongTail;
-using define_text::kNoGroupMid;
-using define_text::kGroupHead;
-using define_text::kMembersMid;
-using define_text::kFlowDuplicateHead;
 }  // namespace msg
 
 // Tokens longer than any field; one that fills the bound is a text whose closing quote is missing.
@@ -168,16 +168,16 @@ struct DefineData::Compiler {
   }
   std::string quoted_keyword() const { return std::string(sce_text::kOpenBracket) + keyword; }
   void log_range(u32 n, int limit) {
-    log(quoted_keyword() + msg::kNumberMid + std::to_string(n) + msg::kRangeMid +
-        std::to_string(limit - 1) + msg::kRangeTail);
+    log(quoted_keyword() + msg::kNumberMid + std::to_string(n) + msg::kRangeMid + std::to_string(limit - 1) +
+        msg::kRangeTail);
   }
   void log_table_full(int capacity, const std::string& name) {
     log(quoted_keyword() + msg::kFullMid + std::to_string(capacity) + msg::kFullMid2 + name +
         msg::kRefusedTail);
   }
   void log_members_full(const char* group, const std::string& name) {
-    log(std::string(msg::kGroupHead) + group + msg::kMembersMid +
-        std::to_string(kGroupMembers) + msg::kFullMid2 + name + msg::kRefusedTail);
+    log(std::string(msg::kGroupHead) + group + msg::kMembersMid + std::to_string(kGroupMembers) +
+        msg::kFullMid2 + name + msg::kRefusedTail);
   }
   void log_no_group(const std::string& name) {
     log(quoted_keyword() + msg::kNoGroupMid + name + msg::kRefusedTail);
@@ -185,8 +185,8 @@ struct DefineData::Compiler {
   // True when t fits a field of size bytes (with its NUL); else the line and false.
   bool fits(const std::string& t, int size) {
     if (t.size() < static_cast<size_t>(size)) return true;
-    log(quoted_keyword() + msg::kTextMid + head_of(t) + msg::kTooLongMid +
-        std::to_string(size - 1) + msg::kTooLongTail);
+    log(quoted_keyword() + msg::kTextMid + head_of(t) + msg::kTooLongMid + std::to_string(size - 1) +
+        msg::kTooLongTail);
     return false;
   }
 
@@ -236,8 +236,7 @@ struct DefineData::Compiler {
     const int g = d.current_kuti_group_;
     if (g < 0) return log_no_group(name);
     if (d.kuti_count_ >= kRecords) return log_table_full(kRecords, name);
-    if (d.kuti_member_count_[g] >= kGroupMembers)
-      return log_members_full(d.kuti_group_names_[g], name);
+    if (d.kuti_member_count_[g] >= kGroupMembers) return log_members_full(d.kuti_group_names_[g], name);
     if (!fits(name, kNameSize)) return;
     store_text(r.name, sizeof r.name, name.data(), name.size());
     store_text(r.group_name, sizeof r.group_name, d.kuti_group_names_[g],
@@ -305,8 +304,7 @@ struct DefineData::Compiler {
     u32 n = number();
     std::string t1 = text_operand(), t2 = text_operand(), t3 = text_operand();
     if (n >= static_cast<u32>(kFlowEntries)) return log_range(n, kFlowEntries);
-    if (!fits(t1, kFlowText1Size) || !fits(t2, kFlowText2Size) || !fits(t3, kFlowText3Size))
-      return;
+    if (!fits(t1, kFlowText1Size) || !fits(t2, kFlowText2Size) || !fits(t3, kFlowText3Size)) return;
     put_u32(define_record::kFlowText);
     put_u32(n);
     put_text(t1);
@@ -440,8 +438,8 @@ struct DefineData::Parser {
 
   bool word(u32* v) {
     if (size - pos < 4) return false;
-    *v = static_cast<u32>(p[pos]) | static_cast<u32>(p[pos + 1]) << 8 |
-         static_cast<u32>(p[pos + 2]) << 16 | static_cast<u32>(p[pos + 3]) << 24;
+    *v = static_cast<u32>(p[pos]) | static_cast<u32>(p[pos + 1]) << 8 | static_cast<u32>(p[pos + 2]) << 16 |
+         static_cast<u32>(p[pos + 3]) << 24;
     pos += 4;
     return true;
   }
@@ -465,8 +463,7 @@ struct DefineData::Parser {
   bool record(AnimePartRecord* r, bool* ok) {
     if (size - pos < kAnimeRecordSize) return false;
     std::memcpy(r->name, p + pos, sizeof r->name);
-    std::memcpy(r->group_name, p + pos + offsetof(AnimePartRecord, group_name),
-                sizeof r->group_name);
+    std::memcpy(r->group_name, p + pos + offsetof(AnimePartRecord, group_name), sizeof r->group_name);
     pos += offsetof(AnimePartRecord, params);
     for (i32& v : r->params) {
       u32 w = 0;
@@ -476,8 +473,7 @@ struct DefineData::Parser {
     u32 w = 0;
     word(&w);
     r->group_index = static_cast<i32>(w);
-    *ok = normalize_field(r->name, sizeof r->name) &&
-          normalize_field(r->group_name, sizeof r->group_name);
+    *ok = normalize_field(r->name, sizeof r->name) && normalize_field(r->group_name, sizeof r->group_name);
     return true;
   }
 
@@ -488,16 +484,12 @@ struct DefineData::Parser {
       case define_record::kCgName: return read_cg_name(ok);
       case define_record::kMepachi: return read_mepachi(ok);
       case define_record::kMepachiTime: return read_mepachi_time();
-      case define_record::kDebugCgList:
-        d.debug_cg_list_ = 1;
-        return true;
+      case define_record::kDebugCgList: d.debug_cg_list_ = 1; return true;
       case define_record::kKutiAnime: return read_kuti_anime(ok);
       case define_record::kKutiGroup:
-        return group(kKutiGroups, kKutiGroupNameSize, &d.current_kuti_group_,
-                     &d.kuti_group_names_[0][0], ok);
+        return group(kKutiGroups, kKutiGroupNameSize, &d.current_kuti_group_, &d.kuti_group_names_[0][0], ok);
       case define_record::kFullGroup:
-        return group(kFullGroups, kNameSize, &d.current_full_group_, &d.full_group_names_[0][0],
-                     ok);
+        return group(kFullGroups, kNameSize, &d.current_full_group_, &d.full_group_names_[0][0], ok);
       case define_record::kFullAnime: return read_full_anime(ok);
       case define_record::kLanguage: return read_language();
       case define_record::kFlowPoint: return read_flow_point(ok);
@@ -611,8 +603,7 @@ struct DefineData::Parser {
   bool read_alias(bool* ok) {
     char rec[kAliasRecordSize];
     if (!raw(rec, sizeof rec)) return false;
-    if (!std::memchr(rec, 0, kAliasNameSize) ||
-        !std::memchr(rec + kAliasNameSize, 0, kAliasValueSize))
+    if (!std::memchr(rec, 0, kAliasNameSize) || !std::memchr(rec + kAliasNameSize, 0, kAliasValueSize))
       return *ok = false, true;
     if (d.scenario_) d.scenario_->add_alias(rec, rec + kAliasNameSize);
     return true;
@@ -675,8 +666,7 @@ struct DefineData::Parser {
 
 DefineData::DefineData() : DefineData(&g_scenario, &g_overlay) {}
 
-DefineData::DefineData(Scenario* scenario, GameOverlay* overlay)
-    : scenario_(scenario), overlay_(overlay) {
+DefineData::DefineData(Scenario* scenario, GameOverlay* overlay) : scenario_(scenario), overlay_(overlay) {
   std::memset(mepachi_, 0, sizeof mepachi_);
   std::memset(kuti_, 0, sizeof kuti_);
   std::memset(full_, 0, sizeof full_);
@@ -727,8 +717,7 @@ int DefineData::load(const char* base_name, int launch) {
   const std::string file_path = base + base_name + ".dat";
 
   ended_after_compile_ = false;
-  if (launch == kLaunchCompileOnly || launch == kLaunchCompileAndPlay ||
-      launch == kLaunchCompileDefine) {
+  if (launch == kLaunchCompileOnly || launch == kLaunchCompileAndPlay || launch == kLaunchCompileDefine) {
     if (reader_.load(text_path.c_str()) == status::kOk) {
       const int ok = compile_text(base_name);
       reader_.free();
@@ -866,8 +855,7 @@ void DefineData::start_full_group(const char* name, RasterSurface* surface) {
       const char* member = full_[full_members_[g][m]].name;
       if (!same_name(member, name)) continue;
       for (int r = 0; r < full_count_; ++r)
-        if (same_name(full_[r].name, member))
-          overlay_->start_full_anim(started++, full_[r].name, surface, 0);
+        if (same_name(full_[r].name, member)) overlay_->start_full_anim(started++, full_[r].name, surface, 0);
     }
   }
 }

@@ -44,19 +44,19 @@ static_assert(offsetof(AnimePartRecord, group_index) == 508);
 
 // Record types of the compiled define file.
 namespace define_record {
-inline constexpr u32 kCgName = 2;        // u32 index, name
-inline constexpr u32 kMepachi = 3;       // AnimePartRecord (eye blink)
-inline constexpr u32 kMepachiTime = 4;   // 3 x u32
-inline constexpr u32 kDebugCgList = 5;   // nothing
-inline constexpr u32 kKutiAnime = 6;     // AnimePartRecord (lip flap)
-inline constexpr u32 kKutiGroup = 7;     // u32 group, name
-inline constexpr u32 kFullGroup = 8;     // u32 group, name
-inline constexpr u32 kFullAnime = 9;     // AnimePartRecord (full animation)
-inline constexpr u32 kLanguage = 10;     // u32
-inline constexpr u32 kFlowPoint = 11;    // u32 n, u32 a, u32 b, u32 c
-inline constexpr u32 kFlowText = 12;     // u32 n, 3 texts
-inline constexpr u32 kAlias = 13;        // 50 bytes: name[40], value[10], each NUL-terminated
-inline constexpr u32 kMemoryText = 14;   // u32 n, 2 texts
+inline constexpr u32 kCgName = 2;          // u32 index, name
+inline constexpr u32 kMepachi = 3;         // AnimePartRecord (eye blink)
+inline constexpr u32 kMepachiTime = 4;     // 3 x u32
+inline constexpr u32 kDebugCgList = 5;     // nothing
+inline constexpr u32 kKutiAnime = 6;       // AnimePartRecord (lip flap)
+inline constexpr u32 kKutiGroup = 7;       // u32 group, name
+inline constexpr u32 kFullGroup = 8;       // u32 group, name
+inline constexpr u32 kFullAnime = 9;       // AnimePartRecord (full animation)
+inline constexpr u32 kLanguage = 10;       // u32
+inline constexpr u32 kFlowPoint = 11;      // u32 n, u32 a, u32 b, u32 c
+inline constexpr u32 kFlowText = 12;       // u32 n, 3 texts
+inline constexpr u32 kAlias = 13;          // 50 bytes: name[40], value[10], each NUL-terminated
+inline constexpr u32 kMemoryText = 14;     // u32 n, 2 texts
 inline constexpr u32 kSystemMessage = 16;  // u32 n, text
 }  // namespace define_record
 
@@ -130,7 +130,7 @@ class DefineData {
   const AnimePartRecord* find_kuti_in_group(const char* name, const char* group) const;
   // The full animation named name whose place within its group is index.
   const AnimePartRecord* find_full_anime(int index, const char* name) const;
-  int find_cg_index(const char* name) const;  // 0..599, or -1
+  int find_cg_index(const char* name) const;   // 0..599, or -1
   int is_system_part(const char* name) const;  // 1 or 0
 
   // Starts the lip flap of the parts on the scene that belong to the speaker's groups: at most

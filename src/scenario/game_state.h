@@ -28,21 +28,21 @@ struct GameState {
   static constexpr int kTitleSize = 141;
   static constexpr int kMemoSize = 101;
   static constexpr int kCommentSize = 602;
-  static constexpr int kReturnStackSize = 10;   // Gosub returns kept; deeper calls keep none
-  static constexpr int kNameSize = 260;         // file names of pictures, sounds and movies
+  static constexpr int kReturnStackSize = 10;  // Gosub returns kept; deeper calls keep none
+  static constexpr int kNameSize = 260;        // file names of pictures, sounds and movies
   static constexpr int kLayerCount = 20;
-  static constexpr int kLayerNameSize = 20;     // kind 12 keeps red, green, blue bytes here
-  static constexpr int kSoundNameCount = 20;    // entries 0..11 are ambient channels 1..12
+  static constexpr int kLayerNameSize = 20;   // kind 12 keeps red, green, blue bytes here
+  static constexpr int kSoundNameCount = 20;  // entries 0..11 are ambient channels 1..12
   static constexpr int kAmbientChannels = 12;
   static constexpr int kCgLoadCount = 20;
   static constexpr int kLocalFlagCount = 800;
   static constexpr int kStringVarCount = 121;
   static constexpr int kStringVarSize = 101;
   static constexpr int kFlagLogSize = 800;
-  static constexpr int kTrackMax = 99;          // music tracks "00".."99"; 0 = no music
+  static constexpr int kTrackMax = 99;  // music tracks "00".."99"; 0 = no music
 
   u8 reserved_head[31];
-  u8 in_use;                    // 1: the save slot holds a save (set on the slot only)
+  u8 in_use;  // 1: the save slot holds a save (set on the slot only)
   u8 reserved_stamp[2];
   u16 save_year;                // local date and time of the save
   u8 save_month;                // 1..12
@@ -52,35 +52,35 @@ struct GameState {
   char save_title[kTitleSize];  // the two caption texts of the save screen
   char save_memo[kMemoSize];
   char save_comment[kCommentSize];  // speaker and text of the latest message line, or the choice note
-  u32 op_position;              // the instruction being executed; 0 while a choice is offered
-  u32 resume_position;          // the latest message line or choice: a loaded game resumes there
-  u8 bgm_track;                 // current music track, 0 none
-  u8 call_depth;                // Gosub depth; above 10 only after the overflow message
+  u32 op_position;                  // the instruction being executed; 0 while a choice is offered
+  u32 resume_position;              // the latest message line or choice: a loaded game resumes there
+  u8 bgm_track;                     // current music track, 0 none
+  u8 call_depth;                    // Gosub depth; above 10 only after the overflow message
   u8 reserved_call[2];
   u32 return_stack[kReturnStackSize];
-  u8 trainer_pending;           // 1 right after Trainer
+  u8 trainer_pending;               // 1 right after Trainer
   char background_name[kNameSize];  // empty: no background picture
-  u8 background_is_fill;        // 1: the background is a colour fill
+  u8 background_is_fill;            // 1: the background is a colour fill
   u8 layer_kind[kLayerCount];
   u8 reserved_layers[2];
-  i32 layer_x[kLayerCount];     // left x of each layer record
-  i32 layer_y[kLayerCount];     // top y
+  i32 layer_x[kLayerCount];  // left x of each layer record
+  i32 layer_y[kLayerCount];  // top y
   char layer_name[kLayerCount][kLayerNameSize];
-  i32 env_effect;               // running particle effect type, 0 none
-  char loop_se_name[kNameSize];     // looping sound effect, empty for none
+  i32 env_effect;                // running particle effect type, 0 none
+  char loop_se_name[kNameSize];  // looping sound effect, empty for none
   char ambient_names[kSoundNameCount][kNameSize];
   char cg_load_names[kCgLoadCount][kNameSize];
   char loop_movie_name[kNameSize];  // looping scene movie, empty for none
-  SavedRect loop_movie_rect;    // its rectangle
-  i32 color_mode;               // 0 none, 1 dark (multiply), 2 light (screen), 3 sepia, 4 mono
-  u8 color_red;                 // the colour of the colour mode
+  SavedRect loop_movie_rect;        // its rectangle
+  i32 color_mode;                   // 0 none, 1 dark (multiply), 2 light (screen), 3 sepia, 4 mono
+  u8 color_red;                     // the colour of the colour mode
   u8 color_green;
   u8 color_blue;
   u8 reserved_color;
   i32 local_flags[kLocalFlagCount];
   char string_vars[kStringVarCount][kStringVarSize];
   u8 reserved_vars[3];
-  i32 full_anim_on;             // 1: full character animations are drawn (every clear sets it)
+  i32 full_anim_on;                   // 1: full character animations are drawn (every clear sets it)
   i32 system_flag_log[kFlagLogSize];  // system flag numbers set during this game
   i32 system_flag_log_count;
 

@@ -3,12 +3,12 @@
 #pragma once
 
 namespace launch {
-inline constexpr int kFlagWindow = 1;        // debug: the flag window
-inline constexpr int kCompileOnly = 2;       // compile the define file and the scenario, write them, end
-inline constexpr int kCompileAndPlay = 3;    // compile both, then play
-inline constexpr int kCompileDefine = 4;     // compile the define file only, end
-inline constexpr int kSourceWindow = 5;      // debug: the running-scenario display
-inline constexpr int kBothWindows = 6;       // debug: both windows
+inline constexpr int kFlagWindow = 1;      // debug: the flag window
+inline constexpr int kCompileOnly = 2;     // compile the define file and the scenario, write them, end
+inline constexpr int kCompileAndPlay = 3;  // compile both, then play
+inline constexpr int kCompileDefine = 4;   // compile the define file only, end
+inline constexpr int kSourceWindow = 5;    // debug: the running-scenario display
+inline constexpr int kBothWindows = 6;     // debug: both windows
 
 constexpr bool compiles(int n) { return n == kCompileOnly || n == kCompileAndPlay || n == kCompileDefine; }
 constexpr bool shows_flag_window(int n) { return n == kFlagWindow || n == kBothWindows; }

@@ -22,21 +22,21 @@ constexpr ShapeRow kBuiltIn[] = {
     {code(Op::kGoto), code(Op::kGosub), "L"},
     {code(Op::kReturn), code(Op::kSkipStop), ""},
     {code(Op::kSaveStatus), code(Op::kSaveStatus), "tt"},  // title, memo
-    {code(Op::kAutoSave), code(Op::kAutoSave), "w"},  // slot
+    {code(Op::kAutoSave), code(Op::kAutoSave), "w"},       // slot
     {code(Op::kFlagAdd), code(Op::kFlagSet), "fd"},
     {code(Op::kStringSet), code(Op::kStringSet), "Vt"},
     {code(Op::kS2SConnect), code(Op::kS2SConnect), "VV"},
     {code(Op::kS2TextConnect), code(Op::kS2TextConnect), "Vt"},
     {code(Op::kFlagRand), code(Op::kFlagRand), "fdd"},  // flag, minimum, maximum
     {code(Op::kFlagCg), code(Op::kFlagCg), "b"},
-    {code(Op::kFlagCheckEq), code(Op::kFlagCheckGosubGe), "cdL"},      // FlagCheck, FlagCheckGosub
+    {code(Op::kFlagCheckEq), code(Op::kFlagCheckGosubGe), "cdL"},  // FlagCheck, FlagCheckGosub
     {code(Op::kF2FAdd), code(Op::kF2FSet), "ff"},
-    {code(Op::kF2FRand), code(Op::kF2FRand), "fdf"},  // flag, minimum, flag
-    {code(Op::kF2FCheckEq), code(Op::kF2FCheckGe), "ppL"},      // F2FCheck
-    {code(Op::kRunTimeAlias), code(Op::kRunTimeAlias), "tt"},       // run-time alias: name, value
+    {code(Op::kF2FRand), code(Op::kF2FRand), "fdf"},           // flag, minimum, flag
+    {code(Op::kF2FCheckEq), code(Op::kF2FCheckGe), "ppL"},     // F2FCheck
+    {code(Op::kRunTimeAlias), code(Op::kRunTimeAlias), "tt"},  // run-time alias: name, value
     {code(Op::kCgFull), code(Op::kCgFull), "i"},
     {code(Op::kCgFullClear), code(Op::kCgFullClear), ""},
-    {code(Op::kCgMid), code(Op::kCgMid), "bdi"},  // slot, centre x, image
+    {code(Op::kCgMid), code(Op::kCgMid), "bdi"},         // slot, centre x, image
     {code(Op::kCgMidAuto), code(Op::kCgMidAuto), "bi"},  // slot, image
     {code(Op::kCgMidMove), code(Op::kCgMidMove), "bd"},
     {code(Op::kCgMidXY), code(Op::kCgMidXY), "bdd"},
@@ -61,7 +61,7 @@ constexpr ShapeRow kBuiltIn[] = {
     {code(Op::kSoundEffectPlayLoopStopABCD), code(Op::kSoundEffectPlayLoopStopABCD), "w"},
     {code(Op::kSoundEffectPitch), code(Op::kSoundEffectPitchDefault), "d"},
     {code(Op::kSleep), code(Op::kSleep), "w"},
-    {code(Op::kAnimeFullOn), code(Op::kAnimeKutiOff), ""},         // animation switches
+    {code(Op::kAnimeFullOn), code(Op::kAnimeKutiOff), ""},  // animation switches
     {code(Op::kFontSize), code(Op::kFontSize), "b"},
     {code(Op::kFontChange), code(Op::kFontSetName), "t"},
     {code(Op::kFontReset), code(Op::kFontReset), ""},
@@ -75,8 +75,8 @@ constexpr ShapeRow kBuiltIn[] = {
     {code(Op::kEventSet), code(Op::kEventSet), "dddddd"},
     {code(Op::kTimeGet), code(Op::kTimeGet), "f"},
     {code(Op::kSoundEffectPlayLoopStopABCDALL), code(Op::kSoundEffectPlayLoopStopABCDALL), ""},
-    {code(Op::kScriptCgMidAuto), code(Op::kScriptCgMidAuto), "bi"},       // script-mode CgMidAuto
-    {code(Op::kScriptCgMid), code(Op::kScriptCgMid), "bddi"},     // script-mode CgMid: slot, x, y, image
+    {code(Op::kScriptCgMidAuto), code(Op::kScriptCgMidAuto), "bi"},  // script-mode CgMidAuto
+    {code(Op::kScriptCgMid), code(Op::kScriptCgMid), "bddi"},        // script-mode CgMid: slot, x, y, image
     {code(Op::kTextInit), code(Op::kTextInit), "dd"},
     {code(Op::kTextOutSet), code(Op::kTextOutSet), "dddd"},
     {code(Op::kTextOut), code(Op::kTextOut), "ddddS"},
@@ -93,15 +93,16 @@ constexpr ShapeRow kBuiltIn[] = {
     {code(Op::kCgDrawBlendPattern), code(Op::kCgDrawBlendPattern), "ddddddddd"},
     {code(Op::kSaveGetDate), code(Op::kSaveGetMemo), "Vd"},
     {code(Op::kSkipGet), code(Op::kCtrlGet), "f"},
-    {code(Op::kSelectTwin), code(Op::kSelectTwin), "C"},        // the choice menu's twin
+    {code(Op::kSelectTwin), code(Op::kSelectTwin), "C"},  // the choice menu's twin
     {code(Op::kTrainer), code(Op::kKeyWait), ""},
-    {code(Op::kSelectPrint), code(Op::kSelectPrint), "C"},        // Select, SelectPrint
-    {code(Op::kCaseMarker), code(Op::kCaseMarker), "b"},        // case marker
-    {code(Op::kMessageVoiceName), code(Op::kMessageVoiceName), "sttd"},     // message line: voice, name, text, number
-    {code(Op::kMessageName), code(Op::kMessageName), "ttd"},      // name, text, number
-    {code(Op::kMessageVoice), code(Op::kMessageVoice), "std"},      // voice, text, number
-    {code(Op::kMessage), code(Op::kMessage), "td"},       // text, number
-    {code(Op::kProgram), code(Op::kProgram), "dd"},  // kind, unused value
+    {code(Op::kSelectPrint), code(Op::kSelectPrint), "C"},  // Select, SelectPrint
+    {code(Op::kCaseMarker), code(Op::kCaseMarker), "b"},    // case marker
+    {code(Op::kMessageVoiceName), code(Op::kMessageVoiceName),
+     "sttd"},                                                   // message line: voice, name, text, number
+    {code(Op::kMessageName), code(Op::kMessageName), "ttd"},    // name, text, number
+    {code(Op::kMessageVoice), code(Op::kMessageVoice), "std"},  // voice, text, number
+    {code(Op::kMessage), code(Op::kMessage), "td"},             // text, number
+    {code(Op::kProgram), code(Op::kProgram), "dd"},             // kind, unused value
 };
 
 constexpr int kMaxLetters = 16;

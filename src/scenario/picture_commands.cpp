@@ -63,9 +63,7 @@ void Scenario::run_picture(const Step& s) {
       set_background(gs.background_name);
       break;
     }
-    case Op::kCgFullClear:
-      clear_background();
-      break;
+    case Op::kCgFullClear: clear_background(); break;
     case Op::kCgMid: {
       if (!slot_ok) break;
       const char* name = resolve_string_arg(text_at(o.op[2].value));
@@ -166,27 +164,13 @@ void Scenario::run_picture(const Step& s) {
       gs.color_green = static_cast<u8>(o.op[2].value);
       gs.color_blue = static_cast<u8>(o.op[3].value);
       break;
-    case Op::kEffectEnvLoadAlpha:
-      scene_host_->set_particle_image(text_at(o.op[0].value));
-      break;
-    case Op::kAnimeFullOn:
-      gs.full_anim_on = 1;
-      break;
-    case Op::kAnimeFullOff:
-      gs.full_anim_on = 0;
-      break;
-    case Op::kAnimeMepachiOn:
-      g_settings_block.set_blink_anim_on(1);
-      break;
-    case Op::kAnimeMepachiOff:
-      g_settings_block.set_blink_anim_on(0);
-      break;
-    case Op::kAnimeKutiOn:
-      g_settings_block.set_mouth_anim_on(1);
-      break;
-    case Op::kAnimeKutiOff:
-      g_settings_block.set_mouth_anim_on(0);
-      break;
+    case Op::kEffectEnvLoadAlpha: scene_host_->set_particle_image(text_at(o.op[0].value)); break;
+    case Op::kAnimeFullOn: gs.full_anim_on = 1; break;
+    case Op::kAnimeFullOff: gs.full_anim_on = 0; break;
+    case Op::kAnimeMepachiOn: g_settings_block.set_blink_anim_on(1); break;
+    case Op::kAnimeMepachiOff: g_settings_block.set_blink_anim_on(0); break;
+    case Op::kAnimeKutiOn: g_settings_block.set_mouth_anim_on(1); break;
+    case Op::kAnimeKutiOff: g_settings_block.set_mouth_anim_on(0); break;
     case Op::kSetMepachiTime:
       scene_host_->set_blink_timing(as_i32(o.op[0]), as_i32(o.op[1]), as_i32(o.op[2]));
       break;
@@ -197,9 +181,7 @@ void Scenario::run_picture(const Step& s) {
       if (draw_surfaces[n]) (void)scene_host_->load_image(draw_surfaces[n], gs.cg_load_names[n]);
       break;
     }
-    case Op::kCgDrawInit:
-      compose_scene();
-      break;
+    case Op::kCgDrawInit: compose_scene(); break;
     case Op::kCgInitRect:
     case Op::kCgShow: {
       i32 v[4];
@@ -244,20 +226,15 @@ void Scenario::run_picture(const Step& s) {
       (void)scene_surface->blit_mask_alpha(v[0], v[1], source, &r, draw_surfaces[n], v[6], v[7]);
       break;
     }
-    case Op::kMessageWindowSet:
-      set_window_style(static_cast<int>(o.op[0].value));
-      break;
-    default:
-      break;
+    case Op::kMessageWindowSet: set_window_style(static_cast<int>(o.op[0].value)); break;
+    default: break;
   }
 }
 
 void Scenario::run_text_command(const Step& s) {
   const Operands& o = s.ops;
   switch (s.op) {
-    case Op::kTextInit:
-      scene_host_->text_init(as_i32(o.op[0]), as_i32(o.op[1]));
-      break;
+    case Op::kTextInit: scene_host_->text_init(as_i32(o.op[0]), as_i32(o.op[1])); break;
     case Op::kTextOutSet:
       text_out_rect = TextOutRect{as_i32(o.op[0]), as_i32(o.op[1]), as_i32(o.op[2]), as_i32(o.op[3])};
       break;
@@ -297,8 +274,7 @@ void Scenario::run_text_command(const Step& s) {
       scene_host_->present(Rect{x, y, x + as_i32(o.op[2]), y + as_i32(o.op[3])});
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

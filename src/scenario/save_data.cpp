@@ -11,9 +11,9 @@
 
 namespace {
 
-using save_text::kTextUnreadable;
 using save_text::kTextKeptAs;
 using save_text::kTextNotKept;
+using save_text::kTextUnreadable;
 using save_text::kTextWriteFailed;
 
 // Suffix of the name an unreadable save file is kept under; numbered from the second one on.
@@ -26,9 +26,7 @@ bool slot_ok(int n) { return n >= 0 && n < SaveData::kSlotCount; }
 
 void terminate(char* field, std::size_t size) { field[size - 1] = '\0'; }
 
-bool terminated(const char* field, std::size_t size) {
-  return std::memchr(field, '\0', size) != nullptr;
-}
+bool terminated(const char* field, std::size_t size) { return std::memchr(field, '\0', size) != nullptr; }
 
 // Applies f(field, size) to every text field of the record.
 template <typename State, typename F>
@@ -47,9 +45,7 @@ bool each_text(State& s, F f) {
   return all;
 }
 
-bool in_code(u32 position, u32 code_size) {
-  return position >= compiled::kCodeStart && position < code_size;
-}
+bool in_code(u32 position, u32 code_size) { return position >= compiled::kCodeStart && position < code_size; }
 
 void decimal(int v, char out[12]) {
   char digits[12];
@@ -288,7 +284,6 @@ int SaveData::write_file() {
   write_failure_told_ = false;
   return 1;
 }
-
 
 int SaveData::read_file() {
   String path;

@@ -115,10 +115,10 @@ class Scenario {
   // --- the interpreter ------------------------------------------------------------------------
   // The program counter is the code buffer's position. The code is the image from offset 12 up to
   // the label table; no read of the interpreter goes past it.
-  static constexpr int kCallDepth = 10;        // Gosub return offsets kept
-  static constexpr u8 kYieldLimit = 0xB4;      // a step result from here up ends a run
-  static constexpr u8 kSleepOpcode = 0x64;     // ends a run too
-  static constexpr u8 kCaseFound = 0xCA;       // what a scan step answers at the wanted case
+  static constexpr int kCallDepth = 10;     // Gosub return offsets kept
+  static constexpr u8 kYieldLimit = 0xB4;   // a step result from here up ends a run
+  static constexpr u8 kSleepOpcode = 0x64;  // ends a run too
+  static constexpr u8 kCaseFound = 0xCA;    // what a scan step answers at the wanted case
   static constexpr int kSourceLineFields = 26;
   static constexpr int kFirstSourceLineControl = 1211;
 
@@ -331,8 +331,8 @@ class Scenario {
   int unread_stop_ = 0;
   u8 last_opcode_ = 0;
   u8 replay_mode_ = 0;
-  bool overrun_ = false;      // the instruction's operands ran past the code
-  bool case_found_ = false;   // the scan reached its case marker (or the end)
+  bool overrun_ = false;     // the instruction's operands ran past the code
+  bool case_found_ = false;  // the scan reached its case marker (or the end)
   bool restart_pending_ = false;
 
   // Debug launches.

@@ -179,20 +179,11 @@ void Scenario::apply_color_mode(RasterSurface* surface, int mode, int r, int g, 
   const u32 c =
       static_cast<u32>(r & 0xFF) | static_cast<u32>(g & 0xFF) << 8 | static_cast<u32>(b & 0xFF) << 16;
   switch (mode) {
-    case 1:
-      (void)surface->mul_colour(c, nullptr);
-      break;
-    case 2:
-      (void)surface->screen_colour(c, nullptr);
-      break;
-    case 3:
-      (void)surface->sepia(nullptr);
-      break;
-    case 4:
-      (void)surface->grey_weighted(nullptr);
-      break;
-    default:
-      break;
+    case 1: (void)surface->mul_colour(c, nullptr); break;
+    case 2: (void)surface->screen_colour(c, nullptr); break;
+    case 3: (void)surface->sepia(nullptr); break;
+    case 4: (void)surface->grey_weighted(nullptr); break;
+    default: break;
   }
 }
 

@@ -68,8 +68,7 @@ int cg_gallery_move(int key, int k, int page, int count) {
       if ((k >= 18 && k <= 27) || k < 0 || k > CgGalleryScene::kReturn) return 0;
       // 0..7 and 28..30: the cell below, or return when there is none or it holds no CG.
       return cell_holds_cg(k + 4, page, count) ? k + 4 : CgGalleryScene::kReturn;
-    default:
-      return k;
+    default: return k;
   }
 }
 
@@ -132,7 +131,8 @@ void CgGalleryScene::draw_thumbs(RasterSurface* target, int hovered_id) {
 void CgGalleryScene::draw_page_buttons(RasterSurface* target) {
   if (page >= 0 && page < kPageMarks) {
     const int j = page;
-    copy_sprite(target, page_sheet.get(), Rect{536, 600 + 30 * j, 566, 630 + 30 * j}, button_x(j), button_y(j));
+    copy_sprite(target, page_sheet.get(), Rect{536, 600 + 30 * j, 566, 630 + 30 * j}, button_x(j),
+                button_y(j));
   }
   draw_digits(target, page_sheet.get(), kDigits, page + 1, 2, 660, 94, 17);
 }
@@ -251,18 +251,14 @@ void CgGalleryScene::viewer_input() {
       sub_state = kBackFromViewer;
       page = selected / kCells;
       break;
-    default:
-      display_mode_key(host_, code);
-      break;
+    default: display_mode_key(host_, code); break;
   }
   g_input.consume();
 }
 
 int CgGalleryScene::step() {
   switch (sub_state) {
-    case kLoad:
-      load_parts();
-      [[fallthrough]];
+    case kLoad: load_parts(); [[fallthrough]];
     case kEnter:
       register_regions();
       load_thumbnails();
@@ -297,11 +293,8 @@ int CgGalleryScene::step() {
       viewer_input();
       g_overlay.draw_full_anims();
       break;
-    case kPage:
-      page_input(host_, g_input, hover, &page, page_count(count()), *this);
-      break;
-    default:
-      break;
+    case kPage: page_input(host_, g_input, hover, &page, page_count(count()), *this); break;
+    default: break;
   }
   if (host_.current_scene() != scene_index::kCgGallery) release();
   if (DisplayDevice* display = host_.display()) (void)display->present_all();

@@ -96,8 +96,12 @@ int ConfigScene::opacity_at(int x, int y) {
   return x - 101;
 }
 
-int ConfigScene::text_speed_knob(int v) { return v == 1 ? 688 : static_cast<int>(432 + 256.0 * (200 - v) / 200); }
-int ConfigScene::auto_wait_knob(int v) { return v == 1 ? 688 : static_cast<int>(432 + 256.0 * (50 - v) / 50); }
+int ConfigScene::text_speed_knob(int v) {
+  return v == 1 ? 688 : static_cast<int>(432 + 256.0 * (200 - v) / 200);
+}
+int ConfigScene::auto_wait_knob(int v) {
+  return v == 1 ? 688 : static_cast<int>(432 + 256.0 * (50 - v) / 50);
+}
 
 int ConfigScene::font_index(int top, int r, int count) {
   if (count <= 0) return -1;
@@ -112,14 +116,16 @@ void ConfigScene::load_parts() {
   colour_surface.make(host_, 600, 80);
   if (display && !text_mask) {
     text_mask = display->create_raster_surface(surface_kind::kDib);
-    if (text_mask && text_mask->create(600, 80) == status::kOk) (void)text_mask->fill_rect(kMaskClear, nullptr);
+    if (text_mask && text_mask->create(600, 80) == status::kOk)
+      (void)text_mask->fill_rect(kMaskClear, nullptr);
   }
   page_sheet.load(host_, "p_config");
   sound_sheet.load(host_, "p_config2");
   help_sheet.load(host_, "p_config2b");
   window_sheet.load(host_, "p_message");
   box_sheet.load(host_, "p_MsgBox20");
-  if (sample_writer.create(display, 640, 120) == status::kOk && sample_writer.default_style(&sample_style) == status::kOk) {
+  if (sample_writer.create(display, 640, 120) == status::kOk &&
+      sample_writer.default_style(&sample_style) == status::kOk) {
     sample_style.font_style.font.height = 18;
     sample_style.font_style.font.width = 9;
     plat::logfont_set_face(&sample_style.font_style.font, g_settings_block.font_name());
@@ -174,9 +180,7 @@ int ConfigScene::step() {
       break;
     case kDefaultsBox:
     case kInitialiseBox:
-    case kResetBox:
-      box_input();
-      break;
+    case kResetBox: box_input(); break;
     case kSoundDrag:
       if (g_input.code == input_code::kLeftButton || g_input.code == input_code::kLeftDrag) {
         (void)g_input.hit_test();
@@ -193,8 +197,7 @@ int ConfigScene::step() {
         sub_state = kSystemPage;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   present();
   return 0;
@@ -214,7 +217,8 @@ void ConfigScene::register_regions() {
     (void)g_input.set_region(b.id, b.region.left, b.region.top, b.region.width(), b.region.height());
   }
   for (int r = 0; r < kFontRows; ++r) {
-    (void)g_input.set_region(kFirstFontRow + r, kFontRowX, kFontRowY + kFontRowPitch * r, kFontRowW, kFontRowPitch);
+    (void)g_input.set_region(kFirstFontRow + r, kFontRowX, kFontRowY + kFontRowPitch * r, kFontRowW,
+                             kFontRowPitch);
   }
 }
 
@@ -243,15 +247,16 @@ void ConfigScene::build_page() {
 
 void ConfigScene::draw_options(RasterSurface* target, int hovered_id) {
   const SettingsBlock& b = g_settings_block;
-  const int chosen[4] = {b.fullscreen() == 1 ? 0 : 1, b.effect_level() == 0 ? 2 : 3, b.skip_unread() == 1 ? 5 : 4,
-                         b.skip_after_choice() == 1 ? 6 : 7};
+  const int chosen[4] = {b.fullscreen() == 1 ? 0 : 1, b.effect_level() == 0 ? 2 : 3,
+                         b.skip_unread() == 1 ? 5 : 4, b.skip_after_choice() == 1 ? 6 : 7};
   for (const Option& o : kOptions) {
     const bool selected = o.id == chosen[0] || o.id == chosen[1] || o.id == chosen[2] || o.id == chosen[3];
     if (o.id == hovered_id) {
-      copy_sprite(target, page_sheet.get(), Rect{kHoverX, o.sprite_y, kHoverX + kOptionW, o.sprite_y + kOptionH}, o.x, o.y);
+      copy_sprite(target, page_sheet.get(),
+                  Rect{kHoverX, o.sprite_y, kHoverX + kOptionW, o.sprite_y + kOptionH}, o.x, o.y);
     } else if (selected) {
-      copy_sprite(target, page_sheet.get(), Rect{kSelectedX, o.sprite_y, kSelectedX + kOptionW, o.sprite_y + kOptionH},
-                  o.x, o.y);
+      copy_sprite(target, page_sheet.get(),
+                  Rect{kSelectedX, o.sprite_y, kSelectedX + kOptionW, o.sprite_y + kOptionH}, o.x, o.y);
     }
   }
 }
@@ -294,7 +299,8 @@ void ConfigScene::draw_font_list(RasterSurface* target) {
   if (count <= 0) return;  // no face installed: the list stays empty and its controls do nothing
   for (int r = 0; r < kFontRows; ++r) {
     const int i = font_index(font_top, r, count);
-    draw_face(target, g_installed_fonts[i].c_str(), 18, 9, 413, kFontRowY + kFontRowPitch * r, Rect{0, 0, 274, 20});
+    draw_face(target, g_installed_fonts[i].c_str(), 18, 9, 413, kFontRowY + kFontRowPitch * r,
+              Rect{0, 0, 274, 20});
   }
 }
 
@@ -335,10 +341,12 @@ void ConfigScene::draw_sample(RasterSurface* target, bool force) {
     const int ys[2] = {458, 488};
     for (int k = 0; k < 2; ++k) {
       if (dc && font) g_message_window.draw_text_aa(dc, 0, 0, lines[k], text_mask);
-      (void)colour->fill_rect(static_cast<u32>(shadow.red) | shadow.green << 8 | static_cast<u32>(shadow.blue) << 16,
-                              nullptr);
-      (void)target->blit_mask_alpha_opacity(21, ys[k] + 1, colour, &src, text_mask, 0, 0, shadow.level / 255.0f);
-      (void)colour->fill_rect(static_cast<u32>(text.red) | text.green << 8 | static_cast<u32>(text.blue) << 16, nullptr);
+      (void)colour->fill_rect(
+          static_cast<u32>(shadow.red) | shadow.green << 8 | static_cast<u32>(shadow.blue) << 16, nullptr);
+      (void)target->blit_mask_alpha_opacity(21, ys[k] + 1, colour, &src, text_mask, 0, 0,
+                                            shadow.level / 255.0f);
+      (void)colour->fill_rect(
+          static_cast<u32>(text.red) | text.green << 8 | static_cast<u32>(text.blue) << 16, nullptr);
       (void)target->blit_mask_alpha_opacity(20, ys[k], colour, &src, text_mask, 0, 0, text.level / 255.0f);
       (void)text_mask->fill_rect(0, nullptr);
     }
@@ -369,7 +377,8 @@ void ConfigScene::draw_page(RasterSurface* target, int hovered_id, bool force) {
   }
   draw_options(target, hovered_id);
   draw_face(target, g_settings_block.font_name(), 22, 11, 410, 263, Rect{0, 0, 310, 30});
-  draw_knobs(target, hovered_id == kTextSpeed || hovered_id == kAutoWait || hovered_id == kOpacity ? hovered_id : -1);
+  draw_knobs(target,
+             hovered_id == kTextSpeed || hovered_id == kAutoWait || hovered_id == kOpacity ? hovered_id : -1);
   draw_font_list(target);
   draw_sample(target, force);
 }
@@ -414,8 +423,10 @@ void ConfigScene::adjust_slider(int id, int by) {
     int v = (id == kTextSpeed ? b.text_speed() : b.auto_wait()) - by;  // Left (-1) slows down
     if (v > max) v = max;
     if (v <= 0) v = 1;
-    if (id == kTextSpeed) b.set_text_speed(v);
-    else b.set_auto_wait(v);
+    if (id == kTextSpeed)
+      b.set_text_speed(v);
+    else
+      b.set_auto_wait(v);
   } else if (id == kOpacity) {
     ColourRecord c = b.colour(colour_index::kWindow);
     const int v = c.level + by;
@@ -440,8 +451,10 @@ void ConfigScene::drag_slider(int id) {
     const int max = id == kTextSpeed ? 200 : 50;
     int v = static_cast<int>((1.0 - d / 256.0) * max) & 0xFF;
     if (v == 0) v = 1;
-    if (id == kTextSpeed) b.set_text_speed(v);
-    else b.set_auto_wait(v);
+    if (id == kTextSpeed)
+      b.set_text_speed(v);
+    else
+      b.set_auto_wait(v);
   } else if (id == kOpacity) {
     ColourRecord c = b.colour(colour_index::kWindow);
     c.level = static_cast<u8>(d > 0 ? d - 1 : 0);

@@ -26,7 +26,8 @@ class ConfigScene : public Scene {
   // Sound page: 50 master level, 51..59 the groups' levels, 60 master mute, 63..71 the groups'
   // mutes, 72..80 their looping tests, 90..94 the presets (94 the user's), 96 store the user's
   // preset, 97 reset; 35 the system page tab.
-  static constexpr int kSystemTab = 35, kMasterSlider = 50, kMasterMute = 60, kFirstMute = 63, kFirstTest = 72;
+  static constexpr int kSystemTab = 35, kMasterSlider = 50, kMasterMute = 60, kFirstMute = 63,
+                       kFirstTest = 72;
   static constexpr int kFirstPreset = 90, kStore = 96, kReset = 97;
   static constexpr int kGroups = 9;
   static constexpr int kResetQuestionY = 530;
@@ -101,7 +102,8 @@ class ConfigScene : public Scene {
   void draw_options(RasterSurface* target, int hovered_id);
   void draw_knobs(RasterSurface* target, int highlighted);
   void draw_font_list(RasterSurface* target);
-  void draw_face(RasterSurface* target, const char* face, int height, int width, int x, int y, const Rect& src);
+  void draw_face(RasterSurface* target, const char* face, int height, int width, int x, int y,
+                 const Rect& src);
   void draw_sample(RasterSurface* target, bool force);
   void handle_input();
   void box_input();

@@ -150,8 +150,10 @@ void ConfigScene::draw_sound_page(RasterSurface* target, int h) {
   copy_sprite(target, s, Rect{20, 0, 800, 580}, 20, 0);
   for (int k = 0; k < kGroups; ++k) {
     const Group& g = kGroupTable[k];
-    if (mute_copies[k] == 1) copy_sprite(target, s, Rect{648, 616 + 16 * k, 664, 632 + 16 * k}, g.mute_x, g.test_y);
-    if (test_on[k] == 1) copy_sprite(target, s, Rect{632, 616 + 16 * k, 648, 632 + 16 * k}, g.test_x, g.test_y);
+    if (mute_copies[k] == 1)
+      copy_sprite(target, s, Rect{648, 616 + 16 * k, 664, 632 + 16 * k}, g.mute_x, g.test_y);
+    if (test_on[k] == 1)
+      copy_sprite(target, s, Rect{632, 616 + 16 * k, 648, 632 + 16 * k}, g.test_x, g.test_y);
   }
   if (master_mute_copy == 1) copy_sprite(target, s, Rect{648, 600, 664, 616}, 315, 147);
   if (h == kSystemTab) copy_sprite(target, s, Rect{192, 600, 384, 630}, 467, 6);
@@ -164,10 +166,12 @@ void ConfigScene::draw_sound_page(RasterSurface* target, int h) {
   }
   if (h >= kFirstTest && h < kFirstTest + kGroups) {
     const int k = h - kFirstTest;
-    copy_sprite(target, s, Rect{616, 616 + 16 * k, 632, 632 + 16 * k}, kGroupTable[k].test_x, kGroupTable[k].test_y);
+    copy_sprite(target, s, Rect{616, 616 + 16 * k, 632, 632 + 16 * k}, kGroupTable[k].test_x,
+                kGroupTable[k].test_y);
   } else if (h >= kFirstMute && h < kFirstMute + kGroups) {
     const int k = h - kFirstMute;
-    copy_sprite(target, s, Rect{664, 616 + 16 * k, 680, 632 + 16 * k}, kGroupTable[k].mute_x, kGroupTable[k].test_y);
+    copy_sprite(target, s, Rect{664, 616 + 16 * k, 680, 632 + 16 * k}, kGroupTable[k].mute_x,
+                kGroupTable[k].test_y);
   } else if (h == kMasterMute) {
     copy_sprite(target, s, Rect{664, 600, 680, 616}, 315, 147);
   } else if (h >= kFirstPreset && h < kFirstPreset + 5) {
@@ -179,12 +183,18 @@ void ConfigScene::draw_sound_page(RasterSurface* target, int h) {
     copy_sprite(target, s, Rect{152, 660, 304, 701}, 556, 47);
   }
   int strip = -1;
-  if (h >= kMasterSlider && h <= 59) strip = h - kMasterSlider;
-  else if (h == kMasterMute || (h >= kFirstMute && h < kFirstMute + kGroups)) strip = 10;
-  else if (h >= kFirstTest && h < kFirstTest + kGroups) strip = 11;
-  else if (h >= kFirstPreset && h < kFirstPreset + 5) strip = 12 + h - kFirstPreset;
-  else if (h == kStore) strip = 17;
-  else if (h == kReset) strip = 18;
+  if (h >= kMasterSlider && h <= 59)
+    strip = h - kMasterSlider;
+  else if (h == kMasterMute || (h >= kFirstMute && h < kFirstMute + kGroups))
+    strip = 10;
+  else if (h >= kFirstTest && h < kFirstTest + kGroups)
+    strip = 11;
+  else if (h >= kFirstPreset && h < kFirstPreset + 5)
+    strip = 12 + h - kFirstPreset;
+  else if (h == kStore)
+    strip = 17;
+  else if (h == kReset)
+    strip = 18;
   if (strip >= 0) {
     copy_sprite(target, help_sheet.get(), Rect{0, 30 * strip, 696, 30 * strip + 30}, 57, 95);
   } else {

@@ -18,9 +18,9 @@ class Surface;
 class EndingScene : public Scene {
  public:
   static constexpr int kStart = 0, kRolling = 1, kFinished = 2, kLeave = 3;
-  static constexpr int kLayoutSize = 230;   // 50-pixel bands of the roll
+  static constexpr int kLayoutSize = 230;  // 50-pixel bands of the roll
   static constexpr int kBlankBand = 54;
-  static constexpr int kRollLength = 10200; // pixels: (203 + 1) bands of 50
+  static constexpr int kRollLength = 10200;  // pixels: (203 + 1) bands of 50
   static constexpr int kBackgrounds = 11;
   static constexpr int kBackgroundSurfaces = 13;
   static constexpr int kLeaveEffect = 12;

@@ -224,8 +224,7 @@ int GameScene::step() {
       register_buttons();
       sub_state = kReading;
       return 1;
-    case kReading:
-      return reading();
+    case kReading: return reading();
     case kTimedWait:
       host_.poll_movies();
       host_.feed_bgm();
@@ -277,8 +276,7 @@ int GameScene::step() {
       }
       return frame_end();
     }
-    default:
-      return frame_end();
+    default: return frame_end();
   }
 }
 
@@ -438,24 +436,12 @@ void GameScene::handle_input() {
       }
       int target = hovered != -1 ? hovered : keyboard;
       switch (target) {
-        case kSaveButton:
-          save_screen_then(&GameScene::open_save);
-          break;
-        case kLoadButton:
-          save_screen_then(&GameScene::open_load);
-          break;
-        case kConfigButton:
-          save_screen_then(&GameScene::open_config);
-          break;
-        case kSoundButton:
-          save_screen_then(&GameScene::open_sound_config);
-          break;
-        case kSkipButton:
-          mode = GameSceneMode::Skip;
-          break;
-        case kAutoButton:
-          start_auto();
-          break;
+        case kSaveButton: save_screen_then(&GameScene::open_save); break;
+        case kLoadButton: save_screen_then(&GameScene::open_load); break;
+        case kConfigButton: save_screen_then(&GameScene::open_config); break;
+        case kSoundButton: save_screen_then(&GameScene::open_sound_config); break;
+        case kSkipButton: mode = GameSceneMode::Skip; break;
+        case kAutoButton: start_auto(); break;
         case kVoiceButton:
           g_message_window.replay_voice(shown_entry);
           g_input.consume();
@@ -466,9 +452,7 @@ void GameScene::handle_input() {
           g_input.consume();
           reset_hover_ids();
           break;
-        case kTitleButton:
-          open_title_box();
-          break;
+        case kTitleButton: open_title_box(); break;
         default:
           shown_entry = 0;
           advance();
@@ -515,8 +499,7 @@ void GameScene::handle_input() {
     case key::kV:
       if (visible) save_screen_then(&GameScene::open_sound_config);
       break;
-    case key::kDrag:
-      break;
+    case key::kDrag: break;
     default:
       if (shared_key(code, visible)) break;
       shown_entry = 0;
@@ -546,11 +529,8 @@ bool GameScene::shared_key(int code, bool visible) {
       g_input.consume();
       return true;
     case key::kF:
-    case key::kW:
-      display_mode_key(host_, code);
-      return true;
-    default:
-      return false;
+    case key::kW: display_mode_key(host_, code); return true;
+    default: return false;
   }
 }
 
@@ -605,9 +585,7 @@ void GameScene::auto_input() {
       break;
     }
     case key::kCtrl:
-    case key::kA:
-      mode = GameSceneMode::Normal;
-      break;
+    case key::kA: mode = GameSceneMode::Normal; break;
     case key::kRight:
     case key::kSpace:
       if (!movie_playing()) toggle_window();
@@ -634,9 +612,7 @@ void GameScene::auto_input() {
       g_input.consume();
       break;
     case key::kF:
-    case key::kW:
-      display_mode_key(host_, code);
-      break;
+    case key::kW: display_mode_key(host_, code); break;
     case key::kP:
       glyph_deadline = 0;
       mode = GameSceneMode::Skip;
@@ -680,9 +656,7 @@ void GameScene::choice_input() {
     }
   };
   switch (code) {
-    case 0:
-      follow();
-      break;
+    case 0: follow(); break;
     case key::kLeft:
     case key::kEnter: {
       if (code == key::kLeft) {
@@ -703,12 +677,8 @@ void GameScene::choice_input() {
           mode = GameSceneMode::Normal;
           g_input.consume();
           break;
-        case kLoadButton:
-          open_load();
-          break;
-        case kConfigButton:
-          choice_config();
-          break;
+        case kLoadButton: open_load(); break;
+        case kConfigButton: choice_config(); break;
         case kSoundButton:
           mode = GameSceneMode::Normal;
           host_.save_screen();
@@ -716,11 +686,8 @@ void GameScene::choice_input() {
           g_input.consume();
           break;
         case kSkipButton:
-        case kAutoButton:
-          break;
-        case kTitleButton:
-          open_title_box();
-          break;
+        case kAutoButton: break;
+        case kTitleButton: open_title_box(); break;
         default:
           if (is_choice_region(target) && target - SelectMenu::kFirstRegion < count)
             take_choice(target - SelectMenu::kFirstRegion);
@@ -788,8 +755,7 @@ void GameScene::click_pause_input() {
   int code = g_input.get_code();
   bool visible = g_message_window.visible != 0;
   switch (code) {
-    case 0:
-      break;
+    case 0: break;
     case key::kC:
       if (visible) open_config();
       break;
@@ -797,9 +763,7 @@ void GameScene::click_pause_input() {
       if (visible) start_skip();
       break;
     case key::kF:
-    case key::kW:
-      display_mode_key(host_, code);
-      break;
+    case key::kW: display_mode_key(host_, code); break;
     default:
       // Straight back to reading (not through set_mode, which would restore the paused mode).
       mode = GameSceneMode::Normal;
@@ -857,15 +821,12 @@ void GameScene::backlog_input() {
           break;
         case 4:
         case 5:
-        case 6:
-          g_message_window.backlog_voice(target);
-          break;
+        case 6: g_message_window.backlog_voice(target); break;
         case 7:
           close_backlog();
           g_input.consume();
           break;
-        default:
-          break;
+        default: break;
       }
       break;
     }
@@ -886,11 +847,8 @@ void GameScene::backlog_input() {
       redraw();
       break;
     case key::kF:
-    case key::kW:
-      display_mode_key(host_, code);
-      break;
-    default:
-      break;
+    case key::kW: display_mode_key(host_, code); break;
+    default: break;
   }
   end_pass();
 }
@@ -972,9 +930,7 @@ void GameScene::box_input() {
       }
       break;
     case key::kRight:
-    case key::kEsc:
-      close_box();
-      break;
+    case key::kEsc: close_box(); break;
     case key::kArrowLeft:
     case key::kUp:
     case key::kArrowRight:
@@ -985,9 +941,7 @@ void GameScene::box_input() {
       draw_box_hover(hovered);
       break;
     case key::kF:
-    case key::kW:
-      display_mode_key(host_, code);
-      break;
+    case key::kW: display_mode_key(host_, code); break;
     default:
       if (moved) break;
       if (keyboard == -1) {

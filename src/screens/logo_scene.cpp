@@ -35,15 +35,12 @@ int LogoScene::step() {
       run_sequence();
       break;
     }
-    case kSequence:
-      run_sequence();
-      break;
+    case kSequence: run_sequence(); break;
     case kLeave:
       host_.set_scene(scene_index::kTitle);
       release();
       break;
-    default:
-      break;
+    default: break;
   }
   return 0;
 }

@@ -29,8 +29,8 @@ class LogoScene : public Scene {
   void run_sequence();
 
   int sub_state = kLoad;
-  int shown = 0;      // pictures shown, 0..2
-  u32 deadline = 0;   // when the next picture (or the leave) is due
+  int shown = 0;     // pictures shown, 0..2
+  u32 deadline = 0;  // when the next picture (or the leave) is due
   Surface* logo = nullptr;
   Surface* warning = nullptr;
 

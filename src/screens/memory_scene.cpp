@@ -89,8 +89,7 @@ int memory_move(int key, int k, int page, int count) {
       if (k >= 4 && k <= 7) return MemoryScene::kReturn;
       if (k == MemoryScene::kReturn) return 8;
       return 0;
-    default:
-      return k;
+    default: return k;
   }
 }
 
@@ -122,7 +121,8 @@ void MemoryScene::load_parts() {
 void MemoryScene::register_regions() {
   g_input.deactivate_all();
   register_cells(g_input, kCells);
-  for (int j = 0; j < kPages; ++j) (void)g_input.set_region(kFirstPageButton + j, button_x(j), kButtonY, 40, 30);
+  for (int j = 0; j < kPages; ++j)
+    (void)g_input.set_region(kFirstPageButton + j, button_x(j), kButtonY, 40, 30);
   register_return(g_input, kReturn);
 }
 
@@ -146,7 +146,8 @@ void MemoryScene::draw_cells(RasterSurface* target) {
 }
 
 void MemoryScene::draw_page_buttons(RasterSurface* target) {
-  copy_sprite(target, page_sheet.get(), Rect{536, 600 + 30 * page, 566, 630 + 30 * page}, button_x(page), kButtonY);
+  copy_sprite(target, page_sheet.get(), Rect{536, 600 + 30 * page, 566, 630 + 30 * page}, button_x(page),
+              kButtonY);
   draw_digits(target, page_sheet.get(), kDigits, (page + 1) % 10, 1, 677, 94, 17);
 }
 
@@ -167,7 +168,8 @@ void MemoryScene::draw_page(RasterSurface* target, int hovered_id) {
       draw_thumb(target, thumb_sheet.get(), hovered_id, kHoveredRowsTop);
       const int e = scene_of(hovered_id);
       const int cx = kCaptionW * (e / 10), cy = kCaptionH * (e % 10);
-      copy_sprite(target, caption_sheet.get(), Rect{cx, cy, cx + kCaptionW, cy + kCaptionH}, kCaptionX, kCaptionY);
+      copy_sprite(target, caption_sheet.get(), Rect{cx, cy, cx + kCaptionW, cy + kCaptionH}, kCaptionX,
+                  kCaptionY);
     }
     if (offered(hovered_id)) draw_frame(target, sheet, hovered_id, true);
   } else if (hovered_id >= kFirstPageButton && hovered_id <= 12) {
@@ -267,14 +269,9 @@ int MemoryScene::step() {
       load_parts();
       enter();
       break;
-    case kEnter:
-      enter();
-      break;
-    case kPage:
-      page_input(host_, g_input, hover, &page, kPages, *this);
-      break;
-    default:
-      break;
+    case kEnter: enter(); break;
+    case kPage: page_input(host_, g_input, hover, &page, kPages, *this); break;
+    default: break;
   }
   if (host_.current_scene() != scene_index::kMemory) release();
   if (DisplayDevice* display = host_.display()) (void)display->present_all();

@@ -43,8 +43,10 @@ void MusicRoomScene::load_parts() {
 
 void MusicRoomScene::set_regions() {
   g_input.deactivate_all();
-  for (int i = 0; i < kTracks; ++i) (void)g_input.set_region(i, kTrackX, kTrackY + kTrackPitch * i, kTrackW, kTrackH);
-  (void)g_input.set_region(kStop, kStopRegion.left, kStopRegion.top, kStopRegion.width(), kStopRegion.height());
+  for (int i = 0; i < kTracks; ++i)
+    (void)g_input.set_region(i, kTrackX, kTrackY + kTrackPitch * i, kTrackW, kTrackH);
+  (void)g_input.set_region(kStop, kStopRegion.left, kStopRegion.top, kStopRegion.width(),
+                           kStopRegion.height());
   (void)g_input.set_region(kReturn, kReturnRegion.left, kReturnRegion.top, kReturnRegion.width(),
                            kReturnRegion.height());
 }
@@ -70,7 +72,8 @@ int MusicRoomScene::step() {
 
 void MusicRoomScene::draw_playing(RasterSurface* target) {
   if (playing < 0 || playing >= kTracks) return;
-  copy_sprite(target, sheet.get(), track_sprite(kPlayingX, playing), kTrackX, kTrackY + kTrackPitch * playing);
+  copy_sprite(target, sheet.get(), track_sprite(kPlayingX, playing), kTrackX,
+              kTrackY + kTrackPitch * playing);
 }
 
 void MusicRoomScene::draw(RasterSurface* target, int hovered_id) {
@@ -78,7 +81,8 @@ void MusicRoomScene::draw(RasterSurface* target, int hovered_id) {
   copy_page(target, page_surface.get());
   draw_playing(target);
   if (hovered_id >= 0 && hovered_id < kTracks) {
-    copy_sprite(target, sheet.get(), track_sprite(kHoverX, hovered_id), kTrackX, kTrackY + kTrackPitch * hovered_id);
+    copy_sprite(target, sheet.get(), track_sprite(kHoverX, hovered_id), kTrackX,
+                kTrackY + kTrackPitch * hovered_id);
   } else if (hovered_id == kReturn) {
     copy_sprite(target, sheet.get(), kReturnLit, kReturnRegion.left, kReturnRegion.top);
   } else if (hovered_id == kStop) {
@@ -127,8 +131,7 @@ void MusicRoomScene::handle_input() {
     redraw();
     return;
   }
-  if (code == 33 || code == 34 || code == input_code::kWheelForward ||
-      code == input_code::kWheelBackward) {
+  if (code == 33 || code == 34 || code == input_code::kWheelForward || code == input_code::kWheelBackward) {
     return;  // no pages here
   }
   if (code != 0 && !display_mode_key(host_, code) && !moved) {

@@ -108,16 +108,11 @@ int SaveLoadScene::step() {
       copy_page(page_surface.get(), sheet.get());
       sub_state = kPage;
       break;
-    case kPage:
-      page_input();
-      break;
+    case kPage: page_input(); break;
     case kOverwriteBox:
     case kDeleteAllBox:
-    case kDeleteBox:
-      box_input();
-      break;
-    default:
-      break;
+    case kDeleteBox: box_input(); break;
+    default: break;
   }
   return 0;
 }
@@ -128,7 +123,8 @@ void SaveLoadScene::register_regions() {
     set_region(kFirstDelete + i, kDeleteLeft, kDeleteTop + kRowPitch * i, kDeleteWidth, kDeleteHeight);
     set_region(kFirstRow + i, kRowLeft, kRowTop + kRowPitch * i, kRowWidth, kRowHeight);
   }
-  for (int p = 0; p < kPages; ++p) set_region(kFirstPage + p, kPageLeft + kPageWidth * p, kPageTop, kPageWidth, kPageHeight);
+  for (int p = 0; p < kPages; ++p)
+    set_region(kFirstPage + p, kPageLeft + kPageWidth * p, kPageTop, kPageWidth, kPageHeight);
   if (tab == kSaveTab) {
     set_region(kToLoadTab, kTabRegion);
   } else if (return_scene != scene_index::kTitle) {
@@ -144,26 +140,29 @@ void SaveLoadScene::draw_page(RasterSurface* target) {
   if (target != page_surface.get()) copy_sprite(target, page_surface.get(), Rect{0, 0, 800, 600}, 0, 0);
   const int h = hover.hovered;
 
-  copy_sprite(target, s, Rect{kCurrentPageX, kPageSpriteY + kPageHeight * page, kCurrentPageX + kPageWidth,
-                              kPageSpriteY + kPageHeight * (page + 1)},
+  copy_sprite(target, s,
+              Rect{kCurrentPageX, kPageSpriteY + kPageHeight * page, kCurrentPageX + kPageWidth,
+                   kPageSpriteY + kPageHeight * (page + 1)},
               kPageLeft + kPageWidth * page, kPageTop);
 
   for (int i = 0; i < kRows; ++i) {
     const int row_y = kRowTop + kRowPitch * i;
     if (h == kFirstRow + i) {
-      copy_sprite(target, s, Rect{kRowLitX, kRowLitY + kRowPitch * i, kRowLitX + kRowWidth, kRowLitY + kRowPitch * (i + 1)},
-                  kRowLeft, row_y);
+      copy_sprite(
+          target, s,
+          Rect{kRowLitX, kRowLitY + kRowPitch * i, kRowLitX + kRowWidth, kRowLitY + kRowPitch * (i + 1)},
+          kRowLeft, row_y);
     }
     draw_digits(target, s, kSlotDigits, page * kRows + i + 1, 3, 15, 100 + kRowPitch * i, 10);
     if (h == kFirstDelete + i) copy_sprite(target, s, kDeleteLit, kDeleteLeft, kDeleteTop + kRowPitch * i);
 
     const GameState& state = g_save_data.slots[page * kRows + i];
     if (state.in_use != 1) continue;
-    const int values[5] = {state.save_year, state.save_month, state.save_day, state.save_hour, state.save_minute};
+    const int values[5] = {state.save_year, state.save_month, state.save_day, state.save_hour,
+                           state.save_minute};
     const int widths[5] = {4, 2, 2, 2, 2};
     for (int g = 0, k = 0; g < 5; k += widths[g], ++g) {
-      draw_digits(target, s, kDateDigits, values[g], widths[g], date_digit_x(15, k), 116 + kRowPitch * i,
-                  8);
+      draw_digits(target, s, kDateDigits, values[g], widths[g], date_digit_x(15, k), 116 + kRowPitch * i, 8);
     }
   }
 
@@ -185,7 +184,8 @@ void SaveLoadScene::draw_page(RasterSurface* target) {
   }
 
   if (h >= kFirstPage && h < kFirstPage + kPages) {
-    copy_sprite(target, s, Rect{kPageHoverX, kPageHeight * h - 300, kPageHoverX + kPageWidth, kPageHeight * h - 270},
+    copy_sprite(target, s,
+                Rect{kPageHoverX, kPageHeight * h - 300, kPageHoverX + kPageWidth, kPageHeight * h - 270},
                 kPageLeft + kPageWidth * (h - kFirstPage), kPageTop);
   } else if (h == kToLoadTab || h == kToSaveTab) {
     copy_sprite(target, s, kTabLit, kTabRegion.left, kTabRegion.top);
@@ -386,8 +386,7 @@ void SaveLoadScene::box_yes() {
       (void)g_save_data.write_file();
       write_thumbnail(false);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -397,7 +396,8 @@ void SaveLoadScene::write_thumbnail(bool write) {
     if (thumbnail_part_name(slot(), &part)) {
       std::string path = std::string(host_.base_folder()) + "cg\\" + part.c_str() + ".kzx";
       KzxCodec codec;
-      if (codec.save_file(path.c_str(), thumbnail.get()) != status::kOk) host_.message_box(screen_text::kThumbnailNotWritten);
+      if (codec.save_file(path.c_str(), thumbnail.get()) != status::kOk)
+        host_.message_box(screen_text::kThumbnailNotWritten);
     }
   }
   sub_state = kPage;

@@ -39,8 +39,8 @@ void copy_sprite(RasterSurface* target, Surface* sheet, const Rect& src, int x, 
 // Digits drawn as a colour patch through per-digit masks of the same sheet: digit d's mask is the
 // patch-sized cell at (mask_x + d x cell_width, mask_y).
 struct DigitFont {
-  Rect patch;       // the colour every digit is painted in
-  int mask_x = 0;   // mask of digit 0
+  Rect patch;      // the colour every digit is painted in
+  int mask_x = 0;  // mask of digit 0
   int mask_y = 0;
   int cell_width = 0;
 };

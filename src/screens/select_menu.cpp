@@ -43,19 +43,13 @@ const ChoiceEntry& SelectMenu::choice(int i) const {
 
 int SelectMenu::choice_y(int count, int i) {
   switch (count) {
-    case 1:
-      return 240;
-    case 2:
-      return 140 + 170 * i;
-    case 3:
-      return 120 + 100 * i;
-    case 4:
-      return 90 + 90 * i;
+    case 1: return 240;
+    case 2: return 140 + 170 * i;
+    case 3: return 120 + 100 * i;
+    case 4: return 90 + 90 * i;
     // Five and six in the band of the designed layouts, every plate above the message window.
-    case 5:
-      return 70 + 70 * i;
-    default:
-      return 75 + 60 * i;
+    case 5: return 70 + 70 * i;
+    default: return 75 + 60 * i;
   }
 }
 

@@ -32,7 +32,8 @@ void SeriesScene::release() {
 void SeriesScene::register_top_regions() {
   g_input.deactivate_all();
   (void)g_input.set_region(kReturn, kReturnX, kReturnY, kReturnHover.width(), kReturnHover.height());
-  for (int k = 0; k < kRows; ++k) (void)g_input.set_region(kFirstRow + k, kRowX, kRowY + kRowStep * k, kRowW, kRowH);
+  for (int k = 0; k < kRows; ++k)
+    (void)g_input.set_region(kFirstRow + k, kRowX, kRowY + kRowStep * k, kRowW, kRowH);
 }
 
 void SeriesScene::register_title_regions() {

@@ -36,7 +36,8 @@ void draw_thumb(RasterSurface* target, Surface* thumbs, int cell, int set_top) {
 
 void draw_locked(RasterSurface* target, RasterSurface* page_sheet, int cell) {
   if (!target || !page_sheet) return;
-  (void)target->blit_mask_alpha(cell_x(cell), cell_y(cell), page_sheet, &kLocked, page_sheet, 0, kLockedMaskY);
+  (void)target->blit_mask_alpha(cell_x(cell), cell_y(cell), page_sheet, &kLocked, page_sheet, 0,
+                                kLockedMaskY);
 }
 
 void draw_frame(RasterSurface* target, RasterSurface* page_sheet, int cell, bool lit) {

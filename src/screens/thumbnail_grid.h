@@ -37,11 +37,11 @@ void draw_return(RasterSurface* target, Surface* page_sheet);
 class PageActions {
  public:
   virtual ~PageActions() = default;
-  virtual void click() = 0;          // Enter or the left button, on the hovered id
-  virtual void leave() = 0;          // Esc or the right button: back to the title
-  virtual void show_page() = 0;      // after a page key moved *page: the page's sheet and buttons
-  virtual void redraw() = 0;         // the whole page with the hovered id
-  virtual bool on_page() const = 0;  // the screen is still on its page (a click may leave it)
+  virtual void click() = 0;                    // Enter or the left button, on the hovered id
+  virtual void leave() = 0;                    // Esc or the right button: back to the title
+  virtual void show_page() = 0;                // after a page key moved *page: the page's sheet and buttons
+  virtual void redraw() = 0;                   // the whole page with the hovered id
+  virtual bool on_page() const = 0;            // the screen is still on its page (a click may leave it)
   virtual int move(int key, int k) const = 0;  // the arrow keys' table
 };
 

@@ -45,7 +45,8 @@ void TitleScene::register_regions() {
                              YesNoBox::kNoRegion.width(), YesNoBox::kNoRegion.height());
     return;
   }
-  for (int i = 0; i < kButtons; ++i) (void)g_input.set_region(i, button_x(i), kButtonTop, kButtonWidth, kButtonHeight);
+  for (int i = 0; i < kButtons; ++i)
+    (void)g_input.set_region(i, button_x(i), kButtonTop, kButtonWidth, kButtonHeight);
 }
 
 void TitleScene::draw_menu(RasterSurface* target, int hovered_button) {
@@ -109,11 +110,8 @@ int TitleScene::step() {
       handle_input();
       if (sub_state == kMenu) draw_menu(host_.screen(), hovered);
       break;
-    case kQuitBox:
-      handle_box_input();
-      break;
-    default:
-      break;
+    case kQuitBox: handle_box_input(); break;
+    default: break;
   }
   if (DisplayDevice* display = host_.display()) (void)display->present_all();
   return 0;
@@ -172,37 +170,20 @@ void TitleScene::action(int id) {
       open_load();
       g_input.consume();
       break;
-    case kCgGallery:
-      open_screen(scene_index::kCgGallery);
-      break;
-    case kMemory:
-      open_screen(scene_index::kMemory);
-      break;
-    case kMusicRoom:
-      open_screen(scene_index::kMusicRoom);
-      break;
-    case kConfig:
-      open_config();
-      break;
-    case kSoundConfig:
-      open_sound_config();
-      break;
-    case kSeries:
-      open_screen(scene_index::kSeries);
-      break;
-    case kQuit:
-      open_quit_box();
-      break;
-    case kYes:
-      host_.set_scene(scene_index::kQuit);
-      return;
+    case kCgGallery: open_screen(scene_index::kCgGallery); break;
+    case kMemory: open_screen(scene_index::kMemory); break;
+    case kMusicRoom: open_screen(scene_index::kMusicRoom); break;
+    case kConfig: open_config(); break;
+    case kSoundConfig: open_sound_config(); break;
+    case kSeries: open_screen(scene_index::kSeries); break;
+    case kQuit: open_quit_box(); break;
+    case kYes: host_.set_scene(scene_index::kQuit); return;
     case kNo:
       sub_state = kReturn;
       clear_selection();
       g_input.consume();
       return;
-    default:
-      return;
+    default: return;
   }
   if (sub_state != kQuitBox) clear_selection();
 }

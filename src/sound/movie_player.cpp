@@ -52,7 +52,9 @@ void MoviePlayer::release_all() {
   }
 }
 
-plat::Movie* MoviePlayer::slot_movie(int slot) const { return valid_slot(slot) ? graphs[slot].movie.get() : nullptr; }
+plat::Movie* MoviePlayer::slot_movie(int slot) const {
+  return valid_slot(slot) ? graphs[slot].movie.get() : nullptr;
+}
 
 int MoviePlayer::render(int slot, const char* path) {
   plat::Movie& m = *graphs[slot].movie;

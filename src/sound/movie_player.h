@@ -19,7 +19,7 @@ class Movie;
 
 // One slot.
 struct MovieGraph {
-  i32 active = 0;                      // something was started here; cleared only when the players are released
+  i32 active = 0;  // something was started here; cleared only when the players are released
   std::unique_ptr<plat::Movie> movie;  // null until init and after release
 };
 

@@ -10,12 +10,9 @@ namespace {
 
 const char* lock_error_name(plat::AudioResult r) {
   switch (r) {
-    case plat::AudioResult::kInvalidParam:
-      return "DSERR_INVALIDPARAM";
-    case plat::AudioResult::kInvalidCall:
-      return "DSERR_INVALIDCALL";
-    default:
-      return nullptr;
+    case plat::AudioResult::kInvalidParam: return "DSERR_INVALIDPARAM";
+    case plat::AudioResult::kInvalidCall: return "DSERR_INVALIDCALL";
+    default: return nullptr;
   }
 }
 

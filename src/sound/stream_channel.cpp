@@ -156,17 +156,10 @@ int StreamChannel::loop_offset_wave(int ms) {
   if (ms < 0) return 0;
   u32 d = 0;
   switch (format_.samples_per_sec) {
-    case 11025:
-      d = 40;
-      break;
-    case 22050:
-      d = 20;
-      break;
-    case 44100:
-      d = 10;
-      break;
-    default:
-      return 0;
+    case 11025: d = 40; break;
+    case 22050: d = 20; break;
+    case 44100: d = 10; break;
+    default: return 0;
   }
   const u64 v =
       static_cast<u64>(format_.bits_per_sample / 8) * format_.channels * static_cast<u64>(ms) * 441 / d;

@@ -221,8 +221,11 @@ void MessageWindow::backlog_draw_controls(Surface* target_surface, int hovered, 
   auto* target = dynamic_cast<RasterSurface*>(target_surface);
   if (!target) return;
   if (backlog_image_) {
-    const Rect restore[] = {
-        {160, 110, 176, 126}, {160, 255, 176, 271}, {160, 400, 176, 416}, {665, 15, 785, 45}, {762, 145, 809, 461}};
+    const Rect restore[] = {{160, 110, 176, 126},
+                            {160, 255, 176, 271},
+                            {160, 400, 176, 416},
+                            {665, 15, 785, 45},
+                            {762, 145, 809, 461}};
     for (const Rect& r : restore) (void)target->blit(r.left, r.top, backlog_image_, &r);
   }
   RasterSurface* s = backlog_sheet_;

@@ -23,8 +23,8 @@ std::uint32_t code_of(const char* ch, int single_byte) {
 
 }  // namespace
 
-int MessageWindow::char_advance(plat::DeviceContext* dc, const char* ch, plat::AbcWidths* abc, int* bitmap_size,
-                                int single_byte) {
+int MessageWindow::char_advance(plat::DeviceContext* dc, const char* ch, plat::AbcWidths* abc,
+                                int* bitmap_size, int single_byte) {
   plat::AbcWidths local{};
   if (!abc) abc = &local;
   *abc = plat::AbcWidths{0, 0, 0};
@@ -44,7 +44,8 @@ int MessageWindow::char_advance(plat::DeviceContext* dc, const char* ch, plat::A
   return abc->a + abc->b + abc->c;
 }
 
-void MessageWindow::draw_text_aa(plat::DeviceContext* dc, int x, int y, const char* text, RasterSurface* surface) {
+void MessageWindow::draw_text_aa(plat::DeviceContext* dc, int x, int y, const char* text,
+                                 RasterSurface* surface) {
   if (!dc || !text || !surface || surface->pixel_type() != pixel_type::kXrgb32) return;
   plat::TextMetrics tm{};
   plat::get_text_metrics(dc, &tm);
@@ -150,7 +151,8 @@ void MessageWindow::draw_cell(RasterSurface* target, const GlyphCell& cell, int 
     return;
   }
   if (cell.advance < 1 || cell.size < 1) return;
-  const ColourRecord& text_rec = g_settings_block.colour(entry == 0 ? colour_index::kText : colour_index::kAltText);
+  const ColourRecord& text_rec =
+      g_settings_block.colour(entry == 0 ? colour_index::kText : colour_index::kAltText);
   const ColourRecord& shadow_rec =
       g_settings_block.colour(entry == 0 ? colour_index::kTextShadow : colour_index::kAltTextShadow);
   ensure_colour_surfaces(cell.advance, cell.size);
@@ -161,8 +163,8 @@ void MessageWindow::draw_cell(RasterSurface* target, const GlyphCell& cell, int 
     fill_colour(shadow_colour_surface_, shadow);
     filled_shadow_colour_ = shadow;
   }
-  (void)target->blit_mask_alpha_opacity(x + 1, y + 1, shadow_colour_surface_, &r, layer_, cell.layer_x, cell.layer_y,
-                                        static_cast<float>(shadow_rec.level / 255.0));
+  (void)target->blit_mask_alpha_opacity(x + 1, y + 1, shadow_colour_surface_, &r, layer_, cell.layer_x,
+                                        cell.layer_y, static_cast<float>(shadow_rec.level / 255.0));
   const u32 text = cell.text_colour == kDefaultTextColour ? filled_view_text_ : cell.text_colour;
   if (text != filled_text_colour_) {
     fill_colour(text_colour_surface_, text);
@@ -180,8 +182,8 @@ int MessageWindow::reveal_step(Surface* target_surface, int entry, int backlog_c
   if (host_->text_antialias() == 1) {
     filled_view_text_ =
         colourref(g_settings_block.colour(backlog_colours ? colour_index::kAltText : colour_index::kText));
-    filled_view_shadow_ =
-        colourref(g_settings_block.colour(backlog_colours ? colour_index::kAltTextShadow : colour_index::kTextShadow));
+    filled_view_shadow_ = colourref(
+        g_settings_block.colour(backlog_colours ? colour_index::kAltTextShadow : colour_index::kTextShadow));
     fill_colour(text_colour_surface_, filled_view_text_);
     fill_colour(shadow_colour_surface_, filled_view_shadow_);
     filled_text_colour_ = filled_view_text_;

@@ -119,7 +119,8 @@ void MessageWindow::expand_text_vars(String* out, const char* text) {
       const u8 lower = static_cast<u8>(v0 | 0x20);
       if (lower == 'f' || lower == 's' || lower == 'g') {
         int number = 0;
-        for (int k = 1; k < 10 && is_digit(static_cast<u8>(value[k])); ++k) number = number * 10 + (value[k] - '0');
+        for (int k = 1; k < 10 && is_digit(static_cast<u8>(value[k])); ++k)
+          number = number * 10 + (value[k] - '0');
         char code[24];
         std::snprintf(code, sizeof code, "@%c%03d", static_cast<char>(lower), number);
         in.replace(i, close + 1 - i, code);  // expanded on the next pass of the loop
@@ -297,7 +298,8 @@ void MessageWindow::layout_text(const char* text, TextRun* run, GlyphCell* cell,
   };
   // One character into the line (a run is split before it would pass its 239 bytes) and a cell.
   auto put = [&](std::size_t at, int bytes) {
-    if (line.size() + static_cast<std::size_t>(bytes) >= static_cast<std::size_t>(TextRun::kTextSize)) run_break();
+    if (line.size() + static_cast<std::size_t>(bytes) >= static_cast<std::size_t>(TextRun::kTextSize))
+      run_break();
     plat::AbcWidths abc{};
     int bitmap = 0;
     const int advance = char_advance(layout_dc_, buf.c_str() + at, &abc, &bitmap, bytes == 1 ? 1 : 0);
@@ -331,7 +333,8 @@ void MessageWindow::layout_text(const char* text, TextRun* run, GlyphCell* cell,
           i += 2;
           line_break(text_size + 2, true);
         } else if (c == 'm') {
-          if (t[i + 2] == 's' && is_digit(t[i + 3]) && is_digit(t[i + 4]) && is_digit(t[i + 5]) && is_digit(t[i + 6])) {
+          if (t[i + 2] == 's' && is_digit(t[i + 3]) && is_digit(t[i + 4]) && is_digit(t[i + 5]) &&
+              is_digit(t[i + 6])) {
             run_break();
             glyph_delay_ = read_digits(t, i + 3, 4, &used);
             i += 7;

@@ -240,11 +240,12 @@ void MessageWindow::draw_indicator(RasterSurface* target, int first_row, u32 per
   }
   const int top = first_row + kIndicatorHeight * indicator_frame_;
   const Rect r{0, top, kIndicatorWidth, top + kIndicatorHeight};
-  (void)target->blit_mask_alpha(kIndicatorArea.left, kIndicatorArea.top, indicator_sheet_, &r, indicator_sheet_,
-                                kIndicatorWidth, top);
+  (void)target->blit_mask_alpha(kIndicatorArea.left, kIndicatorArea.top, indicator_sheet_, &r,
+                                indicator_sheet_, kIndicatorWidth, top);
 }
 
-void MessageWindow::draw_buttons(Surface* target_surface, int hovered, int, int, int auto_mode, int skip_mode) {
+void MessageWindow::draw_buttons(Surface* target_surface, int hovered, int, int, int auto_mode,
+                                 int skip_mode) {
   auto* target = dynamic_cast<RasterSurface*>(target_surface);
   if (!visible || !target) return;
   const int n = (style >= 0 && style <= 4) ? style : 0;
@@ -257,8 +258,8 @@ void MessageWindow::draw_buttons(Surface* target_surface, int hovered, int, int,
     const bool hot = i == hovered;
     const int top = kButtonsTop + kButtonHeight * i;
     const Rect cell{hot ? 64 : 0, top, hot ? 128 : 64, top + kButtonHeight};
-    (void)target->blit_mask_alpha(button_strip.left + kButtonStep * i, button_strip.top, s, &cell, s, hot ? 192 : 128,
-                                  top);
+    (void)target->blit_mask_alpha(button_strip.left + kButtonStep * i, button_strip.top, s, &cell, s,
+                                  hot ? 192 : 128, top);
   }
   if (indicator_save_) (void)target->blit(kIndicatorArea.left, kIndicatorArea.top, indicator_save_, nullptr);
   if (!indicator_sheet_) return;

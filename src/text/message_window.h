@@ -171,7 +171,8 @@ class MessageWindow {
   TextRun* close_run(TextRun* run, int x, const char* line);
 
   // --- glyphs and reveal ---
-  int char_advance(plat::DeviceContext* dc, const char* ch, plat::AbcWidths* abc, int* bitmap_size, int single_byte);
+  int char_advance(plat::DeviceContext* dc, const char* ch, plat::AbcWidths* abc, int* bitmap_size,
+                   int single_byte);
   // Grey coverage of a string in the font selected into dc, into a 32-bit surface: each level v
   // 1..64 becomes the pixel 0xFF000000 | (4v - 1) * 0x010101.
   void draw_text_aa(plat::DeviceContext* dc, int x, int y, const char* text, RasterSurface* surface);

@@ -358,20 +358,11 @@ StatusCode TextWriter::parse_command() {
       }
       u8* field = nullptr;
       switch (c2) {
-        case 'B':
-          field = &c.font_style.double_strike;
-          break;
-        case 'I':
-          field = &lf.italic;
-          break;
-        case 'S':
-          field = &c.font_style.shadow;
-          break;
-        case 'U':
-          field = &lf.underline;
-          break;
-        default:
-          return status::kOk;  // only the '@' was consumed
+        case 'B': field = &c.font_style.double_strike; break;
+        case 'I': field = &lf.italic; break;
+        case 'S': field = &c.font_style.shadow; break;
+        case 'U': field = &lf.underline; break;
+        default: return status::kOk;  // only the '@' was consumed
       }
       pos_ += 2;
       if (upper(byte_at(pos_)) == 'E') {
@@ -405,8 +396,7 @@ StatusCode TextWriter::parse_command() {
           pos_ += 2;
           c.line_height = u16_of(read_number(3));
           break;
-        default:
-          break;
+        default: break;
       }
       return status::kOk;
     case 'M':
@@ -424,8 +414,7 @@ StatusCode TextWriter::parse_command() {
           pos_ += 2;
           c.right_margin = u16_of(read_number(3));
           break;
-        default:
-          break;
+        default: break;
       }
       return status::kOk;
     case 'N': {
@@ -454,8 +443,7 @@ StatusCode TextWriter::parse_command() {
           ++pos_;
           c.pen_x = u16_of(c.right_margin - whole);
           break;
-        default:
-          break;
+        default: break;
       }
       return status::kOk;
     }
@@ -466,20 +454,11 @@ StatusCode TextWriter::parse_command() {
       }
       pos_ += 2;
       switch (c2) {
-        case 'D':
-          c.pen_y = u16_of(c.pen_y + read_number(3));
-          break;
-        case 'U':
-          c.pen_y = u16_of(c.pen_y - read_number(3));
-          break;
-        case 'R':
-          c.pen_x = u16_of(c.pen_x + read_number(3));
-          break;
-        case 'L':
-          c.pen_x = u16_of(c.pen_x - read_number(3));
-          break;
-        default:
-          break;
+        case 'D': c.pen_y = u16_of(c.pen_y + read_number(3)); break;
+        case 'U': c.pen_y = u16_of(c.pen_y - read_number(3)); break;
+        case 'R': c.pen_x = u16_of(c.pen_x + read_number(3)); break;
+        case 'L': c.pen_x = u16_of(c.pen_x - read_number(3)); break;
+        default: break;
       }
       return status::kOk;
     case 'R': {
@@ -515,7 +494,6 @@ StatusCode TextWriter::parse_command() {
         for (int i = 0; i < 3 && byte_at(pos_) != 0; ++i) ++pos_;
       }
       return status::kOk;
-    default:
-      return status::kOk;  // only the '@' was consumed
+    default: return status::kOk;  // only the '@' was consumed
   }
 }

@@ -42,10 +42,14 @@ std::uintptr_t sdl_virtual_key(int scancode_value, int keycode) {
   switch (k.scancode) {
     case SDL_SCANCODE_BACKSPACE: return 0x08;
     case SDL_SCANCODE_TAB: return 0x09;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 0x0D;
-    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return 0x10;
-    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return 0x11;
-    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 0x12;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return 0x0D;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return 0x10;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return 0x11;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return 0x12;
     case SDL_SCANCODE_PAUSE: return 0x13;
     case SDL_SCANCODE_CAPSLOCK: return 0x14;
     case SDL_SCANCODE_ESCAPE: return 0x1B;
@@ -175,8 +179,8 @@ class SdlBackend final : public Backend {
   bool create_window(const char* title_cp932, int width, int height) override {
     if (window_) return true;
     std::string title = cp932_to_utf8(title_cp932 ? title_cp932 : "");
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_HIDDEN);
     if (!window_) return false;
     // OpenGL without a GPU (Mesa's llvmpipe in a container, a VM or under Xvfb) costs some 80 MB
     // and a thread per core to scale one 800x600 picture; SDL's software renderer does the same
@@ -200,8 +204,8 @@ class SdlBackend final : public Backend {
     }
     SDL_RenderSetLogicalSize(renderer_, width, height);
     // XRGB: the fourth byte of the engine's pixels is ignored.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture_) {
       shutdown();
       return false;
@@ -329,8 +333,7 @@ class SdlBackend final : public Backend {
     while (!answered) {
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, 100) && !dialogs_.take(e)) {
-        if (e.type == SDL_QUIT ||
-            (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
           held.push_back(e);
         } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                                  e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
@@ -466,16 +469,15 @@ class SdlBackend final : public Backend {
     }
     m->used = true;
     if (!m->texture) {
-      m->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     o.width, o.height);
+      m->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, o.width,
+                                     o.height);
       if (!m->texture) return;
       SDL_SetTextureBlendMode(m->texture, SDL_BLENDMODE_NONE);
       m->width = o.width;
       m->height = o.height;
       m->serial = o.serial - 1;
     }
-    if (m->serial != o.serial &&
-        SDL_UpdateTexture(m->texture, nullptr, o.pixels, o.width * 4) == 0) {
+    if (m->serial != o.serial && SDL_UpdateTexture(m->texture, nullptr, o.pixels, o.width * 4) == 0) {
       m->serial = o.serial;
     }
     SDL_Rect dst{o.x, o.y, o.w, o.h};
@@ -504,9 +506,7 @@ class SdlBackend final : public Backend {
 
   void translate(const SDL_Event& e, MessageQueue& q) {
     switch (e.type) {
-      case SDL_QUIT:
-        push(q, msg::kClose, 0, 0);
-        break;
+      case SDL_QUIT: push(q, msg::kClose, 0, 0); break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE: push(q, msg::kClose, 0, 0); break;
@@ -532,8 +532,8 @@ class SdlBackend final : public Backend {
         bool system = alt || vk == 0x12 || vk == 0x79;
         std::intptr_t lp = 1 | (alt ? (1 << 29) : 0) | (e.key.repeat ? (1 << 30) : 0);
         if (!down) lp |= static_cast<std::intptr_t>(3) << 30;
-        std::uint32_t id = system ? (down ? msg::kSysKeyDown : msg::kSysKeyUp)
-                                  : (down ? msg::kKeyDown : msg::kKeyUp);
+        std::uint32_t id =
+            system ? (down ? msg::kSysKeyDown : msg::kSysKeyUp) : (down ? msg::kKeyDown : msg::kKeyUp);
         push(q, id, vk, lp);
         break;
       }
@@ -559,16 +559,15 @@ class SdlBackend final : public Backend {
         float lx = 0, ly = 0;
         SDL_RenderWindowToLogical(renderer_, mx, my, &lx, &ly);
         int delta = notches * kWheelStep;
-        std::uintptr_t wp = (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16) |
-                            held_buttons(state);
+        std::uintptr_t wp =
+            (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16) | held_buttons(state);
         push(q, msg::kMouseWheel, wp, pack_point(static_cast<int>(lx), static_cast<int>(ly)));
         break;
       }
       case SDL_MOUSEMOTION:
         push(q, msg::kMouseMove, held_buttons(e.motion.state), pack_point(e.motion.x, e.motion.y));
         break;
-      default:
-        break;
+      default: break;
     }
   }
 

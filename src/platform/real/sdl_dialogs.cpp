@@ -18,24 +18,16 @@ constexpr std::uint32_t kMinRedraw = 50;
 
 std::uint32_t event_window(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_WINDOWEVENT:
-      return e.window.windowID;
+    case SDL_WINDOWEVENT: return e.window.windowID;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      return e.key.windowID;
-    case SDL_TEXTINPUT:
-      return e.text.windowID;
-    case SDL_TEXTEDITING:
-      return e.edit.windowID;
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_TEXTEDITING: return e.edit.windowID;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      return e.button.windowID;
-    case SDL_MOUSEMOTION:
-      return e.motion.windowID;
-    case SDL_MOUSEWHEEL:
-      return e.wheel.windowID;
-    default:
-      return 0;
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    default: return 0;
   }
 }
 
@@ -147,8 +139,8 @@ void SdlDialogs::draw(Window& w) {
   t.height = height;
   t.pitch_bytes = width * 4;
   dialog_paint(w.model, t);
-  SDL_Surface* picture =
-      SDL_CreateRGBSurfaceWithFormatFrom(w.pixels.data(), width, height, 32, t.pitch_bytes, SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(w.pixels.data(), width, height, 32, t.pitch_bytes,
+                                                            SDL_PIXELFORMAT_RGB888);
   if (!picture) return;
   SDL_BlitSurface(picture, nullptr, screen, nullptr);
   SDL_FreeSurface(picture);
@@ -168,21 +160,13 @@ bool SdlDialogs::take(const SDL_Event& e) {
   switch (e.type) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          dialog_close_request(d);
-          break;
+        case SDL_WINDOWEVENT_CLOSE: dialog_close_request(d); break;
         // Typed text is only asked for while a debug window has the keyboard, so the game's
         // window never sees input-method text.
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          SDL_StartTextInput();
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          SDL_StopTextInput();
-          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: SDL_StartTextInput(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: SDL_StopTextInput(); break;
         // Shown, exposed, resized by the desktop...: its pixels may be gone.
-        default:
-          w->dirty = true;
-          break;
+        default: w->dirty = true; break;
       }
       break;
     case SDL_KEYDOWN: {
@@ -191,16 +175,13 @@ bool SdlDialogs::take(const SDL_Event& e) {
       if (vk) dialog_key(d, static_cast<int>(vk), (e.key.keysym.mod & KMOD_SHIFT) != 0);
       break;
     }
-    case SDL_TEXTINPUT:
-      dialog_type(d, utf8_to_cp932(e.text.text).c_str());
-      break;
+    case SDL_TEXTINPUT: dialog_type(d, utf8_to_cp932(e.text.text).c_str()); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT)
         dialog_mouse_button(d, e.button.x, e.button.y, e.type == SDL_MOUSEBUTTONDOWN);
       break;
-    default:
-      break;  // motion, wheel and key releases mean nothing to a dialog
+    default: break;  // motion, wheel and key releases mean nothing to a dialog
   }
   return true;
 }
