@@ -72,7 +72,9 @@ rclick() { printf '%s button_down right 400 300\n%s button_up right 400 300\n' "
 fresh; run "$movie" "$(rclick 1000)" "1300 screenshot h1.png" "$(click_event 1500 400 300)" "1800 screenshot h2.png" \
   "2000 close"
 [ "$(ink h2.png)" = "$e" ] || fail "the click did not show the window again with its message"
-awk -v a="$(ink h1.png)" -v b="$(ink h2.png)" 'BEGIN { exit !(a < b) }' || fail "the right click did not hide the window"
+# Hidden, the window's area shows the scene behind it instead of the message (brighter or darker,
+# as the scene is).
+[ "$(ink h1.png)" != "$e" ] || fail "the right click did not hide the window"
 expect_reads 2 10 "the click that shows the window"
 
 # Clicks from message 0 to the open menu: into the Sleep, into the KeyWait, out of it, and over
