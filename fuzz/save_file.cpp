@@ -29,36 +29,12 @@ void check(bool ok) {
 }
 
 // Only the file's place and the boxes matter to the reader.
-class InertHost : public SaveHost {
+class InertHost : public QuietSaveHost {
  public:
   const char* base_folder() const override { return folder.c_str(); }
-  const char* file_name() const override { return SaveData::kFileName; }
   const char* title() const override { return "title"; }
   void message_box(const char*, const char*) override { ++boxes; }
   u32 code_size() const override { return kCodeSize; }
-  void clear_backlog() override {}
-  void stop_bgm() override {}
-  void play_bgm(int, int) override {}
-  void set_sound_text(int, const char*) override {}
-  void set_current_scene_mode(int) override {}
-  void restore_scene() override {}
-  void play_se(const char*, int) override {}
-  void stop_se_a() override {}
-  void stop_se_b() override {}
-  void play_ambient(const char*, int) override {}
-  void stop_channel(int) override {}
-  void forget_wait_cursor() override {}
-  void set_game_scene_mode(int) override {}
-  void set_game_scene_shown_entry(int) override {}
-  void init_movies() override {}
-  void play_scene_movie(const char*, const Rect&, int) override {}
-  void close_select_menu() override {}
-  void reset_current_hover() override {}
-  void jump(u32) override {}
-  void run() override {}
-  int debug_mode() const override { return 0; }
-  void refresh_local_flags() override {}
-  void refresh_global_flags() override {}
 
   std::string folder;
   int boxes = 0;
@@ -98,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (mode == 0) {
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(g_folder, ec)) std::filesystem::remove_all(e.path(), ec);
+    for (const auto& e : std::filesystem::directory_iterator(g_folder, ec))
+      std::filesystem::remove_all(e.path(), ec);
     {
       std::ofstream out(g_folder / SaveData::kFileName, std::ios::binary | std::ios::trunc);
       out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
@@ -139,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(plan.target >= compiled::kCodeStart && plan.target < kCodeSize);
   check(plan.result == 1 || plan.result == 2);
   const int depth = s.call_depth < GameState::kReturnStackSize ? s.call_depth : GameState::kReturnStackSize;
-  for (int i = 0; i < depth; ++i) check(s.return_stack[i] >= compiled::kCodeStart && s.return_stack[i] < kCodeSize);
+  for (int i = 0; i < depth; ++i)
+    check(s.return_stack[i] >= compiled::kCodeStart && s.return_stack[i] < kCodeSize);
   check(s.system_flag_log_count >= 0 && s.system_flag_log_count <= GameState::kFlagLogSize);
   for (const auto& name : s.ambient_names) check(std::strlen(name) < GameState::kNameSize);
   check(std::strlen(s.loop_movie_name) < GameState::kNameSize);

@@ -58,6 +58,40 @@ class SaveHost {
   virtual void refresh_global_flags() = 0;
 };
 
+// The host before the program installs its own, and a base for tests and tools: the save file under
+// its bare name in the current folder, no code loaded, nothing told, every step of a load ignored.
+class QuietSaveHost : public SaveHost {
+ public:
+  const char* base_folder() const override { return ""; }
+  const char* file_name() const override;  // SaveData::kFileName
+  const char* title() const override { return ""; }
+  void message_box(const char*, const char*) override {}
+  u32 code_size() const override { return 0; }
+  void clear_backlog() override {}
+  void stop_bgm() override {}
+  void play_bgm(int, int) override {}
+  void set_sound_text(int, const char*) override {}
+  void set_current_scene_mode(int) override {}
+  void restore_scene() override {}
+  void play_se(const char*, int) override {}
+  void stop_se_a() override {}
+  void stop_se_b() override {}
+  void play_ambient(const char*, int) override {}
+  void stop_channel(int) override {}
+  void forget_wait_cursor() override {}
+  void set_game_scene_mode(int) override {}
+  void set_game_scene_shown_entry(int) override {}
+  void init_movies() override {}
+  void play_scene_movie(const char*, const Rect&, int) override {}
+  void close_select_menu() override {}
+  void reset_current_hover() override {}
+  void jump(u32) override {}
+  void run() override {}
+  int debug_mode() const override { return 0; }
+  void refresh_local_flags() override {}
+  void refresh_global_flags() override {}
+};
+
 class SaveData {
  public:
   static constexpr int kSlotCount = 100;
