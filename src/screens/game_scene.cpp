@@ -744,6 +744,9 @@ void GameScene::take_choice(int i) {
   if (g_settings.block.auto_after_choice() == 0 && mode == GameSceneMode::Auto) mode = GameSceneMode::Normal;
   g_message_window.set_current_entry(nullptr, message_text::kChoiceName, g_select_menu.choice(i).text);
   host_.run_to_case(i + 1);
+  // The plates leave the screen with the menu: the lines behind the choice stand on the picture
+  // the choice was offered over, until the script draws another.
+  g_select_menu.put_back(host_.screen());
   g_select_menu.close();
   host_.run_script();
   reset_hover_ids();
