@@ -8,6 +8,7 @@
 #include "graphics/particle_effects.h"
 #include "graphics/raster_surface.h"
 #include "graphics/transition.h"
+#include "scenario/game_state.h"
 #include "screens/screen_host.h"
 #include "screens/select_menu.h"
 #include "text/message_window.h"
@@ -193,12 +194,17 @@ int GameScene::frame_end() {
     g_overlay.draw_volume_bars();
     g_overlay.draw_quick_notice();
     g_overlay.draw_full_anims();
+    // The script's weather, over everything, while the game runs it (or lets it run out).
+    if (g_game_state.env_effect != 0 || g_effects.no_spawn) g_effects.draw_over_screen();
     present(nullptr);
   }
   return 0;
 }
 
 int GameScene::step() {
+  // Whatever this step draws or keeps of the screen starts from the picture without the particles
+  // of the last frame.
+  g_effects.put_back();
   switch (sub_state) {
     case kLoad: {
       if (!box_sheet) {
