@@ -367,6 +367,12 @@ class SdlBackend final : public Backend {
       if (!dialogs_.take(e)) translate(e, q);
     dialogs_.draw_pending(false);
     if (movie_overlays_advance()) flip();
+    // A movie window that hides the cursor (the full-window one) hides it while over its picture.
+    int x = 0, y = 0;
+    cursor(&x, &y);
+    const bool hide = window_ && movie_overlays_hide_cursor_at(x, y);
+    if (hide != cursor_hidden_) SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+    cursor_hidden_ = hide;
   }
 
   void wait(std::uint32_t timeout) override {
@@ -583,6 +589,7 @@ class SdlBackend final : public Backend {
   std::uint32_t last_flip_ = 0;
   std::uint32_t last_pump_ = 0;
   bool pumped_once_ = false;
+  bool cursor_hidden_ = false;  // SDL_ShowCursor(SDL_DISABLE) by pump()
   X11Wait x11_wait_;
   std::vector<MovieTexture> movies_;
 };
