@@ -302,7 +302,7 @@ class SdlBackend final : public Backend {
   // The box is a dialog of the program's own (platform/message_box.h), run modally here: until it
   // is answered only its window takes input; the main window is kept painted, and a request to
   // close it waits in SDL's queue for after the box. The icon is not drawn.
-  int message_box(const char* text, const char* caption, BoxIcon) override {
+  int message_box(const char* text, const char* caption, BoxIcon icon) override {
     flush_present();
     int cx = 0, cy = 0;
     if (window_) {
@@ -318,7 +318,7 @@ class SdlBackend final : public Backend {
       cy = r.y + r.h / 2;
     }
     bool answered = false;
-    Dialog* box = message_box_create(text, caption, cx, cy, &answered);
+    Dialog* box = message_box_create(text, caption, icon, cx, cy, &answered);
     if (!dialogs_.has_window(box)) {
       // No window could be made for it: the text goes where a person may still read it.
       dialog_destroy(box);
