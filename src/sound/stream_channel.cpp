@@ -480,8 +480,9 @@ void StreamChannel::fade_in(int copy, int seconds) {
   last_tick_ = plat::time_ms();
   if (last_tick_ == 0) last_tick_ = 1;
   accumulated_ms_ = 0;
-  start_volume_ = 0;
-  set_volume(0, -9999);
+  start_volume_ = get_volume(0);  // the volume the fade rises to
+  if (start_volume_ < kSilentVolume) start_volume_ = kSilentVolume;
+  set_volume(0, kSilentVolume);
 }
 
 void StreamChannel::fade_step() {
@@ -492,9 +493,20 @@ void StreamChannel::fade_step() {
   // A fade of 0 seconds has no steps: it ends at its first tick.
   const u32 k = step_ms_ ? accumulated_ms_ / step_ms_ : 90;
   const float angle = static_cast<float>(k) * 0.01745f;
-  const float c = std::cos(angle);
-  const float v = fade_mode_ == kFadeOut ? c * static_cast<float>(start_volume_ + 10000) - 10000.0f
-                                         : c * static_cast<float>(start_volume_) - 10000.0f;
+  if (fade_mode_ == kFadeIn) {
+    if (k >= 90) {
+      fade_volume_ = start_volume_;
+      set_volume(0, start_volume_);
+      clear_fade();
+      return;
+    }
+    // Never -10000, which would end the stream at the next feed.
+    const float v = std::sin(angle) * static_cast<float>(start_volume_ + 10000) - 10000.0f;
+    fade_volume_ = static_cast<int>(v) < kSilentVolume ? kSilentVolume : static_cast<int>(v);
+    set_volume(0, fade_volume_);
+    return;
+  }
+  const float v = std::cos(angle) * static_cast<float>(start_volume_ + 10000) - 10000.0f;
   fade_volume_ = static_cast<int>(v);
   set_volume(0, fade_volume_);
   if (get_volume(0) <= -9800 && fade_mode_ != kNoFade) {

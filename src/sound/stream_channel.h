@@ -15,7 +15,9 @@
 // the loop point.
 //
 // Fades use the platform clock (milliseconds): a fade-out of s seconds lowers the volume along
-// cos(k x 0.01745) in steps of s x 1000 / 90 ms and stops the stream when it reaches -9800.
+// cos(k x 0.01745) in steps of s x 1000 / 90 ms and stops the stream when it reaches -9800. A
+// fade-in of s seconds starts at -9999 (silent, still playing) and rises along sin(k x 0.01745)
+// in the same steps to the volume the stream had when it began; it stops nothing.
 // A volume of -10000 seen at a feed ends the stream (rewound when looping).
 //
 // Copy index: a stream has one copy, 0. GUI thread only; the ring is read by the mixer thread
@@ -35,6 +37,7 @@ class StreamChannel : public SoundChannel {
   static constexpr int kSegments = 16;
   static constexpr u32 kCarryBytes = 8192;  // one converted block of 4096 values
   static constexpr u32 kTimerMs = 60;
+  static constexpr int kSilentVolume = -9999;  // silent but playing: -10000 ends a stream
 
   enum PlayMode { kNotStarted = 0, kOnce = 1, kLooping = 2 };
   enum FadeMode { kNoFade = 0, kFadeIn = 1, kFadeOut = 2 };
@@ -124,8 +127,8 @@ class StreamChannel : public SoundChannel {
   u32 ring_ = 0;
   u32 loop_offset_ = 0;
   u32 checkpoint_ = 0;
-  u32 position_base_ = 0;     // PCM byte heard at the ring's start after a seek or a rewind
-  u32 skip_bytes_ = 0;        // decoded Ogg bytes still to drop before the next ones are kept
+  u32 position_base_ = 0;      // PCM byte heard at the ring's start after a seek or a rewind
+  u32 skip_bytes_ = 0;         // decoded Ogg bytes still to drop before the next ones are kept
   bool skip_to_loop_ = false;  // the drop leads to the loop point (not to a seek target)
   int play_mode_ = kNotStarted;
   int fade_mode_ = kNoFade;

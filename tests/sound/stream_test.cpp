@@ -240,7 +240,8 @@ Track track_of(Kind kind, double seconds) {
     return {sf::make_wave(2, 44100, 16, pcm), pcm};
   }
   const OggTrack t = ogg_track(seconds);
-  return {kind == Kind::kOggTagged ? sf::tag_qbv(t.ogg, static_cast<std::uint32_t>(t.pcm.size())) : t.ogg, t.pcm};
+  return {kind == Kind::kOggTagged ? sf::tag_qbv(t.ogg, static_cast<std::uint32_t>(t.pcm.size())) : t.ogg,
+          t.pcm};
 }
 const char* kind_name(Kind k) {
   return k == Kind::kWave ? "wave" : k == Kind::kOggTagged ? "tagged ogg" : "untagged ogg";
@@ -286,8 +287,9 @@ TEST(StreamLoopPoint, LapsResumeAtTheLoopPoint) {
     rig.manager.play_loop(rig.handle, 132828);
     rig.pump(600);
     ASSERT_GT(rig.consumed.size(), 0u);
-    EXPECT_EQ(first_difference(rig.consumed, Bytes(t.pcm.begin() + 132828,
-                                                   t.pcm.begin() + 132828 + static_cast<long>(rig.consumed.size()))),
+    EXPECT_EQ(first_difference(rig.consumed,
+                               Bytes(t.pcm.begin() + 132828,
+                                     t.pcm.begin() + 132828 + static_cast<long>(rig.consumed.size()))),
               -1);
   }
 }
@@ -326,9 +328,9 @@ TEST(StreamSeek, PlaysOnFromTheTarget) {
     const Track t = track_of(kind, 6.0);
     auto heard_from = [&](const Bytes& got, std::size_t from) {
       const std::size_t n = std::min(got.size(), t.pcm.size() - from);
-      return first_difference(Bytes(got.begin(), got.begin() + static_cast<long>(n)),
-                              Bytes(t.pcm.begin() + static_cast<long>(from),
-                                    t.pcm.begin() + static_cast<long>(from + n)));
+      return first_difference(
+          Bytes(got.begin(), got.begin() + static_cast<long>(n)),
+          Bytes(t.pcm.begin() + static_cast<long>(from), t.pcm.begin() + static_cast<long>(from + n)));
     };
     StreamRig rig;
     ASSERT_NE(rig.open(rig.file("seek.snd", t.file)), nullptr);
@@ -425,6 +427,35 @@ TEST(StreamFade, TimelineSecondFadeIgnoredAndZeroSeconds) {
   zero.manager.stream_tick(zero.handle);
   EXPECT_EQ(zero.manager.is_playing(zero.handle), 1);
   EXPECT_EQ(zero.manager.get_volume(zero.handle), 0);
+}
+
+// A fade-in rises from silence to the volume the stream had, along the sine of the steps, and
+// leaves the stream playing; one of 0 seconds is at its volume at the first tick.
+TEST(StreamFade, FadeInRisesToTheVolumeItHad) {
+  struct Row {
+    int seconds;
+    u32 ms;
+    int volume;
+    int fade;
+  } rows[] = {
+      {3, 0, -9999, StreamChannel::kFadeIn},    {3, 33, -9846, StreamChannel::kFadeIn},
+      {3, 1485, -3778, StreamChannel::kFadeIn}, {3, 2937, -1201, StreamChannel::kFadeIn},
+      {3, 2970, -1200, StreamChannel::kNoFade}, {0, 0, -1200, StreamChannel::kNoFade},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.seconds) + " s at " + std::to_string(r.ms));
+    StreamRig rig;
+    rig.open(rig.file("f.wav", sf::make_wave(2, 44100, 16, sf::tone_pcm(2, 44100, 16, 6.0))));
+    rig.manager.set_volume(rig.handle, -1200);
+    rig.manager.play_loop(rig.handle, 0);
+    rig.manager.fade_in(rig.handle, r.seconds);
+    EXPECT_EQ(rig.manager.get_volume(rig.handle), -9999);
+    Fake::now += r.ms;
+    rig.manager.stream_tick(rig.handle);
+    EXPECT_EQ(rig.manager.get_volume(rig.handle), r.volume);
+    EXPECT_EQ(rig.manager.fade_state(rig.handle), r.fade);
+    EXPECT_EQ(rig.manager.is_playing(rig.handle), 1);
+  }
 }
 
 TEST(StreamEnd, MinusTenThousandAtAFeed) {
