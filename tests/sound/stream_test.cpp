@@ -257,15 +257,23 @@ long first_difference_from_loop(const Bytes& got, const Bytes& pcm, std::size_t 
   return -1;
 }
 
-// A track with a loop point plays its start once, then laps from the loop point on, sample for
-// sample; the position follows the laps.
-TEST(StreamLoopPoint, LapsResumeAtTheLoopPoint) {
+// Runs check(kind, rig, track, stream) once for each kind, on a fresh rig with the track open.
+template <class Check>
+void for_each_kind(double seconds, Check check) {
   for (Kind kind : {Kind::kWave, Kind::kOggTagged, Kind::kOggUntagged}) {
     SCOPED_TRACE(kind_name(kind));
     StreamRig rig;
-    const Track t = track_of(kind, 2.0);
-    StreamChannel* s = rig.open(rig.file("loop.snd", t.file));
+    const Track t = track_of(kind, seconds);
+    StreamChannel* s = rig.open(rig.file("track.snd", t.file));
     ASSERT_NE(s, nullptr);
+    check(kind, rig, t, s);
+  }
+}
+
+// A track with a loop point plays its start once, then laps from the loop point on, sample for
+// sample; the position follows the laps.
+TEST(StreamLoopPoint, LapsResumeAtTheLoopPoint) {
+  for_each_kind(2.0, [](Kind kind, StreamRig& rig, const Track& t, StreamChannel* s) {
     rig.manager.play_loop_from(rig.handle, 753);  // 33207.3 frames: whole frames, 132828 bytes
     EXPECT_EQ(s->loop_offset(), 132828u);
     EXPECT_EQ(s->play_mode(), StreamChannel::kLooping);
@@ -291,16 +299,11 @@ TEST(StreamLoopPoint, LapsResumeAtTheLoopPoint) {
                                Bytes(t.pcm.begin() + 132828,
                                      t.pcm.begin() + 132828 + static_cast<long>(rig.consumed.size()))),
               -1);
-  }
+  });
 }
 
 TEST(StreamLoopPoint, PointsOutsideTheDataLoopFromTheStart) {
-  for (Kind kind : {Kind::kWave, Kind::kOggTagged, Kind::kOggUntagged}) {
-    SCOPED_TRACE(kind_name(kind));
-    StreamRig rig;
-    const Track t = track_of(kind, 1.5);
-    StreamChannel* s = rig.open(rig.file("short.snd", t.file));
-    ASSERT_NE(s, nullptr);
+  for_each_kind(1.5, [](Kind kind, StreamRig& rig, const Track& t, StreamChannel* s) {
     // A stated size refuses the point at once; an untagged stream finds out when it gets there.
     EXPECT_EQ(kind == Kind::kOggUntagged ? s->loop_offset_ogg(4000) : s->loop_offset_wave(4000),
               kind == Kind::kOggUntagged ? 705600 : 0);
@@ -310,7 +313,7 @@ TEST(StreamLoopPoint, PointsOutsideTheDataLoopFromTheStart) {
     EXPECT_EQ(s->loop_offset(), 0u);
     ASSERT_GE(rig.consumed.size(), 3 * t.pcm.size());
     EXPECT_EQ(first_difference_from_laps(rig.consumed, t.pcm), -1);
-  }
+  });
   // Other rates have no loop points; an odd byte offset is taken down to whole frames.
   StreamRig rig;
   StreamChannel* odd =
@@ -323,17 +326,13 @@ TEST(StreamLoopPoint, PointsOutsideTheDataLoopFromTheStart) {
 // A seek moves what is heard next to the target, playing or stopped; a target past a stated end
 // changes nothing.
 TEST(StreamSeek, PlaysOnFromTheTarget) {
-  for (Kind kind : {Kind::kWave, Kind::kOggTagged, Kind::kOggUntagged}) {
-    SCOPED_TRACE(kind_name(kind));
-    const Track t = track_of(kind, 6.0);
+  for_each_kind(6.0, [](Kind kind, StreamRig& rig, const Track& t, StreamChannel*) {
     auto heard_from = [&](const Bytes& got, std::size_t from) {
       const std::size_t n = std::min(got.size(), t.pcm.size() - from);
       return first_difference(
           Bytes(got.begin(), got.begin() + static_cast<long>(n)),
           Bytes(t.pcm.begin() + static_cast<long>(from), t.pcm.begin() + static_cast<long>(from + n)));
     };
-    StreamRig rig;
-    ASSERT_NE(rig.open(rig.file("seek.snd", t.file)), nullptr);
     rig.manager.play(rig.handle);
     rig.pump(600);
     rig.consumed.clear();
@@ -361,7 +360,7 @@ TEST(StreamSeek, PlaysOnFromTheTarget) {
     rig.pump(1200);
     ASSERT_GT(rig.consumed.size(), 0u);
     EXPECT_EQ(heard_from(rig.consumed, 88200), -1);
-  }
+  });
 }
 
 // Reference volumes of the cosine fade (k steps taken) from three start volumes.
