@@ -76,7 +76,7 @@ class SelectMenu {
 
   ScreenHost* host_ = nullptr;
   RasterSurface* background_ = nullptr;
-  RasterSurface* under_ = nullptr;  // the picture opened over, without plates
+  RasterSurface* under_ = nullptr;     // the picture opened over, without plates
   TextWriter writer_;                  // the text without anti-aliasing
   TextStyle normal_{};                 // both styles: 20 x 10 cells, double strike, drop shadow,
   TextStyle hovered_{};                // white text; identical in this program

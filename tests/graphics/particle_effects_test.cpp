@@ -25,7 +25,8 @@ class Particles : public ::testing::Test {
     host.pictures["ef_snow"] = snow_sheet();
     effects.set_host(&host);
     effects.load_parts();
-    overlay_test::fill(host.screen(), [](int x, int y) -> u32 { return static_cast<u32>(x + 800 * y) & 0xFFFFFF; });
+    overlay_test::fill(host.screen(),
+                       [](int x, int y) -> u32 { return static_cast<u32>(x + 800 * y) & 0xFFFFFF; });
     clear_dirty();
   }
   void TearDown() override { effects.release_parts(); }
@@ -181,7 +182,9 @@ TEST_F(Particles, OverAScreenThatKeepsItsPictureParticlesLeaveNoTrace) {
   effects.put_back();
   EXPECT_EQ(differing(&Particles::scene), 0) << "and gone again";
   // A new picture comes up between two frames: the flakes follow it, and stop leaves it.
-  static u32 (*const next)(int, int) = [](int x, int y) -> u32 { return static_cast<u32>(0x203040 + x - y) & 0xFFFFFF; };
+  static u32 (*const next)(int, int) = [](int x, int y) -> u32 {
+    return static_cast<u32>(0x203040 + x - y) & 0xFFFFFF;
+  };
   overlay_test::fill(host.screen(), next);
   for (int frame = 0; frame < 20; ++frame) {
     host.clock += 21;

@@ -198,7 +198,8 @@ TEST(MessageBox, ItsTextIsTheTextServicesRenderingOfTheLines) {
       bool same = true;
       for (int y = 0; y < line_h && same; ++y)
         for (int x = 0; x < line_w && same; ++x)
-          same = box[static_cast<std::size_t>(top + y) * w + x] == alone[static_cast<std::size_t>(y) * line_w + x];
+          same = box[static_cast<std::size_t>(top + y) * w + x] ==
+                 alone[static_cast<std::size_t>(y) * line_w + x];
       matched = same;
     }
     EXPECT_TRUE(matched) << "the line is not drawn as the text service draws it";
