@@ -38,6 +38,8 @@
 #include "platform/movie.h"
 #include "platform/movie_overlay.h"
 #include "vorbis_encoder.h"
+#include "sound/sound_source.h"
+#include "sound_synth.h"
 #include "wave_writer.h"
 
 namespace {
@@ -1162,28 +1164,71 @@ void paint_sheet(Canvas* c, Painter* p, const Sheet& s) {
 // ---------------------------------------------------------------------------------------------
 // The sounds
 
+// How a sound is made: a tone sequence, or one of the generated effects and ambient loops.
+enum class Synth { tones, bell, steps, chime, wind, fountain, crowd, birds };
+// Where it is kept: a pack entry in RIFF WAVE, a pack entry of Ogg Vorbis behind the "QBV" tag
+// (the sound readers' second decoder path), or a loose ".wav" file of the voice folder (the
+// lookup's file part).
+enum class Store { wave, qbv, loose };
+
 struct Sound {
   const char* name;
-  bool loose;  // written as a loose ".wav" file of the voice folder instead of a pack entry
+  Store store;
+  Synth synth;
+  bool spoken;  // taken from <folder>/spoken/<name>.wav when the build spoke it
   std::vector<demo_sound::Note> notes;
 };
 
+// The scenario's voices and effects, the ambient loops of the town and the hill, and the sounds
+// the configuration screen's sound page tests: its effect test, its ambient group tests (the two
+// background voices spoken when the build can, a murmuring crowd otherwise) and its two voices.
 std::vector<Sound> sounds() {
   return {
-      {"w001001a", false, {{523.25, 120}, {659.25, 120}, {783.99, 200}}},
-      {"w001002a", false, {{659.25, 150}, {587.33, 150}, {523.25, 250}}},
-      {"w001003b", false, {{196.00, 160}, {246.94, 160}, {293.66, 240}}},
-      {"se_bell", false, {{1046.5, 400}}},
-      {"se_step", true, {{110.0, 60}, {0, 90}, {110.0, 60}}},
-      {"mx_se", false, {{880.0, 150}}},
-      {"mx_wbgv", false, {{440.0, 300}}},
-      {"mx_lse", false, {{330.0, 400}}},
-      {"mx_lse_h", false, {{392.0, 400}}},
-      {"mx_bgv_k", false, {{261.63, 300}}},
-      {"mx_bgv_s", false, {{293.66, 300}}},
-      {"w123456a", false, {{349.23, 200}, {440.0, 200}}},
-      {"w123456b", false, {{220.0, 200}, {174.61, 200}}},
+      {"w001001a", Store::wave, Synth::tones, true, {{523.25, 120}, {659.25, 120}, {783.99, 200}}},
+      {"w001002a", Store::qbv, Synth::tones, true, {{659.25, 150}, {587.33, 150}, {523.25, 250}}},
+      {"w001003b", Store::wave, Synth::tones, true, {{196.00, 160}, {246.94, 160}, {293.66, 240}}},
+      {"se_bell", Store::wave, Synth::bell, false, {}},
+      {"se_step", Store::loose, Synth::steps, false, {}},
+      {"mx_se", Store::wave, Synth::chime, false, {}},
+      {"mx_wbgv", Store::qbv, Synth::wind, false, {}},
+      {"mx_lse", Store::wave, Synth::fountain, false, {}},
+      {"mx_lse_h", Store::wave, Synth::birds, false, {}},
+      {"mx_bgv_k", Store::wave, Synth::crowd, true, {}},
+      {"mx_bgv_s", Store::qbv, Synth::crowd, true, {}},
+      {"w123456a", Store::wave, Synth::tones, true, {{349.23, 200}, {440.0, 200}}},
+      {"w123456b", Store::qbv, Synth::tones, true, {{220.0, 200}, {174.61, 200}}},
+      {"amb_wind", Store::qbv, Synth::wind, false, {}},
+      {"amb_birds", Store::wave, Synth::birds, false, {}},
+      {"amb_fount", Store::wave, Synth::fountain, false, {}},
+      {"amb_crowd", Store::qbv, Synth::crowd, false, {}},
   };
+}
+
+// The samples of a sound (mono, kSoundRate): the spoken file when there is one, else generated.
+// Each generated sound has its own noise seed (from its name), so two loops of one kind differ.
+std::vector<i16> render_sound(const Sound& s, const std::string& game) {
+  if (s.spoken) {
+    MemoryFile f;
+    const std::string path = game + "/spoken/" + s.name + ".wav";
+    if (plat::file_exists(path) && f.load_file(path.c_str(), 0) == status::kOk && f.buffer_size() > 0) {
+      std::vector<i16> v = demo_sound::spoken_voice(std::vector<u8>(f.data(), f.data() + f.buffer_size()), kSoundRate, 0.7);
+      if (!v.empty()) return v;
+      std::fprintf(stderr, "make_demo_assets: warning: %s is no 16-bit PCM WAVE; %s gets its tones\n", path.c_str(), s.name);
+    }
+  }
+  u32 seed = 2166136261u;
+  for (const char* c = s.name; *c; ++c) seed = (seed ^ static_cast<u8>(*c)) * 16777619u;
+  switch (s.synth) {
+    case Synth::bell: return demo_sound::bell(392.0, 2.2, kSoundRate, 0.6);
+    case Synth::steps: return demo_sound::footsteps(2, 0.32, 0.6, kSoundRate, 0.6, seed);
+    case Synth::chime: return demo_sound::chime({1318.5, 1046.5}, 0.18, 0.9, kSoundRate, 0.5);
+    case Synth::wind: return demo_sound::wind_loop(6.0, kSoundRate, 0.4, seed);
+    case Synth::fountain: return demo_sound::fountain_loop(4.0, kSoundRate, 0.35, seed);
+    case Synth::crowd: return demo_sound::crowd_loop(5.0, kSoundRate, 0.35, seed);
+    case Synth::birds: return demo_sound::birds_loop(5.0, kSoundRate, 0.35, seed);
+    case Synth::tones: break;
+  }
+  return demo_sound::render_notes(s.notes, kSoundRate, 0.5);
 }
 
 struct Track {
@@ -1215,11 +1260,21 @@ bool write_bytes(const std::string& path, const void* data, size_t size) {
   return f.save_file(path.c_str(), static_cast<u32>(size)) == status::kOk;
 }
 
-// Mono Ogg Vorbis of the samples, quality 0.1 (the tracks are short two-voice tunes; a fixed serial number
-// keeps the file the same from build to build).
-bool encode_vorbis(const std::vector<i16>& samples, std::vector<u8>* out) {
-  return vorbis_encoder::encode(samples.data(), samples.size(), 1, kSoundRate, 0.1f, 0x56454C4D, out) &&
+// Mono Ogg Vorbis of the samples at `quality` (0.1 for the short two-voice tunes; a fixed serial
+// number keeps the file the same from build to build).
+bool encode_vorbis(const std::vector<i16>& samples, std::vector<u8>* out, float quality = 0.1f) {
+  return vorbis_encoder::encode(samples.data(), samples.size(), 1, kSoundRate, quality, 0x56454C4D, out) &&
          !out->empty();
+}
+
+// The pack entry of a sound: RIFF WAVE, or "QBV", a zero byte, the u32 size of the decoded 16-bit
+// PCM and the Ogg Vorbis stream. Empty when the sound cannot be stored.
+std::vector<u8> pack_image(const Sound& s, const std::vector<i16>& samples) {
+  if (s.store != Store::qbv) return demo_sound::riff_wave_pcm16(samples, 1, kSoundRate);
+  std::vector<u8> out = {'Q', 'B', 'V', 0};
+  demo_sound::put_le(&out, static_cast<u32>(samples.size() * 2), 4);
+  if (!encode_vorbis(samples, &out, 0.4f)) return {};
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1288,12 +1343,12 @@ int generate(const std::string& game, const char* frames_path) {
   std::vector<MemoryFile> entries(sounds().size());
   size_t k = 0;
   for (const Sound& s : sounds()) {
-    const std::vector<u8> wave = demo_sound::riff_wave_pcm16(demo_sound::render_notes(s.notes, kSoundRate, 0.5), 1, kSoundRate);
+    const std::vector<u8> image = pack_image(s, render_sound(s, game));
     MemoryFile& m = entries[k++];
-    if (wave.empty() || m.alloc(static_cast<u32>(wave.size())) != status::kOk) return fail(std::string("no sound ") + s.name);
-    std::memcpy(m.data(), wave.data(), wave.size());
-    if (s.loose) {
-      if (!write_bytes(game + "/voice/" + s.name + ".wav", wave.data(), wave.size()))
+    if (image.empty() || m.alloc(static_cast<u32>(image.size())) != status::kOk) return fail(std::string("no sound ") + s.name);
+    std::memcpy(m.data(), image.data(), image.size());
+    if (s.store == Store::loose) {
+      if (!write_bytes(game + "/voice/" + s.name + ".wav", image.data(), image.size()))
         return fail(std::string("cannot write the voice ") + s.name);
     } else if (pack.add_memory_entry((std::string(s.name) + ".eog").c_str(), &m) != status::kOk) {
       return fail(std::string("cannot add ") + s.name + " to the pack");
@@ -1428,20 +1483,33 @@ int check(const std::string& game) {
     ++bad;
   } else {
     for (const Sound& s : sounds()) {
-      const std::string name = s.loose ? game + "/voice/" + s.name + ".wav" : std::string(s.name) + ".eog";
+      const bool loose = s.store == Store::loose;
+      const std::string name = loose ? game + "/voice/" + s.name + ".wav" : std::string(s.name) + ".eog";
       MemoryFile m;
-      const StatusCode st = s.loose ? m.load_file(name.c_str(), 0) : pack.load_entry(name.c_str(), &m);
-      if (st != status::kOk || m.buffer_size() < demo_sound::kWaveHeaderBytes ||
-          std::memcmp(m.data(), "RIFF", 4) != 0 || std::memcmp(m.data() + 8, "WAVEfmt ", 8) != 0) {
-        std::fprintf(stderr, "make_demo_assets: %s %s missing or not RIFF WAVE\n",
-                     s.loose ? "file" : "pack entry", name.c_str());
+      const StatusCode st = loose ? m.load_file(name.c_str(), 0) : pack.load_entry(name.c_str(), &m);
+      const std::string what = std::string(loose ? "file " : "pack entry ") + name;
+      if (st != status::kOk) {
+        std::fprintf(stderr, "make_demo_assets: %s is missing\n", what.c_str());
         ++bad;
         continue;
       }
-      if (s.loose)
-        std::printf("loose voice %s.wav %u\n", s.name, m.buffer_size());
-      else
-        std::printf("voice %s %u\n", name.c_str(), m.buffer_size());
+      // Read back by the engine's own decoders, as the game plays it.
+      SoundSource source;
+      const u32 size = m.buffer_size();
+      const bool tagged = s.store == Store::qbv;
+      const int r = tagged ? source.decode_vorbis_bytes(m.data(), size) : source.load_wave_bytes(m.data(), size);
+      const u32 declared = size >= 8 ? static_cast<u32>(m.data()[4] | m.data()[5] << 8 | m.data()[6] << 16 | m.data()[7] << 24) : 0;
+      const plat::WaveFormat& f = source.format();
+      if (r != 1 || source.data_size() == 0 || f.channels != 1 || f.samples_per_sec != kSoundRate || f.bits_per_sample != 16 ||
+          (tagged ? std::memcmp(m.data(), "QBV", 3) != 0 || declared != source.data_size()
+                  : std::memcmp(m.data(), "RIFF", 4) != 0)) {
+        std::fprintf(stderr, "make_demo_assets: %s is not %s of mono 16-bit PCM at %u Hz\n", what.c_str(),
+                     tagged ? "tagged Ogg Vorbis" : "RIFF WAVE", kSoundRate);
+        ++bad;
+        continue;
+      }
+      std::printf("%s %s.%s %u %s %u ms\n", loose ? "loose voice" : "voice", s.name, loose ? "wav" : "eog", size,
+                  tagged ? "qbv" : "wave", static_cast<unsigned>(source.data_size() * 1000ull / (2 * kSoundRate)));
     }
   }
 
