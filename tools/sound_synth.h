@@ -161,28 +161,33 @@ inline std::vector<std::int16_t> wind_loop(double seconds, std::uint32_t rate, d
   return to_pcm16(v);
 }
 
-// A fountain: bright, band-limited noise (the falling water) with droplets, short rising blips at
-// seeded times and pitches; the droplets wrap around the loop's end.
+// A fountain: the falling water as noise in the band of about 400 to 2500 Hz whose strength
+// bubbles with a slow random wobble, and droplets, short rising blips at seeded times and
+// pitches; the droplets wrap around the loop's end.
 inline std::vector<std::int16_t> fountain_loop(double seconds, std::uint32_t rate, double peak, std::uint32_t seed) {
   const std::size_t n = static_cast<std::size_t>(seconds * rate), fade = rate / 2;
   std::vector<double> x(n + fade);
-  Noise noise(seed);
-  LowPass lo{low_pass_coefficient(300, rate)}, hi{low_pass_coefficient(4000, rate)};
+  Noise noise(seed), wobble(seed * 5 + 1);
+  LowPass hi1{low_pass_coefficient(2500, rate)}, hi2{low_pass_coefficient(2500, rate)};
+  LowPass lo{low_pass_coefficient(400, rate)}, slow{low_pass_coefficient(25, rate)};
   for (std::size_t i = 0; i < x.size(); ++i) {
-    const double w = noise.next();
-    const double band = hi.step(w) - lo.step(w);
-    x[i] = band * 0.5 * swell(i, n, 0.15, 1.1);
+    const double b = hi2.step(hi1.step(noise.next()));
+    const double band = b - lo.step(b);
+    const double bubble = 0.7 + 6.0 * std::fabs(slow.step(wobble.next()));
+    x[i] = band * bubble * swell(i, n, 0.15, 1.1);
   }
   std::vector<double> v = close_loop(x, n);
+  normalise(&v, 1.0);
   Noise drops(seed * 7 + 3);
-  const int count = static_cast<int>(seconds * 14);
+  const int count = static_cast<int>(seconds * 10);
   for (int k = 0; k < count; ++k) {
     const std::size_t at = static_cast<std::size_t>((drops.next() + 1) / 2 * n) % n;
-    const double f0 = 900 + 700 * (drops.next() + 1);
-    const double gain = 0.25 + 0.2 * drops.next();
+    const double f0 = 700 + 500 * (drops.next() + 1);
+    const double gain = 0.35 + 0.2 * drops.next();
     for (std::size_t j = 0; j < rate / 25; ++j) {
       const double t = static_cast<double>(j) / rate;
-      v[(at + j) % n] += gain * std::exp(-t / 0.008) * std::sin(2 * kPi * f0 * (t + 20 * t * t));
+      const double rise = j < rate / 2000 ? static_cast<double>(j) / (rate / 2000) : 1.0;
+      v[(at + j) % n] += gain * rise * std::exp(-t / 0.01) * std::sin(2 * kPi * f0 * (t + 15 * t * t));
     }
   }
   normalise(&v, peak);
