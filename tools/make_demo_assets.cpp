@@ -8,9 +8,13 @@
 //                     framed and labelled with its number and name; masks are grey shapes on
 //                     black; the backgrounds, character pictures (on the 0xFF00FF key) and event
 //                     pictures
-//       voice/        rusk_wave.pck with the voices and sound effects as ".eog" entries (RIFF WAVE
-//                     PCM); one sound effect of the scenario lies only loose, as a ".wav" file,
-//                     so that the game shows the voice folder's part of the lookup
+//       voice/        rusk_wave.pck with the voices, sound effects (a bell, a chime) and ambient
+//                     loops (wind, birds, a fountain, a crowd) as ".eog" entries, RIFF WAVE PCM or
+//                     Ogg Vorbis behind the "QBV" tag; one sound effect of the scenario (the
+//                     footsteps) lies only loose, as a ".wav" file, so that the game shows the
+//                     voice folder's part of the lookup. A voice is spoken when <game
+//                     folder>/spoken/<name>.wav holds it (16-bit PCM, as a speech synthesiser
+//                     writes it), else it is a short tone sequence
 //       bgm/NN.eog    short Ogg Vorbis tunes, a melody over its chords' roots (00 the silent track)
 //       frames.rgb    when named: raw 24-bit frames (red, green, blue) of the opening movie,
 //                     kMovieFrames of kMovieWidth x kMovieHeight, for an encoder to turn into a
@@ -18,7 +22,9 @@
 //   make_demo_assets --check <game folder>
 //       loads every picture back through the codec and checks its size, its zero fourth bytes and
 //       that only character pictures hold the key colour; the pack's directory and every entry's
-//       header; the music files' Ogg Vorbis headers. One line per file.
+//       header, every sound decoded by the engine's own readers (mono 16-bit PCM at 22050 Hz; a
+//       tagged entry's size field equal to its decoded size) with its form and length; the music
+//       files' Ogg Vorbis headers. One line per file.
 //
 // Exit status 0 on success, 1 on a failure (named on stderr), 2 on bad usage.
 #include <algorithm>
