@@ -57,6 +57,12 @@ inline void normalise(std::vector<double>* v, double peak) {
     for (double& s : *v) s *= peak / m;
 }
 
+// The samples with their loudest at `peak` of full scale, in 16 bits.
+inline std::vector<std::int16_t> at_peak(std::vector<double>* v, double peak) {
+  normalise(v, peak);
+  return to_pcm16(*v);
+}
+
 // A struck bell: inharmonic partials over a hum an octave below the strike note, each with its own
 // decay (the high ones die first), a 2 ms strike and a fade over the last 50 ms.
 inline std::vector<std::int16_t> bell(double hz, double seconds, std::uint32_t rate, double peak) {
@@ -76,8 +82,7 @@ inline std::vector<std::int16_t> bell(double hz, double seconds, std::uint32_t r
     if (n - i < tail) s *= static_cast<double>(n - i) / tail;
     v[i] = s;
   }
-  normalise(&v, peak);
-  return to_pcm16(v);
+  return at_peak(&v, peak);
 }
 
 // A glockenspiel-like chime of the notes in turn (each `note_s` long, ringing into the next).
@@ -98,8 +103,7 @@ inline std::vector<std::int16_t> chime(const std::vector<double>& notes, double 
     }
   }
   for (std::size_t i = n > tail ? n - tail : 0; i < n; ++i) v[i] *= static_cast<double>(n - i) / tail;
-  normalise(&v, peak);
-  return to_pcm16(v);
+  return at_peak(&v, peak);
 }
 
 // Footsteps on a path: each step a burst of low-passed noise (the sole's scuff) over a short low
@@ -122,8 +126,7 @@ inline std::vector<std::int16_t> footsteps(int steps, double gap_s, double secon
       v[i] += (k % 2 ? 0.85 : 1.0) * s;
     }
   }
-  normalise(&v, peak);
-  return to_pcm16(v);
+  return at_peak(&v, peak);
 }
 
 // The last `fade` samples of a rendering of n + fade samples cross-faded (with equal power) into
@@ -157,8 +160,7 @@ inline std::vector<std::int16_t> wind_loop(double seconds, std::uint32_t rate, d
     x[i] = b.step(a.step(noise.next())) * g;
   }
   std::vector<double> v = close_loop(x, n);
-  normalise(&v, peak);
-  return to_pcm16(v);
+  return at_peak(&v, peak);
 }
 
 // A fountain: the falling water as noise in the band of about 400 to 2500 Hz whose strength
@@ -190,8 +192,7 @@ inline std::vector<std::int16_t> fountain_loop(double seconds, std::uint32_t rat
       v[(at + j) % n] += gain * rise * std::exp(-t / 0.01) * std::sin(2 * kPi * f0 * (t + 15 * t * t));
     }
   }
-  normalise(&v, peak);
-  return to_pcm16(v);
+  return at_peak(&v, peak);
 }
 
 // A town square's crowd: several murmuring voices, each a buzz at a speaking pitch shaped by two
@@ -231,8 +232,7 @@ inline std::vector<std::int16_t> crowd_loop(double seconds, std::uint32_t rate, 
   for (double& s : x) s = lp.step(bed.next()) * 0.6;
   const std::vector<double> b = close_loop(x, n);
   for (std::size_t i = 0; i < n; ++i) v[i] += b[i];
-  normalise(&v, peak);
-  return to_pcm16(v);
+  return at_peak(&v, peak);
 }
 
 // Birds: phrases of two to four quick chirps (rising sweeps with a trill) at seeded times and
@@ -260,8 +260,7 @@ inline std::vector<std::int16_t> birds_loop(double seconds, std::uint32_t rate, 
     }
     t_at += chirps * 0.15 + 0.4 + 0.5 * (pick.next() + 1);
   }
-  normalise(&v, peak);
-  return to_pcm16(v);
+  return at_peak(&v, peak);
 }
 
 // A spoken voice read from a RIFF WAVE file of 16-bit PCM (mono or stereo, any rate), as the
@@ -325,8 +324,7 @@ inline std::vector<std::int16_t> spoken_voice(const std::vector<std::uint8_t>& f
   first = first > pad ? first - pad : 0;
   last = last + pad < v.size() ? last + pad : v.size();
   std::vector<double> cut(v.begin() + static_cast<std::ptrdiff_t>(first), v.begin() + static_cast<std::ptrdiff_t>(last));
-  normalise(&cut, peak);
-  return to_pcm16(cut);
+  return at_peak(&cut, peak);
 }
 
 }  // namespace demo_sound
