@@ -867,9 +867,35 @@ void paint_title_lit(Painter* p, int i) {
 // the end logo (art 800 px to the left of its mask).
 bool mask_from_art(const Sheet& s) { return s.name == "p_endstaff" || s.name == "p_endlogo"; }
 
-const char* const kStaff[] = {"スタッフ", "", "シナリオ", "星野 灯", "", "原画", "藤宮 ことり", "", "背景", "丘野 みどり", "",
-                              "音楽", "鐘ヶ江 響", "", "声の出演", "リラ　春風 るな", "トマス　秋山 陽太", "",
-                              "プログラム", "VELMORA 開発室", "", "スペシャルサンクス", "遊んでくれたあなた", ""};
+// The staff roll's 54 bands as the ending lays them out: bands 0 to 22 are names (a name that
+// stands under several headings is one band, shown again under each), 23 to 53 the headings in the
+// order the roll reaches them; 35 to 44 are the cast, a part's name above its voice.
+enum class Credit { name, heading, part };
+struct StaffBand {
+  const char* text;
+  Credit kind;
+};
+const StaffBand kStaff[54] = {
+    {"星野 灯", Credit::name},         {"白石 湊", Credit::name},       {"藤宮 ことり", Credit::name},
+    {"柚木 まひる", Credit::name},     {"若葉 つむぎ", Credit::name},   {"小町 りん", Credit::name},
+    {"丘野 みどり", Credit::name},     {"青井 さく", Credit::name},     {"楓 ちあき", Credit::name},
+    {"岬 なぎさ", Credit::name},       {"桐生 ひなた", Credit::name},   {"三森 かえで", Credit::name},
+    {"協力　アトリエ・ルスク", Credit::name}, {"鐘ヶ江 響", Credit::name}, {"すずね音工房", Credit::name},
+    {"「丘の上の鐘」　歌　春風 るな", Credit::name}, {"黒川 透", Credit::name}, {"水野 葵", Credit::name},
+    {"日向 陽介", Credit::name},       {"森 遥", Credit::name},         {"VELMORA 開発室", Credit::name},
+    {"遊んでくれたあなた", Credit::name}, {"", Credit::name},
+    {"原作・監督", Credit::heading},   {"シナリオ", Credit::heading},   {"キャラクターデザイン", Credit::heading},
+    {"原画", Credit::heading},         {"彩色", Credit::heading},       {"背景", Credit::heading},
+    {"グラフィック", Credit::heading}, {"音楽", Credit::heading},       {"演出", Credit::heading},
+    {"効果音", Credit::heading},       {"スクリプト", Credit::heading}, {"声の出演", Credit::heading},
+    {"リラ", Credit::part},            {"春風 るな", Credit::name},     {"トマス", Credit::part},
+    {"秋山 陽太", Credit::name},       {"町の人", Credit::part},        {"夏目 そら", Credit::name},
+    {"鐘守り", Credit::part},          {"冬木 しずく", Credit::name},   {"語り", Credit::part},
+    {"月島 ひかる", Credit::name},     {"主題歌", Credit::heading},     {"プログラム", Credit::heading},
+    {"制作", Credit::heading},         {"エンジン", Credit::heading},   {"テスト", Credit::heading},
+    {"広報", Credit::heading},         {"ウェブ", Credit::heading},     {"プロデューサー", Credit::heading},
+    {"スペシャルサンクス", Credit::heading},
+};
 
 // Where the screen shows a sprite of a sheet over its page, for the sprites whose corners let the
 // page show through: the title's lit buttons, the configuration's options and buttons, the top
@@ -1061,11 +1087,13 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
     return;
   }
   if (starts_with(n, "staff ")) {
-    const int b = trailing_number(n);
     c->fill(r.x0, r.y0, r.x1, r.y1, 0);
-    const char* t = kStaff[b % (sizeof kStaff / sizeof kStaff[0])];
-    const bool head = b + 1 < static_cast<int>(sizeof kStaff / sizeof kStaff[0]) && kStaff[b + 1][0] && (b == 0 || !kStaff[b - 1][0]);
-    p->text((r.x0 + r.x1) / 2, r.y0 + 12, t, head ? 22 : 28, head ? 0xC0C8F0 : 0xFFFFFF, true);
+    const StaffBand& band = kStaff[trailing_number(n) % 54];
+    const bool name = band.kind == Credit::name;
+    int size = name ? 28 : 20;
+    while (size > 14 && p->extent(band.text, size) > w - 20) --size;
+    const u32 colour = name ? 0xFFFFFF : band.kind == Credit::heading ? 0xB8C8F8 : 0xFFD8A0;
+    p->text((r.x0 + r.x1) / 2, r.y0 + (name ? 10 : 18), band.text, size, colour, true);
     return;
   }
   if (n == "the end") {
