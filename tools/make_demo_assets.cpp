@@ -571,6 +571,9 @@ const char* const kConfigOptions[] = {"フルスクリーン", "ウィンドウ"
 const char* const kTitleButtons[] = {"はじめから", "つづきから", "ＣＧ鑑賞", "回想", "音楽鑑賞",
                                      "環境設定", "音声設定", "シリーズ", "終了"};
 
+// The five volume presets of the sound page, the last the player's own.
+const char* const kPresetCaptions[] = {"1", "2", "3", "4", "Ｕ"};
+
 // The caption of a button region of a sheet (UTF-8), empty where the region has none.
 std::string caption(const Sheet& s, const Region& r) {
   const std::string& n = r.name;
@@ -600,8 +603,8 @@ std::string caption(const Sheet& s, const Region& r) {
   }
   if (starts_with(n, "playing ")) return "♪ 再生中";
   if (starts_with(n, "row ") && s.name == "p_series") return kSeriesTitles[(trailing_number(n) - 1) % 6];
+  if (s.name == "p_config2" && n[0] == 'p' && n.size() == 2) return kPresetCaptions[trailing_number(n) % 5];
   if ((n[0] == 'p' || n[0] == 'c') && n.size() <= 3 && trailing_number(n) >= 0) return std::to_string(trailing_number(n) + 1);
-  if (s.name == "p_config2" && n.size() == 1 && n[0] >= '0' && n[0] <= '8') return "";
   return "";
 }
 
@@ -805,7 +808,7 @@ std::vector<Face> music_faces() {
 }
 
 std::vector<Face> config_faces() {
-  std::vector<Face> f = {{671, 6, 783, 36, "戻る"}, {467, 6, 659, 36, "音声設定"}, {391, 47, 543, 88, "標準に戻す"},
+  std::vector<Face> f = {{671, 6, 783, 36, "戻る"}, {467, 6, 659, 36, "音声設定"}, {390, 47, 542, 88, "標準に戻す"},
                          {556, 47, 708, 88, "初期化"}, {691, 317, 723, 349, "＋"}, {691, 385, 723, 417, "－"}};
   const int xs[] = {71, 222}, ys[] = {138, 196, 282, 340};
   for (int j = 0; j < 8; ++j) f.push_back({xs[j % 2], ys[j / 2], xs[j % 2] + 136, ys[j / 2] + 35, kConfigOptions[j]});
@@ -826,7 +829,7 @@ void paint_config_page(Painter* p, Canvas* c) {
   p->text(432, 162, "オートの待ち時間", 18, 0xE0E8FF, false, kShadow);
   p->text(101, 396, "ウィンドウの濃さ", 18, 0xE0E8FF, false, kShadow);
   p->text(410, 236, "フォント", 18, 0xE0E8FF, false, kShadow);
-  for (const Rect4& t : {Rect4{432, 141, 794, 160}, Rect4{432, 183, 794, 202}, Rect4{101, 418, 357, 437}})
+  for (const Rect4& t : {Rect4{432, 141, 698, 160}, Rect4{432, 183, 698, 202}, Rect4{98, 418, 364, 437}})
     p->rounded(t.x0, t.y0 + 6, t.x1, t.y1 - 6, 3, 0x0A0C1A, 0x303858, 0x8090C0);
   p->rounded(405, 258, 730, 440, 8, 0x0C1024, 0x141A34, 0x6070A0);
   // Rows 444 to 599: the sample area's background.
@@ -834,14 +837,77 @@ void paint_config_page(Painter* p, Canvas* c) {
   (void)c;
 }
 
+// The sound page's places on the screen: the nine groups' test and mute boxes (16 x 16) and
+// sliders (256 x 19) by test number, the master's mute box and slider, the presets and the store
+// button, and the help band the hovered control's strip is drawn over.
+struct SoundGroup {
+  const char* name;
+  int test_x, test_y, mute_x, slider_x, slider_y;
+};
+const SoundGroup kSoundGroups[9] = {
+    {"音楽", 219, 217, 315, 101, 242},       {"効果音", 219, 287, 315, 101, 312},
+    {"環境音", 219, 357, 315, 101, 382},     {"ループ音１", 219, 427, 315, 101, 452},
+    {"ループ音２", 219, 497, 315, 101, 522}, {"リラの声", 559, 173, 655, 441, 198},
+    {"背景の声１", 559, 233, 655, 441, 258}, {"トマスの声", 559, 329, 655, 441, 354},
+    {"背景の声２", 559, 389, 655, 441, 414},
+};
+constexpr int kMasterMuteX = 315, kMasterMuteY = 147, kMasterSliderY = 172;
+constexpr Rect4 kHelpBand{57, 95, 673, 125};
+
+// A 16 x 16 box of the sound page: look 0 normal, 1 hovered, 2 switched on. The glyph tells a
+// test box ("♪") from a mute box ("×").
+void sound_box(Painter* p, int x, int y, bool mute, int look) {
+  const u32 top = look == 2 ? (mute ? 0xF8A090 : kLitTop) : look == 1 ? 0x7A8AC8 : kPlateTop;
+  const u32 bottom = look == 2 ? (mute ? 0xC04838 : kLitBottom) : look == 1 ? 0x4A5A98 : kPlateBottom;
+  p->rounded(x, y, x + 16, y + 16, 4, top, bottom, look == 0 ? kPlateEdge : 0xFFF4D8);
+  p->text(x + 8, y + 1, mute ? "×" : "♪", 13, look == 2 ? kLitInk : kInk, true);
+}
+
+// The help band's own look, at (x, y) of the target; the page shows it with a hint.
+void help_band(Painter* p, int x, int y, const std::string& text) {
+  p->rounded(x, y + 1, x + 616, y + 29, 8, 0x20284C, 0x141A34, 0x6070A0);
+  p->text(x + 14, y + 5, text, 18, kInk, false);
+}
+
 void paint_sound_page(Painter* p) {
-  std::vector<Face> f = {{671, 6, 783, 36, "戻る"}, {467, 6, 659, 36, "システム設定"}};
+  std::vector<Face> f = {{671, 6, 783, 36, "戻る"}, {467, 6, 659, 36, "システム設定"}, {556, 47, 708, 88, "リセット"},
+                         {605, 485, 677, 515, "記憶"}};
+  for (int j = 0; j < 5; ++j) f.push_back({405 + 40 * j, 485, 445 + 40 * j, 515, kPresetCaptions[j]});
   paint_page(p, 0, 0, "音声設定", Sky::evening, f);
-  const char* const channels[] = {"全体", "音楽", "効果音", "環境音", "システム", "声 リラ", "声 トマス", "声 その他", "声 全体"};
-  for (int k = 0; k < 9; ++k) {
-    p->text(40, 96 + 52 * k, channels[k], 18, 0xE0E8FF, false, kShadow);
-    p->rounded(180, 104 + 52 * k, 560, 114 + 52 * k, 3, 0x0A0C1A, 0x303858, 0x8090C0);
+  help_band(p, kHelpBand.x0, kHelpBand.y0, "項目にカーソルを合わせると、説明が出ます。");
+  p->rounded(86, 136, 390, 552, 12, 0x0A0E22, 0x141A34, 0x50608C, 0.6);
+  p->rounded(426, 136, 710, 444, 12, 0x0A0E22, 0x141A34, 0x50608C, 0.6);
+  p->text(405, 462, "プリセット", 16, 0xE0E8FF, false, kShadow);
+  const auto groove = [p](int x, int y) { p->rounded(x, y + 6, x + 263, y + 13, 3, 0x0A0C1A, 0x303858, 0x8090C0); };
+  const auto legend = [p](int x, int y, const char* t) { p->text(x + 20, y, t, 14, 0xC8D0F0, false, kShadow); };
+  p->text(101, kMasterMuteY - 3, "全体", 18, 0xFFF0D0, false, kShadow);
+  sound_box(p, kMasterMuteX, kMasterMuteY, true, 0);
+  legend(kMasterMuteX, kMasterMuteY, "消音");
+  groove(101, kMasterSliderY);
+  for (const SoundGroup& g : kSoundGroups) {
+    p->text(g.slider_x, g.test_y - 3, g.name, 18, 0xE0E8FF, false, kShadow);
+    sound_box(p, g.test_x, g.test_y, false, 0);
+    legend(g.test_x, g.test_y, "試聴");
+    sound_box(p, g.mute_x, g.test_y, true, 0);
+    legend(g.mute_x, g.test_y, "消音");
+    groove(g.slider_x, g.slider_y);
   }
+}
+
+// The help strips of the sound page, each 696 wide: the page's band with its text, over a copy of
+// what the page shows to the band's right (the screen restores only the band when the hover goes).
+void paint_help_strip(Painter* p, Canvas* c, const Region& r, const std::vector<u32>& sound_page) {
+  const char* const help[19] = {
+      "全体の音量です。すべての音に掛かります。", "音楽の音量です。", "効果音の音量です。", "環境音の音量です。",
+      "ループ音１の音量です。", "ループ音２の音量です。", "リラの声の音量です。", "背景の声１の音量です。",
+      "トマスの声の音量です。", "背景の声２の音量です。", "消音：押すたびに、音を消す・戻すを切り替えます。",
+      "試聴：押すたびに、テストの音を鳴らす・止めるを切り替えます。", "プリセット１の音量にします。",
+      "プリセット２の音量にします。", "プリセット３の音量にします。", "プリセット４の音量にします。",
+      "Ｕ：記憶しておいた音量にします。", "記憶：今の音量をＵに記憶します。", "リセット：音量を初めの値に戻します。"};
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x)
+      c->fill(x, y, x + 1, y + 1, sound_page[(kHelpBand.y0 + y - r.y0) * 800 + kHelpBand.x0 + x - r.x0]);
+  help_band(p, r.x0, r.y0, help[trailing_number(r.name) % 19]);
 }
 
 void paint_title(Painter* p) {
@@ -913,10 +979,20 @@ bool screen_place(const Sheet& s, const Region& r, int* x, int* y) {
       places.push_back({136, 742 + 35 * j, xs[j % 2], ys[j / 2]});
       places.push_back({272, 742 + 35 * j, xs[j % 2], ys[j / 2]});
     }
-    places.insert(places.end(), {{112, 630, 671, 6}, {192, 600, 467, 6}, {152, 660, 391, 47}, {152, 701, 556, 47},
+    places.insert(places.end(), {{112, 630, 671, 6}, {192, 600, 467, 6}, {152, 660, 390, 47}, {152, 701, 556, 47},
                                  {488, 660, 691, 317}, {488, 692, 691, 385}});
   }
-  if (s.name == "p_config2") places.insert(places.end(), {{112, 630, 671, 6}, {192, 600, 467, 6}});
+  if (s.name == "p_config2") {
+    places.insert(places.end(), {{112, 630, 671, 6}, {192, 600, 467, 6}, {152, 660, 556, 47}, {528, 750, 605, 485},
+                                 {648, 600, kMasterMuteX, kMasterMuteY}, {664, 600, kMasterMuteX, kMasterMuteY}});
+    for (int j = 0; j < 5; ++j) places.push_back({496, 600 + 30 * j, 405 + 40 * j, 485});
+    for (int k = 0; k < 9; ++k) {
+      const SoundGroup& g = kSoundGroups[k];
+      const int y = 616 + 16 * k;
+      places.insert(places.end(), {{616, y, g.test_x, g.test_y}, {632, y, g.test_x, g.test_y},
+                                   {648, y, g.mute_x, g.test_y}, {664, y, g.mute_x, g.test_y}});
+    }
+  }
   if (s.name == "p_save" || s.name == "p_load") {
     places.insert(places.end(), {{160, 600, 499, 6}, {112, 630, 671, 6}, {152, 660, 556, 47}});
     for (int pg = 0; pg < 10; ++pg) {
@@ -1079,12 +1155,13 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
     return;
   }
   if (starts_with(n, "help ")) {
-    const char* const help[] = {"音量を調整します。", "音楽の音量です。", "効果音の音量です。", "環境音の音量です。",
-                                "システム音の音量です。", "リラの声の音量です。", "トマスの声の音量です。",
-                                "その他の声の音量です。", "声全体の音量です。", "テストで音を確かめられます。"};
-    c->fill(r.x0, r.y0, r.x1, r.y1, 0x10142C);
-    p->text(r.x0 + 12, r.y0 + 5, help[trailing_number(n) % 10], 20, kInk, false);
-    return;
+    static std::vector<u32> page;  // the sound page, painted once for all the strips
+    if (page.empty()) {
+      page.resize(800 * 600);
+      Painter pp(page.data(), 800, 600, 800);
+      paint_sound_page(&pp);
+    }
+    return paint_help_strip(p, c, r, page);
   }
   if (starts_with(n, "staff ")) {
     c->fill(r.x0, r.y0, r.x1, r.y1, 0);
@@ -1175,7 +1252,11 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
       return;
     }
   }
-  if (s.name == "p_config" && r.x0 >= 744) {  // the knob
+  if (s.name == "p_config2" && w == 16 && h == 16) {  // test and mute boxes: hovered or switched on
+    sound_box(p, r.x0, r.y0, r.x0 >= 648, r.x0 == 616 || r.x0 == 664 ? 1 : 2);
+    return;
+  }
+  if ((s.name == "p_config" || s.name == "p_config2") && r.x0 >= 744) {  // the knob
     p->rounded(r.x0, r.y0, r.x1, r.y1, 3, lit ? kLitTop : 0xE8ECFF, lit ? kLitBottom : 0xA0A8C8, 0xFFFFFF);
     return;
   }
