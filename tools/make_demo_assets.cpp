@@ -603,6 +603,10 @@ std::string caption(const Sheet& s, const Region& r) {
   }
   if (starts_with(n, "playing ")) return "♪ 再生中";
   if (starts_with(n, "row ") && s.name == "p_series") return kSeriesTitles[(trailing_number(n) - 1) % 6];
+  if (starts_with(s.name, "p_series_") && n.size() == 2 && n[0] == 'b') {
+    const char* const buttons[] = {"物語", "登場人物", "ウェブ"};
+    return buttons[(trailing_number(n) + 2) % 3];
+  }
   if (s.name == "p_config2" && n[0] == 'p' && n.size() == 2) return kPresetCaptions[trailing_number(n) % 5];
   if ((n[0] == 'p' || n[0] == 'c') && n.size() <= 3 && trailing_number(n) >= 0) return std::to_string(trailing_number(n) + 1);
   return "";
@@ -617,6 +621,12 @@ void plate(Painter* p, int x0, int y0, int x1, int y1, const std::string& text, 
   if (size < 9) size = std::min(h, 11);
   while (size > 9 && p->extent(text, size) > w - 10) --size;
   p->text((x0 + x1) / 2, y0 + (h - size) / 2, text, size, lit ? kLitInk : kInk, true, lit ? 0xFFFFFFFFu : kShadow);
+}
+
+// The current page's mark: a pale plate, unlike both the normal and the hovered look.
+void current_plate(Painter* p, int x0, int y0, int x1, int y1, const std::string& text) {
+  p->rounded(x0, y0, x1, y1, std::min(std::min(x1 - x0, y1 - y0) / 2, 10), 0xFFFFFF, 0xC8D4F0, 0xFFF4D8);
+  p->text((x0 + x1) / 2, y0 + (y1 - y0 - 18) / 2, text, 18, 0x202850, true);
 }
 
 // --- scenery ---------------------------------------------------------------------------------
@@ -963,6 +973,91 @@ const StaffBand kStaff[54] = {
     {"スペシャルサンクス", Credit::heading},
 };
 
+// --- the galleries' and the series' pages ---------------------------------------------------
+
+// The CG gallery's page count (its CG names by twelve, with the trailing empty page) and the
+// recollection's four: the page buttons the screens answer.
+constexpr int kCgPages = static_cast<int>(sizeof kCgOrder / sizeof kCgOrder[0]) / 12 + 1;
+constexpr int kMemoryPages = 4;
+int gallery_button_x(int j) { return 227 + 40 * (j % 10); }
+int gallery_button_y(int j) { return 59 + 35 * (j / 10); }
+
+// A page-number plate of the galleries: 30 wide at the left of its 40-pixel place. look 0 normal,
+// 1 hovered, 2 the current page.
+void page_plate(Painter* p, int x, int y, int j, int look) {
+  if (look == 2) return current_plate(p, x, y, x + 30, y + 30, std::to_string(j + 1));
+  plate(p, x, y, x + 30, y + 30, std::to_string(j + 1), look == 1);
+}
+
+void paint_gallery_page(Painter* p, bool cg) {
+  paint_page(p, 0, 0, cg ? "ＣＧ鑑賞" : "回想", cg ? Sky::day : Sky::evening, {{671, 6, 783, 36, "戻る"}});
+  const int pages = cg ? kCgPages : kMemoryPages;
+  for (int j = 0; j < pages; ++j) page_plate(p, gallery_button_x(j), gallery_button_y(j), j, 0);
+  p->text(cg ? 596 : 613, 97, "ページ", 16, 0xE0E8FF, false, kShadow);
+  if (cg) {
+    p->rounded(50, 130, 752, 542, 12, 0x0A0E22, 0x0A0E22, 0x6070A0);  // flat: empty cells look alike
+    return;
+  }
+  p->rounded(50, 130, 752, 405, 12, 0x0A0E22, 0x0A0E22, 0x6070A0);
+  // Under the hovered scene's caption (60, 414)-(740, 554): a hint.
+  p->rounded(60, 414, 740, 554, 12, 0x10142C, 0x1A2040, 0x6070A0, 0.85);
+  p->text(400, 470, "見た場面を選ぶと、もう一度見られます。", 20, 0xC8D0F0, true, kShadow);
+}
+
+const char* const kSeriesAbout[] = {"石の町の小さな工房を舞台にした、やさしい物語。", "海辺の台座に眠る像と、少女の夏。",
+                                    "角の家に住む三姉妹の、にぎやかな毎日。", "仕立て屋の見習いが見つけた、古い地図の謎。",
+                                    "まぐさ石の門をくぐると、そこは冬の国だった。", "骨董屋の奥で鳴る、不思議なオルゴール。"};
+// The series titles in the order of their rows, by the part name of their pages.
+int series_number(const std::string& part) {
+  const char* const parts[] = {"p_series_corbel", "p_series_plinth", "p_series_quoin", "p_series_gusset", "p_series_lintel",
+                               "p_series_marrow"};
+  for (int k = 0; k < 6; ++k)
+    if (part == parts[k]) return k;
+  return 0;
+}
+
+void paint_cover(Painter* p, int x0, int y0, int k) {
+  p->gradient(x0, y0, x0 + 200, y0 + 282, mix(0x4A5A9A, 0xC06A5A, k / 5.0), 0x101020);
+  p->rounded(x0 + 10, y0 + 10, x0 + 190, y0 + 272, 8, 0x000000, 0x000000, 0xE0D0B0, 0.0);
+  p->vertical(x0 + 100, y0 + 40, kSeriesTitles[k], 26, 0xFFF4D8, kShadow);
+}
+
+void paint_series_top(Painter* p) {
+  std::vector<Face> f = {{671, 6, 783, 36, "戻る"}};
+  for (int k = 0; k < 6; ++k) f.push_back({278, 112 + 48 * k, 742, 156 + 48 * k, kSeriesTitles[k]});
+  paint_page(p, 0, 0, "シリーズ作品", Sky::night, f);
+  // Where the hovered row's cover (59, 115) and description (60, 414) appear.
+  p->rounded(59, 115, 259, 397, 8, 0x0A0E22, 0x141A34, 0x6070A0);
+  p->text(159, 240, "？", 40, 0x505878, true);
+  p->rounded(60, 414, 780, 554, 12, 0x10142C, 0x1A2040, 0x6070A0, 0.85);
+  p->text(420, 470, "作品を選ぶと、紹介が出ます。", 20, 0xC8D0F0, true, kShadow);
+}
+
+// A series title's page (detail 0) or one of its two detail pages, at (0, y0) of its sheet. The
+// bars at the top and the bottom, where the buttons are, look the same on every page of the
+// title, so that one hover sprite serves both detail pages.
+void paint_series_title(Painter* p, int k, int detail, int y0) {
+  const std::vector<Face> f = {
+      {671, 6, 783, 36, "戻る"}, {404, 539, 524, 574, "物語"}, {526, 539, 646, 574, "登場人物"}, {648, 539, 768, 574, "ウェブ"}};
+  if (detail == 0) {
+    paint_page(p, 0, y0, "シリーズ作品", Sky::evening, {});
+    paint_cover(p, 60, y0 + 90, k);
+    p->text(300, y0 + 100, std::string("シリーズ第") + std::to_string(k + 1) + "作", 20, 0xFFE8B0, false, kShadow);
+    p->text(300, y0 + 140, kSeriesTitles[k], 40, kInk, false, kShadow);
+    p->text(300, y0 + 210, kSeriesAbout[k], 18, kInk, false, kShadow);
+    p->text(300, y0 + 250, "「物語」と「登場人物」で、くわしく紹介します。", 18, 0xC8D0F0, false, kShadow);
+  } else {
+    paint_scene(p, 0, y0, detail == 1 ? "BG006" : "BG011");
+    p->gradient(0, y0, 800, y0 + 44, 0x1A2040, 0x10142C);
+    p->gradient(0, y0 + 528, 800, y0 + 600, 0x1A2040, 0x10142C);
+    p->text(28, y0 + 8, kSeriesTitles[k], 26, 0xFFF0D0, false, kShadow);
+    p->rounded(40, y0 + 330, 760, y0 + 510, 14, 0x10142C, 0x1A2040, 0x8090C0, 0.8);
+    p->text(400, y0 + 350, detail == 1 ? "物語" : "登場人物", 28, kInk, true, kShadow);
+    p->text(400, y0 + 410, detail == 1 ? kSeriesAbout[k] : "主人公と、町の人々。", 20, kInk, true, kShadow);
+  }
+  for (const Face& b : f) plate(p, b.x0, y0 + b.y0, b.x1, y0 + b.y1, b.text, false);
+}
+
 // Where the screen shows a sprite of a sheet over its page, for the sprites whose corners let the
 // page show through: the title's lit buttons, the configuration's options and buttons, the top
 // buttons and page numbers of the save, load and music pages, the music room's tracks.
@@ -1008,7 +1103,24 @@ bool screen_place(const Sheet& s, const Region& r, int* x, int* y) {
       places.push_back({656, 701 + 60 * i, 56, 112 + 64 * i});
     }
   }
-  if (s.name == "p_cg" || s.name == "p_memory") places.push_back({112, 630, 671, 6});
+  if (s.name == "p_cg" || s.name == "p_memory") {
+    places.push_back({112, 630, 671, 6});
+    for (int j = 0; j < (s.name == "p_cg" ? 19 : kMemoryPages); ++j) {
+      places.push_back({496, 600 + 30 * j, gallery_button_x(j), gallery_button_y(j)});
+      places.push_back({536, 600 + 30 * j, gallery_button_x(j), gallery_button_y(j)});
+    }
+  }
+  if (s.name == "p_series") {
+    places.push_back({112, 630, 671, 6});
+    for (int k = 0; k < 6; ++k) places.push_back({464, 660 + 44 * k, 278, 112 + 48 * k});
+  }
+  if (starts_with(s.name, "p_series_")) {  // a title's page; its detail pages from row 705
+    places.insert(places.end(), {{112, 630, 671, 6}, {112, 660, 671, 705 + 6}});
+    for (int b = 0; b < 3; ++b) {
+      places.push_back({344, 600 + 35 * b, 404 + 122 * b, 539});
+      places.push_back({704, 600 + 35 * b, 404 + 122 * b, 705 + 539});
+    }
+  }
   for (const Place& pl : places)
     if (pl.sx == r.x0 && pl.sy == r.y0) {
       *x = pl.x;
@@ -1090,44 +1202,21 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
   if (n == "p_music page") return paint_page(p, r.x0, r.y0, "音楽鑑賞", Sky::night, music_faces());
   if (n == "p_config page") return paint_config_page(p, c);
   if (n == "p_config2 page") return paint_sound_page(p);
-  if (n == "p_cg page" || n == "p_memory page") {
-    std::vector<Face> f = {{671, 6, 783, 36, "戻る"}};
-    paint_page(p, r.x0, r.y0, n == "p_cg page" ? "ＣＧ鑑賞" : "回想", n == "p_cg page" ? Sky::day : Sky::evening, f);
-    p->rounded(50, 130, 752, 542, 12, 0x0A0E22, 0x0A0E22, 0x6070A0);  // flat: empty cells look alike
-    return;
-  }
-  if (n == "p_series page") {
-    std::vector<Face> f = {{671, 6, 783, 36, "戻る"}};
-    paint_page(p, r.x0, r.y0, "シリーズ作品", Sky::night, f);
-    for (int k = 0; k < 6; ++k) p->text(200, 72 + 44 * k, kSeriesTitles[k], 24, kInk, false, kShadow);
-    return;
-  }
-  if (ends_with(n, " page") && w == 800 && h == 600) {  // a series title's page
-    paint_page(p, r.x0, r.y0, "シリーズ作品", Sky::evening, {{671, 6, 783, 36, "戻る"}});
-    return;
-  }
-  if (ends_with(n, " detail 1") || ends_with(n, " detail 2")) {
-    paint_scene(p, r.x0, r.y0, ends_with(n, "1") ? "BG006" : "BG011");
-    p->rounded(r.x0 + 40, r.y0 + 420, r.x1 - 40, r.y1 - 40, 14, 0x10142C, 0x1A2040, 0x8090C0, 0.8);
-    p->text(r.x0 + 400, r.y0 + 450, ends_with(n, "1") ? "物語" : "登場人物", 28, kInk, true, kShadow);
-    return;
-  }
+  if (n == "p_cg page" || n == "p_memory page") return paint_gallery_page(p, n == "p_cg page");
+  if (n == "p_series page") return paint_series_top(p);
+  if (ends_with(n, " page") && w == 800 && h == 600) return paint_series_title(p, series_number(s.name), 0, 0);
+  if (ends_with(n, " detail 1") || ends_with(n, " detail 2"))
+    return paint_series_title(p, series_number(s.name), ends_with(n, "1") ? 1 : 2, r.y0);
   if (starts_with(n, "playing ")) {  // the playing mark: green, unlike the hovered form
     p->rounded(r.x0, r.y0, r.x1, r.y1, 10, 0x8AE0B8, 0x3A9A78, 0xE8FFF4);
     p->text((r.x0 + r.x1) / 2, r.y0 + 19, caption(s, r), 22, 0x103828, true);
     return;
   }
-  if (starts_with(n, "cover ")) {
-    const int k = trailing_number(n) - 1;
-    p->gradient(r.x0, r.y0, r.x1, r.y1, mix(0x4A5A9A, 0xC06A5A, k / 5.0), 0x101020);
-    p->rounded(r.x0 + 10, r.y0 + 10, r.x1 - 10, r.y1 - 10, 8, 0x000000, 0x000000, 0xE0D0B0, 0.0);
-    p->vertical(r.x0 + 100, r.y0 + 40, kSeriesTitles[k], 26, 0xFFF4D8, kShadow);
-    return;
-  }
+  if (starts_with(n, "cover ")) return paint_cover(p, r.x0, r.y0, trailing_number(n) - 1);
   if (starts_with(n, "about ")) {
     p->rounded(r.x0, r.y0, r.x1, r.y1, 10, 0x1A2040, 0x10142C, 0x8090C0);
     p->text(r.x0 + 20, r.y0 + 20, kSeriesTitles[(trailing_number(n) - 1) % 6], 26, 0xFFF0D0, false, kShadow);
-    p->text(r.x0 + 20, r.y0 + 70, "小さな町を舞台にした、やさしい物語。", 20, kInk, false, kShadow);
+    p->text(r.x0 + 20, r.y0 + 70, kSeriesAbout[(trailing_number(n) - 1) % 6], 20, kInk, false, kShadow);
     return;
   }
   if (starts_with(n, "thumb ") || starts_with(n, "hover ")) {
@@ -1252,6 +1341,10 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
       return;
     }
   }
+  if ((s.name == "p_cg" || s.name == "p_memory") && (n[0] == 'p' || n[0] == 'c') && n.size() <= 3)
+    return page_plate(p, r.x0, r.y0, trailing_number(n), n[0] == 'p' ? 1 : 2);
+  if ((s.name == "p_save" || s.name == "p_load") && n[0] == 'c' && n.size() <= 3)
+    return current_plate(p, r.x0, r.y0, r.x1, r.y1, caption(s, r));
   if (s.name == "p_config2" && w == 16 && h == 16) {  // test and mute boxes: hovered or switched on
     sound_box(p, r.x0, r.y0, r.x0 >= 648, r.x0 == 616 || r.x0 == 664 ? 1 : 2);
     return;
@@ -1265,7 +1358,12 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
 
 void paint_sheet(Canvas* c, Painter* p, const Sheet& s) {
   c->fill(0, 0, s.width, s.height, 0);
-  for (const Region& r : s.regions) paint_region(p, c, s, r);
+  // The pages first, then the sprites drawn over copies of the pages at their screen places.
+  int x = 0, y = 0;
+  for (const Region& r : s.regions)
+    if (!screen_place(s, r, &x, &y)) paint_region(p, c, s, r);
+  for (const Region& r : s.regions)
+    if (screen_place(s, r, &x, &y)) paint_region(p, c, s, r);
 }
 
 // ---------------------------------------------------------------------------------------------
