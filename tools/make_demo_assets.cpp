@@ -1,7 +1,7 @@
 // make_demo_assets: generates the demo game's pictures, sounds and movie frames into a game
 // folder, through the engine's own picture codec and pack builder.
 //
-//   make_demo_assets [--labels] <game folder> [<frames.rgb>]
+//   make_demo_assets [--labels] <game folder> [<frames.rgb> [<tune.wav>]]
 //       cg/*.kzx      the screens' sheets at their minimum sizes: painted as a small game's art
 //                     (scenery, rounded plates with Japanese captions at the places the screens
 //                     show them, the title, the staff roll), or with --labels every region filled,
@@ -14,7 +14,9 @@
 //       bgm/NN.eog    short Ogg Vorbis tunes, a melody over its chords' roots (00 the silent track)
 //       frames.rgb    when named: raw 24-bit frames (red, green, blue) of the opening movie,
 //                     kMovieFrames of kMovieWidth x kMovieHeight, for an encoder to turn into a
-//                     movie at 25 frames a second
+//                     movie at 25 frames a second: the hill at dawn with the game's name
+//       tune.wav      when named: the movie's sound, a short tune as long as the movie (RIFF WAVE
+//                     PCM, 44.1 kHz mono)
 //   make_demo_assets --check <game folder>
 //       loads every picture back through the codec and checks its size, its zero fourth bytes and
 //       that only character pictures hold the key colour; the pack's directory and every entry's
@@ -47,6 +49,7 @@ constexpr int kMovieHeight = 240;
 constexpr int kMovieFrames = 50;  // 2 s at 25 frames a second (the demo build's encoder call)
 constexpr u32 kKeyColour = 0xFF00FF;  // the transparent key of character pictures
 constexpr u32 kSoundRate = 22050;
+constexpr u32 kTuneRate = 44100;  // the opening's sound, as the movie's MPEG audio takes it
 
 // ---------------------------------------------------------------------------------------------
 // The pictures
@@ -1430,22 +1433,75 @@ bool encode_vorbis(const std::vector<i16>& samples, std::vector<u8>* out) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The movie: a bar sweeping across a gradient, with the frame number.
+// The opening movie: the hill at dawn, the sun rising behind it while the stars fade, and the
+// game's name fading in; with --labels a bar sweeping across a gradient, with the frame number.
 
-void write_movie_frame(int f, std::vector<u32>* scratch, u8* out) {
-  std::vector<u32>& px = *scratch;
-  px.assign(static_cast<size_t>(kMovieWidth) * kMovieHeight, 0);
-  Canvas c(px.data(), kMovieWidth, kMovieHeight, kMovieWidth);
+void write_labelled_movie_frame(int f, std::vector<u32>* scratch) {
+  Canvas c(scratch->data(), kMovieWidth, kMovieHeight, kMovieWidth);
   for (int y = 0; y < kMovieHeight; ++y) c.fill(0, y, kMovieWidth, y + 1, brighter(0x203050, y / 3));
   const int x = f * (kMovieWidth - 40) / (kMovieFrames - 1);
   c.fill(x, 60, x + 40, 180, 0xE0A040);
   c.text(20, 20, kMovieWidth, kMovieHeight, "opening", 3, 0xF0F0F0);
   c.text(20, 200, kMovieWidth, kMovieHeight, num("frame ", f), 2, 0xF0F0F0);
-  for (u32 p : px) {
+}
+
+void paint_movie_frame(int f, std::vector<u32>* scratch) {
+  std::vector<u32>& px = *scratch;
+  const double t = static_cast<double>(f) / (kMovieFrames - 1);  // 0 night .. 1 morning
+  Painter p(px.data(), kMovieWidth, kMovieHeight, kMovieWidth);
+  const u32 horizon = mix(0x3A3060, 0xF8B878, t);
+  p.gradient(0, 0, kMovieWidth, 180, mix(0x0A1030, 0x5A7AC0, t), horizon);
+  p.gradient(0, 180, kMovieWidth, kMovieHeight, horizon, horizon);
+  demo_paint::Random r{77};
+  for (int k = 0; k < 70; ++k) {
+    const int x = r.below(kMovieWidth), y = r.below(150);
+    p.blend(x, y, 0xFFFFF0, (0.4 + r.below(50) / 100.0) * (1 - t));
+  }
+  const int sun_y = 215 - static_cast<int>(90 * t);
+  p.disc(220, sun_y, 40, 0xFFE0A0, 0.12 + 0.1 * t);  // its glow
+  p.disc(220, sun_y, 28, 0xFFE8B0, 0.25);
+  p.disc(220, sun_y, 19, 0xFFF4D0);
+  p.hills(0, 0, kMovieWidth, kMovieHeight, 168, 14, 0.02, 0.3, mix(0x2A2448, 0x8A7A9A, t), mix(0x141228, 0x5A4A6A, t));
+  const u32 tower = mix(0x100C20, 0x3A2A3A, t);  // the bell tower on the near hill
+  p.gradient(84, 148, 98, 196, tower, tower);
+  for (int k = 0; k < 12; ++k) p.gradient(81 + k, 148 - k, 101 - k, 149 - k, tower, tower);
+  p.disc(91, 160, 4, mix(0x705020, 0xF0C060, t));
+  p.hills(0, 0, kMovieWidth, kMovieHeight, 205, 18, 0.026, 2.0, mix(0x1A2A2A, 0x4A7A4A, t), mix(0x0A1010, 0x2A4A2A, t));
+  // The name: drawn on a copy and mixed in.
+  const double shown = std::clamp((f - 16) / 22.0, 0.0, 1.0);
+  if (shown > 0) {
+    std::vector<u32> named = px;
+    {
+      Painter q(named.data(), kMovieWidth, kMovieHeight, kMovieWidth);
+      q.text(kMovieWidth / 2, 34, "ルスクの丘", 44, 0xFFF4D8, true, 0x302040);
+      q.text(kMovieWidth / 2, 90, "～ 鐘の鳴る町の物語 ～", 14, 0xFFE8C0, true, 0x302040);
+    }
+    for (size_t i = 0; i < px.size(); ++i) px[i] = mix(px[i], named[i], shown);
+  }
+}
+
+void write_movie_frame(int f, std::vector<u32>* scratch, u8* out) {
+  scratch->assign(static_cast<size_t>(kMovieWidth) * kMovieHeight, 0);
+  if (g_labels)
+    write_labelled_movie_frame(f, scratch);
+  else
+    paint_movie_frame(f, scratch);
+  for (u32 p : *scratch) {
     *out++ = static_cast<u8>(p >> 16);
     *out++ = static_cast<u8>(p >> 8);
     *out++ = static_cast<u8>(p);
   }
+}
+
+// The opening's tune, as long as the movie: a rising arpeggio that settles on its chord, over
+// the chord's roots.
+std::vector<i16> opening_tune() {
+  const double C = 523.25, E = 659.25, G = 783.99, B = 987.77;
+  const std::vector<demo_sound::Note> melody = {{C / 2, 160}, {E / 2, 160}, {G / 2, 160}, {C, 220}, {E, 220},
+                                                {G, 280}, {B, 200}, {C * 2, 600}};
+  const std::vector<demo_sound::Note> bass = {{C / 4, 800}, {G / 4, 400}, {C / 4, 800}};
+  return demo_sound::mix_voices(demo_sound::render_notes(melody, kTuneRate, 0.32),
+                                demo_sound::render_notes(bass, kTuneRate, 0.18));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1467,7 +1523,7 @@ struct Device {
   }
 };
 
-int generate(const std::string& game, const char* frames_path) {
+int generate(const std::string& game, const char* frames_path, const char* tune_path) {
   Device dev;
   if (!dev.start()) return fail("cannot start the display device");
   KzxCodec codec;
@@ -1526,6 +1582,10 @@ int generate(const std::string& game, const char* frames_path) {
     std::vector<u32> scratch;
     for (int f = 0; f < kMovieFrames; ++f) write_movie_frame(f, &scratch, frames.data() + frame_bytes * f);
     if (!write_bytes(frames_path, frames.data(), frames.size())) return fail(std::string("cannot write ") + frames_path);
+  }
+  if (tune_path) {
+    const std::vector<u8> wave = demo_sound::riff_wave_pcm16(opening_tune(), 1, kTuneRate);
+    if (!write_bytes(tune_path, wave.data(), wave.size())) return fail(std::string("cannot write ") + tune_path);
   }
   return 0;
 }
@@ -1682,10 +1742,10 @@ int main(int argc, char** argv) {
     --argc;
     ++argv;
   }
-  if (argc == 2 || argc == 3) {
+  if (argc >= 2 && argc <= 4) {
     if (argv[1][0] == '-') return 2;
-    return generate(argv[1], argc == 3 ? argv[2] : nullptr);
+    return generate(argv[1], argc >= 3 ? argv[2] : nullptr, argc == 4 ? argv[3] : nullptr);
   }
-  std::fprintf(stderr, "usage: make_demo_assets [--labels] <game folder> [<frames.rgb>]\n       make_demo_assets --check <game folder>\n");
+  std::fprintf(stderr, "usage: make_demo_assets [--labels] <game folder> [<frames.rgb> [<tune.wav>]]\n       make_demo_assets --check <game folder>\n");
   return 2;
 }
