@@ -976,6 +976,9 @@ const StaffBand kStaff[54] = {
     {"スペシャルサンクス", Credit::heading},
 };
 
+// The yes/no box (drawn at (280, 235)): its buttons and its question line, in the box.
+constexpr Rect4 kBoxYes{30, 72, 102, 106}, kBoxNo{138, 72, 210, 106};
+
 // --- the galleries' and the series' pages ---------------------------------------------------
 
 // The CG gallery's page count (its CG names by twelve, with the trailing empty page) and the
@@ -1105,6 +1108,10 @@ bool screen_place(const Sheet& s, const Region& r, int* x, int* y) {
       places.push_back({328, 701 + 60 * i, 56, 112 + 64 * i});
       places.push_back({656, 701 + 60 * i, 56, 112 + 64 * i});
     }
+  }
+  if (s.name == "p_MsgBox20") {  // over the box itself, at (0, 0) of the sheet
+    places.insert(places.end(), {{72, 260, kBoxYes.x0, kBoxYes.y0}, {72, 294, kBoxNo.x0, kBoxNo.y0}});
+    for (int y : {260, 290, 320, 350, 380, 410, 440, 470, 500, 530}) places.push_back({144, y, 8, 29});
   }
   if (s.name == "p_cg" || s.name == "p_memory") {
     places.push_back({112, 630, 671, 6});
@@ -1283,16 +1290,17 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
     p->text(r.x0 + 40, r.y0 + 28, "バックログ", 22, 0xFFF0D0, false, kShadow);
     return;
   }
-  if (n == "box") {
+  if (n == "box") {  // with its yes and no buttons where the screens answer them
     p->rounded(r.x0, r.y0, r.x1, r.y1, 14, 0x2A3A6A, 0x141C38, 0xE0E8FF);
+    plate(p, r.x0 + kBoxYes.x0, r.y0 + kBoxYes.y0, r.x0 + kBoxYes.x1, r.y0 + kBoxYes.y1, "はい", false);
+    plate(p, r.x0 + kBoxNo.x0, r.y0 + kBoxNo.y0, r.x0 + kBoxNo.x1, r.y0 + kBoxNo.y1, "いいえ", false);
     return;
   }
   if (starts_with(n, "strip")) {
     const char* const q[] = {"タイトルに戻りますか？", "回想を終わりますか？", "ゲームを終了しますか？", "標準の設定に戻しますか？",
                              "設定を初期化しますか？", "上書きしますか？", "削除しますか？", "", "全て削除しますか？",
                              "音量をリセットしますか？"};
-    c->fill(r.x0, r.y0, r.x1, r.y1, 0x1E2A50);
-    p->text((r.x0 + r.x1) / 2, r.y0 + 6, q[trailing_number(n) % 10], 18, kInk, true);
+    p->text((r.x0 + r.x1) / 2, r.y0 + 6, q[trailing_number(n) % 10], 18, kInk, true);  // over the box
     return;
   }
   if (starts_with(n, "plate")) {
@@ -1317,6 +1325,14 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
   }
   if (s.name == "p_as_icon") {
     plate(p, r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2, lit ? "スキップ" : "オート", true);
+    return;
+  }
+  if (s.name == "p_message_log" && n.size() == 2 && (n[0] == 's' || n[0] == 'h')) {  // the scroll buttons
+    const char* const arrows[] = {"▲▲", "▲", "▼", "▼▼"};  // three older, one older, one newer, three newer
+    const std::string a = arrows[trailing_number(n) % 4];
+    plate(p, r.x0, r.y0, r.x1, r.y1, "", lit);
+    p->vertical((r.x0 + r.x1) / 2, r.y0 + (h - static_cast<int>(a.size() / 3) * 16) / 2, a, 14, lit ? kLitInk : kInk,
+                lit ? 0xFFFFFFFFu : kShadow);
     return;
   }
   if (s.name == "p_message") {  // the window's buttons
