@@ -629,7 +629,9 @@ void plate(Painter* p, int x0, int y0, int x1, int y1, const std::string& text, 
 // The current page's mark: a pale plate, unlike both the normal and the hovered look.
 void current_plate(Painter* p, int x0, int y0, int x1, int y1, const std::string& text) {
   p->rounded(x0, y0, x1, y1, std::min(std::min(x1 - x0, y1 - y0) / 2, 10), 0xFFFFFF, 0xC8D4F0, 0xFFF4D8);
-  p->text((x0 + x1) / 2, y0 + (y1 - y0 - 18) / 2, text, 18, 0x202850, true);
+  int size = std::min(y1 - y0 - 8, 20);
+  while (size > 9 && p->extent(text, size) > x1 - x0 - 10) --size;
+  p->text((x0 + x1) / 2, y0 + (y1 - y0 - size) / 2, text, size, 0x202850, true);
 }
 
 // --- scenery ---------------------------------------------------------------------------------
@@ -844,7 +846,7 @@ void paint_config_page(Painter* p, Canvas* c) {
   p->text(410, 236, "フォント", 18, 0xE0E8FF, false, kShadow);
   for (const Rect4& t : {Rect4{432, 141, 698, 160}, Rect4{432, 183, 698, 202}, Rect4{98, 418, 364, 437}})
     p->rounded(t.x0, t.y0 + 6, t.x1, t.y1 - 6, 3, 0x0A0C1A, 0x303858, 0x8090C0);
-  p->rounded(405, 258, 730, 440, 8, 0x0C1024, 0x141A34, 0x6070A0);
+  p->rounded(405, 258, 688, 440, 8, 0x0C1024, 0x141A34, 0x6070A0);  // the font list, its buttons to the right
   // Rows 444 to 599: the sample area's background.
   p->rounded(20, 446, 780, 592, 14, 0x1A2448, 0x0E1430, 0xA0B0E0);
   (void)c;
@@ -1362,6 +1364,8 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
   }
   if ((s.name == "p_cg" || s.name == "p_memory") && (n[0] == 'p' || n[0] == 'c') && n.size() <= 3)
     return page_plate(p, r.x0, r.y0, trailing_number(n), n[0] == 'p' ? 1 : 2);
+  if (s.name == "p_config" && r.kind == Kind::art && r.x0 == 272)  // an option's selected form
+    return current_plate(p, r.x0, r.y0, r.x1, r.y1, caption(s, r));
   if ((s.name == "p_save" || s.name == "p_load") && n[0] == 'c' && n.size() <= 3)
     return current_plate(p, r.x0, r.y0, r.x1, r.y1, caption(s, r));
   if (s.name == "p_config2" && w == 16 && h == 16) {  // test and mute boxes: hovered or switched on
