@@ -1209,8 +1209,15 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
   }
   if (s.name == "p_menu" && n == "title page") return paint_title(p);
   if (s.name == "p_menu") return paint_title_lit(p, trailing_number(n));
-  if (n == "p_save page" || n == "p_load page")
-    return paint_page(p, r.x0, r.y0, s.name == "p_save" ? "セーブ" : "ロード", Sky::day, save_faces(s.name == "p_save"));
+  if (n == "p_save page" || n == "p_load page") {
+    const bool save = s.name == "p_save";
+    paint_page(p, r.x0, r.y0, save ? "セーブ" : "ロード", Sky::day, save_faces(save));
+    // Where a used row's thumbnail (147, 98)-(787, 578) is shown while it is pointed at.
+    p->rounded(147, 98, 787, 578, 12, 0x10142C, 0x1A2040, 0x6070A0, 0.6);
+    p->text(467, 320, save ? "セーブする場所を選んでください。" : "ロードするデータを選んでください。", 20, 0xC8D0F0, true,
+            kShadow);
+    return;
+  }
   if (n == "p_music page") return paint_page(p, r.x0, r.y0, "音楽鑑賞", Sky::night, music_faces());
   if (n == "p_config page") return paint_config_page(p, c);
   if (n == "p_config2 page") return paint_sound_page(p);
