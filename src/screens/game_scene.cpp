@@ -164,11 +164,11 @@ bool GameScene::buttons_active() {
 void GameScene::duck_ambient() {
   if (host_.is_playing(kVoiceChannel)) {
     int level = settings_byte(kAmbientMute3) == 1 ? 0 : settings_byte(kAmbientLevel3);
-    if (host_.is_playing(kAmbientChannelA)) host_.set_channel_volume(kAmbientChannelA, level);
-    if (host_.is_playing(kAmbientChannelB)) host_.set_channel_volume(kAmbientChannelB, level);
+    if (host_.is_playing(kAmbientChannelA)) host_.set_channel_volume(kAmbientChannelA, level, nullptr);
+    if (host_.is_playing(kAmbientChannelB)) host_.set_channel_volume(kAmbientChannelB, level, nullptr);
   } else {
-    host_.set_channel_volume(kAmbientChannelA, settings_byte(kAmbientLevel1));
-    host_.set_channel_volume(kAmbientChannelB, settings_byte(kAmbientLevel2));
+    host_.set_channel_volume(kAmbientChannelA, settings_byte(kAmbientLevel1), nullptr);
+    host_.set_channel_volume(kAmbientChannelB, settings_byte(kAmbientLevel2), nullptr);
   }
 }
 
