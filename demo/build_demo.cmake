@@ -82,21 +82,22 @@ endforeach()
 # The pictures and sounds go in before the compile, which checks the names the scenario uses and
 # reports files it does not use.
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${ASSETS} ${STAGE} ${STAGE}/opening.rgb
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${ASSETS} ${STAGE} ${STAGE}/opening.rgb ${STAGE}/opening.wav
   RESULT_VARIABLE r ERROR_VARIABLE err)
 if(NOT r EQUAL 0)
   message(FATAL_ERROR "build_demo: the demo's assets were not generated (exit ${r}):\n${err}")
 endif()
-# The opening movie: the generated frames in MPEG-1 with a tone in MP2, as an MPEG program stream.
+# The opening movie: the generated frames in MPEG-1 with the generated tune in MP2, as an MPEG
+# program stream.
 execute_process(
   COMMAND ${FFMPEG} -nostdin -loglevel error -y -f rawvideo -pix_fmt rgb24 -s 320x240 -r 25
-          -i ${STAGE}/opening.rgb -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2
+          -i ${STAGE}/opening.rgb -i ${STAGE}/opening.wav
           -c:v mpeg1video -q:v 4 -c:a mp2 -b:a 128k -f mpeg ${STAGE}/movie/opening.mpg
   RESULT_VARIABLE r ERROR_VARIABLE err)
 if(NOT r EQUAL 0)
   message(FATAL_ERROR "build_demo: the opening movie was not made (exit ${r}):\n${err}")
 endif()
-file(REMOVE ${STAGE}/opening.rgb)
+file(REMOVE ${STAGE}/opening.rgb ${STAGE}/opening.wav)
 get_filename_component(engine_name ${ENGINE} NAME)
 
 # Launch 2 compiles the define file and the scenario and ends. Its single-instance lock lives in the
