@@ -1358,9 +1358,11 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
     return;
   }
   if (s.name == "anime_cursor" || s.name == "ef_snow" || s.name == "p_roses" || s.name == "p_rosel") {
-    c->fill(r.x0, r.y0, r.x1, r.y1, 0);
+    // The whole cell takes the colour: the mask's soft edge then fades the colour out, not a black
+    // rim around it.
     const u32 col = s.name == "ef_snow" ? 0xFFFFFF : s.name == "anime_cursor" ? 0xFFE8A0 : 0xF07890;
-    p->disc((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, w / 2 - (trailing_number(n) % 2) - 1, col);
+    c->fill(r.x0, r.y0, r.x1, r.y1, col);
+    p->disc((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, w / 4, brighter(col, 48));
     return;
   }
   if (s.name == "p_save" || s.name == "p_load") {
