@@ -22,6 +22,7 @@
 //
 // Exit status 0 on success, 1 on a failure (named on stderr), 2 on bad usage.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -126,6 +127,13 @@ void add_knob(Sheet* s) {
   s->add(744, 619, 751, 638, Kind::hover, "");
   s->add(751, 619, 758, 638, Kind::mask, "");
 }
+
+// The event picture ev_03's full animation: the eyes of the figure at (500, 80), open and closed,
+// as frames of this size at (0, 600) and below; the define file's record names the same numbers.
+struct BlinkFrame {
+  int x, y, w, h;
+};
+constexpr BlinkFrame kBlinkFrame{440, 210, 120, 40};
 
 std::vector<Sheet> sheets() {
   std::vector<Sheet> out;
@@ -364,9 +372,20 @@ std::vector<Sheet> sheets() {
     s.add(0, 0, 800, 600, Kind::background, n);
     out.push_back(s);
   }
-  for (const char* n : {"ev_01", "ev_02"}) {
-    Sheet s{n, 800, 600, {}};
+  for (const char* n : {"ev_01", "ev_02", "ev_03"}) {
+    const bool blinks = std::strcmp(n, "ev_03") == 0;  // its eye frames lie below the picture
+    Sheet s{n, 800, blinks ? 600 + 2 * kBlinkFrame.h : 600, {}};
     s.add(0, 0, 800, 600, Kind::background, std::string("event ") + n);
+    if (blinks)
+      for (int f = 0; f < 2; ++f)
+        s.add(0, 600 + f * kBlinkFrame.h, kBlinkFrame.w, 600 + (f + 1) * kBlinkFrame.h, Kind::background,
+              f == 0 ? "eyes open" : "eyes closed");
+    out.push_back(s);
+  }
+  // A rule image for the rule wipe: levels 0 to 31 in its blue channel, rising from the middle out.
+  {
+    Sheet s{"rule_01", 800, 600, {}};
+    s.add(0, 0, 800, 600, Kind::work, "rule");
     out.push_back(s);
   }
   // Character pictures: the figure in the left half, its mask (white under the figure) in the right.
@@ -700,6 +719,7 @@ void paint_scene(Painter* p, int x0, int y0, const std::string& name) {
   else if (name == "BG010") p->room(x0, y0, x0 + 800, y0 + 600, 0x6A6478, 0x070A22, 0x2A3466, true);
   else if (name == "BG011") paint_sea(p, x0, y0);
   else if (name == "bgb") p->gradient(x0, y0, x0 + 800, y0 + 600, 0x101020, 0x000000);
+  else if (name == "ev_03") paint_sea(p, x0, y0);
   else paint_hills(p, x0, y0, Sky::day, false);
 }
 
@@ -731,6 +751,13 @@ void paint_figure(Painter* p, int cx, int top, u32 hair, u32 dress, bool eyes_op
   p->ellipse(cx, top + 262, 16, 8, 0xFFFFFF);  // collar
 }
 
+// Lira in an event picture: on the left in ev_01, on the right in the others; her eyes are open
+// in ev_01 and ev_03 unless `closed`.
+void paint_event_figure(Painter* p, const std::string& scene, bool closed = false) {
+  const bool open = (scene == "ev_01" || scene == "ev_03") && !closed;
+  paint_figure(p, scene == "ev_01" ? 300 : 500, 80, 0xC8604A, 0xD87890, open, false);
+}
+
 void paint_character(Painter* p, Canvas* c, const Region& r) {
   c->fill(r.x0, r.y0, r.x1, r.y1, kKeyColour);
   const int cx = (r.x0 + r.x1) / 2;
@@ -749,7 +776,7 @@ void paint_thumbnail(Canvas* c, int x, int y, const std::string& scene, bool lit
   {
     Painter p(full.data(), 800, 600, 800);
     paint_scene(&p, 0, 0, scene);
-    if (starts_with(scene, "ev_")) paint_figure(&p, scene == "ev_01" ? 300 : 500, 80, 0xC8604A, 0xD87890, scene == "ev_01", false);
+    if (starts_with(scene, "ev_")) paint_event_figure(&p, scene);
   }
   for (int ty = 0; ty < 120; ++ty)
     for (int tx = 0; tx < 160; ++tx) {
@@ -770,8 +797,8 @@ void paint_thumbnail(Canvas* c, int x, int y, const std::string& scene, bool lit
 
 // The CG names in the order of the gallery (the define file's), and the recorded scenes' pictures.
 const char* const kCgOrder[] = {"ev_01", "ev_02", "BG001E", "BG002Na", "BG003E", "BG004", "BG005",
-                                "BG006", "BG007E", "BG008Na", "BG010", "BG011", "bgb"};
-const char* const kMemoryScenes[] = {"BG005", "BG007E", "BG008Na", "BG003E", "BG004", "BG006", "BG010", "BG011"};
+                                "BG006", "BG007E", "BG008Na", "BG010", "BG011", "bgb", "ev_03"};
+const char* const kMemoryScenes[] = {"BG005", "ev_02", "BG004", "BG008Na", "ev_03", "BG006", "BG010", "BG011"};
 
 // --- the screens' pages ---------------------------------------------------------------------
 
@@ -921,8 +948,18 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
   const int w = r.x1 - r.x0, h = r.y1 - r.y0;
   switch (r.kind) {
     case Kind::background:
+      if (n == "eyes open" || n == "eyes closed") {  // ev_03's frames: its eyes cut out of the whole picture
+        std::vector<u32> full(800 * 600);
+        Painter whole(full.data(), 800, 600, 800);
+        paint_scene(&whole, 0, 0, s.name);
+        paint_event_figure(&whole, s.name, n == "eyes closed");
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            c->fill(r.x0 + x, r.y0 + y, r.x0 + x + 1, r.y0 + y + 1, full[(kBlinkFrame.y + y) * 800 + kBlinkFrame.x + x]);
+        return;
+      }
       paint_scene(p, r.x0, r.y0, starts_with(n, "event ") ? n.substr(6) : n);
-      if (starts_with(n, "event ")) paint_figure(p, n == "event ev_01" ? 300 : 500, 80, 0xC8604A, 0xD87890, n == "event ev_01", false);
+      if (starts_with(n, "event ")) paint_event_figure(p, n.substr(6));
       return;
     case Kind::character:
       paint_character(p, c, r);
@@ -1260,6 +1297,17 @@ struct Device {
   }
 };
 
+// The rule wipe's levels (the blue channel, 0 to 31, grey on the picture) by the distance from the
+// middle, so that the new picture opens as a growing circle; the same in both looks of the art.
+void paint_rule(Canvas* c) {
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const double dx = x - 400, dy = y - 300;
+      const int level = std::min(31, static_cast<int>(std::sqrt(dx * dx + dy * dy) / 500.0 * 32));
+      c->fill(x, y, x + 1, y + 1, static_cast<u32>(level) * 0x010101u);
+    }
+}
+
 int generate(const std::string& game, const char* frames_path) {
   Device dev;
   if (!dev.start()) return fail("cannot start the display device");
@@ -1276,6 +1324,7 @@ int generate(const std::string& game, const char* frames_path) {
       Painter painter(pixels, s.width, s.height, surface->pitch());
       paint_sheet(&canvas, &painter, s);
     }
+    if (s.name == "rule_01") paint_rule(&canvas);
     surface->unlock();
     const std::string path = game + "/cg/" + s.name + ".kzx";
     if (const StatusCode st = codec.save_file(path.c_str(), surface); st != status::kOk)
