@@ -134,6 +134,11 @@ struct BlinkFrame {
   int x, y, w, h;
 };
 constexpr BlinkFrame kBlinkFrame{440, 210, 120, 40};
+// ch_lira_a's parts for the define file's eye-blink and mouth records: where they lie on the figure
+// (x, y, width, height); the closed eyes are kept at (0, 600), the closed and the open mouth at
+// (120, 600) and (120, 620).
+constexpr BlinkFrame kEyeStrip{140, 135, 120, 40};
+constexpr BlinkFrame kMouthStrip{180, 190, 40, 20};
 
 std::vector<Sheet> sheets() {
   std::vector<Sheet> out;
@@ -390,7 +395,8 @@ std::vector<Sheet> sheets() {
   }
   // Character pictures: the figure in the left half, its mask (white under the figure) in the right.
   for (const char* n : {"ch_lira_a", "ch_lira_b", "ch_tomas_a"}) {
-    Sheet s{n, 800, 600, {}};
+    // Lira's first pose carries her eye-blink and mouth frames in rows 600 and below.
+    Sheet s{n, 800, std::strcmp(n, "ch_lira_a") == 0 ? 600 + kEyeStrip.h : 600, {}};
     s.add(0, 0, 400, 600, Kind::character, n);
     out.push_back(s);
   }
@@ -1297,6 +1303,26 @@ struct Device {
   }
 };
 
+// ch_lira_a's frames below the figure, cut from the figure itself in either look of the art: the
+// eyes painted over closed, and the mouth as it is and open. The mask half stays clear there.
+void cut_lira_frames(Canvas* c) {
+  c->fill(0, 600, 800, 600 + kEyeStrip.h, 0);
+  auto copy = [c](const BlinkFrame& from, int x, int y) {
+    for (int dy = 0; dy < from.h; ++dy)
+      for (int dx = 0; dx < from.w; ++dx) c->fill(x + dx, y + dy, x + dx + 1, y + dy + 1, c->at(from.x + dx, from.y + dy));
+  };
+  copy(kEyeStrip, 0, 600);
+  const u32 skin = 0xE8C8A8;
+  for (int side : {-1, 1}) {
+    const int ex = 200 + side * 26 - kEyeStrip.x, ey = 600 + 152 - kEyeStrip.y;
+    c->ellipse(ex, ey, 13, 16, skin);
+    for (int k = -10; k <= 10; ++k) c->fill(ex + k, ey + 2 + (k * k) / 25, ex + k + 1, ey + 4 + (k * k) / 25, 0x3A2A4A);
+  }
+  copy(kMouthStrip, 120, 600);
+  copy(kMouthStrip, 120, 620);
+  c->ellipse(140, 620 + 9, 8, 6, 0x8A3030);
+}
+
 // The rule wipe's levels (the blue channel, 0 to 31, grey on the picture) by the distance from the
 // middle, so that the new picture opens as a growing circle; the same in both looks of the art.
 void paint_rule(Canvas* c) {
@@ -1325,6 +1351,7 @@ int generate(const std::string& game, const char* frames_path) {
       paint_sheet(&canvas, &painter, s);
     }
     if (s.name == "rule_01") paint_rule(&canvas);
+    if (s.name == "ch_lira_a") cut_lira_frames(&canvas);
     surface->unlock();
     const std::string path = game + "/cg/" + s.name + ".kzx";
     if (const StatusCode st = codec.save_file(path.c_str(), surface); st != status::kOk)

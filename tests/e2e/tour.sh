@@ -35,14 +35,15 @@ lines+=("$((G + 3400)) screenshot speaker.png" "$(press_at $((G + 3500)) 400 300
 # scenes of transitions, particles and the blinking, and the epilogue's lines, one click every
 # 1.5 s (a click during a transition is taken when it ends). The last click is on the epilogue's
 # last line: one more would end the staff roll at once.
-for i in $(seq "${STORY_CLICKS:-47}"); do
+for i in $(seq "${STORY_CLICKS:-48}"); do
   t=$((G + 6300 + 1500 * i))
   lines+=("$(press_at "$t" 200 125)" "$((t + 1200)) screenshot story_$i.png")
 done
-END=$((G + 6300 + 1500 * ${STORY_CLICKS:-47}))
-# The staff roll, then a click back to the title.
+END=$((G + 6300 + 1500 * ${STORY_CLICKS:-48}))
+# The staff roll, then a click back to the title (a second one in case the roll ended late; on
+# the title it lands beside the buttons).
 lines+=("$((END + 1300)) screenshot ending_start.png" "$((END + 3000)) screenshot ending.png" "$((END + 20000)) screenshot ending_roll.png"
-  "$(press_at $((END + 40500)) 400 300)" "$((END + 43000)) close")
+  "$(press_at $((END + 40500)) 400 300)" "$(press_at $((END + 42500)) 400 300)" "$((END + 45000)) close")
 run "${lines[@]}"
 [ "$(scenes)" = "1 3 8 3 11 1 12 " ] || fail "story scenes: $(scenes)"
 expect_in_trace "$T" "movie 0 plays"
