@@ -84,13 +84,18 @@ visit 6 sound
 visit 4 music "$(press_at $((at + 1500)) 200 206)" "$((at + 1900)) move 600 500" "$((at + 2800)) screenshot music_playing.png"
 visit 2 cg_gallery "$(press_at $((at + 1500)) 130 200)" "$((at + 3000)) screenshot cg_view.png" \
   "$(key_press $((at + 3200)) 27)"
-visit 3 memory
+# The recollection's fifth cell (Lira blinking by the sea, reached on the way above) replayed on
+# the game screen; its two lines clicked through, VideoEnd comes back to the gallery.
+visit 3 memory "$(press_at $((at + 1500)) 140 334)" "$((at + 3200)) screenshot replay.png" \
+  "$(press_at $((at + 4000)) 400 300)" "$(press_at $((at + 5500)) 400 300)" "$(press_at $((at + 7000)) 400 300)" \
+  "$((at + 8500)) screenshot memory_back.png"
 visit 7 series
 lines+=("$at close")
 run "${lines[@]}"
 s=$(scenes)
 for n in 8 7 6 4 5; do [[ " $s" == *" $n "* ]] || fail "the title did not open scene $n: $s"; done
-for f in load config config_sound sound music music_playing cg_gallery cg_view memory series; do
+[[ " $s" == *" 5 3 5 "* ]] || fail "the recollection did not replay a scene and come back: $s"
+for f in load config config_sound sound music music_playing cg_gallery cg_view memory replay memory_back series; do
   [ -s "$GAME/$f.png" ] || fail "no $f.png"
 done
 cmp -s "$GAME/config.png" "$GAME/config_sound.png" && fail "the sound tab did not open"
