@@ -6,7 +6,7 @@ PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
-  libsdl2-dev libogg-dev libvorbis-dev
+  libsdl2-dev libogg-dev libvorbis-dev espeak-ng
   sound-theme-freedesktop
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   libpixman-1-dev xvfb openbox xdotool wmctrl imagemagick python3

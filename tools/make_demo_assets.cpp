@@ -1,24 +1,32 @@
 // make_demo_assets: generates the demo game's pictures, sounds and movie frames into a game
 // folder, through the engine's own picture codec and pack builder.
 //
-//   make_demo_assets [--labels] <game folder> [<frames.rgb>]
+//   make_demo_assets [--labels] <game folder> [<frames.rgb> [<tune.wav>]]
 //       cg/*.kzx      the screens' sheets at their minimum sizes: painted as a small game's art
 //                     (scenery, rounded plates with Japanese captions at the places the screens
 //                     show them, the title, the staff roll), or with --labels every region filled,
 //                     framed and labelled with its number and name; masks are grey shapes on
 //                     black; the backgrounds, character pictures (on the 0xFF00FF key) and event
 //                     pictures
-//       voice/        rusk_wave.pck with the voices and sound effects as ".eog" entries (RIFF WAVE
-//                     PCM); one sound effect of the scenario lies only loose, as a ".wav" file,
-//                     so that the game shows the voice folder's part of the lookup
+//       voice/        rusk_wave.pck with the voices, sound effects (a bell, a chime) and ambient
+//                     loops (wind, birds, a fountain, a crowd) as ".eog" entries, RIFF WAVE PCM or
+//                     Ogg Vorbis behind the "QBV" tag; one sound effect of the scenario (the
+//                     footsteps) lies only loose, as a ".wav" file, so that the game shows the
+//                     voice folder's part of the lookup. A voice is spoken when <game
+//                     folder>/spoken/<name>.wav holds it (16-bit PCM, as a speech synthesiser
+//                     writes it), else it is a short tone sequence
 //       bgm/NN.eog    short Ogg Vorbis tunes, a melody over its chords' roots (00 the silent track)
 //       frames.rgb    when named: raw 24-bit frames (red, green, blue) of the opening movie,
 //                     kMovieFrames of kMovieWidth x kMovieHeight, for an encoder to turn into a
-//                     movie at 25 frames a second
+//                     movie at 25 frames a second: the hill at dawn with the game's name
+//       tune.wav      when named: the movie's sound, a short tune as long as the movie (RIFF WAVE
+//                     PCM, 44.1 kHz mono)
 //   make_demo_assets --check <game folder>
 //       loads every picture back through the codec and checks its size, its zero fourth bytes and
 //       that only character pictures hold the key colour; the pack's directory and every entry's
-//       header; the music files' Ogg Vorbis headers. One line per file.
+//       header, every sound decoded by the engine's own readers (mono 16-bit PCM at 22050 Hz; a
+//       tagged entry's size field equal to its decoded size) with its form and length; the music
+//       files' Ogg Vorbis headers. One line per file.
 //
 // Exit status 0 on success, 1 on a failure (named on stderr), 2 on bad usage.
 #include <algorithm>
@@ -39,6 +47,8 @@
 #include "platform/movie.h"
 #include "platform/movie_overlay.h"
 #include "vorbis_encoder.h"
+#include "sound/sound_source.h"
+#include "sound_synth.h"
 #include "wave_writer.h"
 
 namespace {
@@ -48,6 +58,7 @@ constexpr int kMovieHeight = 240;
 constexpr int kMovieFrames = 50;  // 2 s at 25 frames a second (the demo build's encoder call)
 constexpr u32 kKeyColour = 0xFF00FF;  // the transparent key of character pictures
 constexpr u32 kSoundRate = 22050;
+constexpr u32 kTuneRate = 44100;  // the opening's sound, as the movie's MPEG audio takes it
 
 // ---------------------------------------------------------------------------------------------
 // The pictures
@@ -596,6 +607,9 @@ const char* const kConfigOptions[] = {"フルスクリーン", "ウィンドウ"
 const char* const kTitleButtons[] = {"はじめから", "つづきから", "ＣＧ鑑賞", "回想", "音楽鑑賞",
                                      "環境設定", "音声設定", "シリーズ", "終了"};
 
+// The five volume presets of the sound page, the last the player's own.
+const char* const kPresetCaptions[] = {"1", "2", "3", "4", "Ｕ"};
+
 // The caption of a button region of a sheet (UTF-8), empty where the region has none.
 std::string caption(const Sheet& s, const Region& r) {
   const std::string& n = r.name;
@@ -625,8 +639,12 @@ std::string caption(const Sheet& s, const Region& r) {
   }
   if (starts_with(n, "playing ")) return "♪ 再生中";
   if (starts_with(n, "row ") && s.name == "p_series") return kSeriesTitles[(trailing_number(n) - 1) % 6];
+  if (starts_with(s.name, "p_series_") && n.size() == 2 && n[0] == 'b') {
+    const char* const buttons[] = {"物語", "登場人物", "ウェブ"};
+    return buttons[(trailing_number(n) + 2) % 3];
+  }
+  if (s.name == "p_config2" && n[0] == 'p' && n.size() == 2) return kPresetCaptions[trailing_number(n) % 5];
   if ((n[0] == 'p' || n[0] == 'c') && n.size() <= 3 && trailing_number(n) >= 0) return std::to_string(trailing_number(n) + 1);
-  if (s.name == "p_config2" && n.size() == 1 && n[0] >= '0' && n[0] <= '8') return "";
   return "";
 }
 
@@ -639,6 +657,14 @@ void plate(Painter* p, int x0, int y0, int x1, int y1, const std::string& text, 
   if (size < 9) size = std::min(h, 11);
   while (size > 9 && p->extent(text, size) > w - 10) --size;
   p->text((x0 + x1) / 2, y0 + (h - size) / 2, text, size, lit ? kLitInk : kInk, true, lit ? 0xFFFFFFFFu : kShadow);
+}
+
+// The current page's mark: a pale plate, unlike both the normal and the hovered look.
+void current_plate(Painter* p, int x0, int y0, int x1, int y1, const std::string& text) {
+  p->rounded(x0, y0, x1, y1, std::min(std::min(x1 - x0, y1 - y0) / 2, 10), 0xFFFFFF, 0xC8D4F0, 0xFFF4D8);
+  int size = std::min(y1 - y0 - 8, 20);
+  while (size > 9 && p->extent(text, size) > x1 - x0 - 10) --size;
+  p->text((x0 + x1) / 2, y0 + (y1 - y0 - size) / 2, text, size, 0x202850, true);
 }
 
 // --- scenery ---------------------------------------------------------------------------------
@@ -838,7 +864,7 @@ std::vector<Face> music_faces() {
 }
 
 std::vector<Face> config_faces() {
-  std::vector<Face> f = {{671, 6, 783, 36, "戻る"}, {467, 6, 659, 36, "音声設定"}, {391, 47, 543, 88, "標準に戻す"},
+  std::vector<Face> f = {{671, 6, 783, 36, "戻る"}, {467, 6, 659, 36, "音声設定"}, {390, 47, 542, 88, "標準に戻す"},
                          {556, 47, 708, 88, "初期化"}, {691, 317, 723, 349, "＋"}, {691, 385, 723, 417, "－"}};
   const int xs[] = {71, 222}, ys[] = {138, 196, 282, 340};
   for (int j = 0; j < 8; ++j) f.push_back({xs[j % 2], ys[j / 2], xs[j % 2] + 136, ys[j / 2] + 35, kConfigOptions[j]});
@@ -859,22 +885,85 @@ void paint_config_page(Painter* p, Canvas* c) {
   p->text(432, 162, "オートの待ち時間", 18, 0xE0E8FF, false, kShadow);
   p->text(101, 396, "ウィンドウの濃さ", 18, 0xE0E8FF, false, kShadow);
   p->text(410, 236, "フォント", 18, 0xE0E8FF, false, kShadow);
-  for (const Rect4& t : {Rect4{432, 141, 794, 160}, Rect4{432, 183, 794, 202}, Rect4{101, 418, 357, 437}})
+  for (const Rect4& t : {Rect4{432, 141, 698, 160}, Rect4{432, 183, 698, 202}, Rect4{98, 418, 364, 437}})
     p->rounded(t.x0, t.y0 + 6, t.x1, t.y1 - 6, 3, 0x0A0C1A, 0x303858, 0x8090C0);
-  p->rounded(405, 258, 730, 440, 8, 0x0C1024, 0x141A34, 0x6070A0);
+  p->rounded(405, 258, 688, 440, 8, 0x0C1024, 0x141A34, 0x6070A0);  // the font list, its buttons to the right
   // Rows 444 to 599: the sample area's background.
   p->rounded(20, 446, 780, 592, 14, 0x1A2448, 0x0E1430, 0xA0B0E0);
   (void)c;
 }
 
+// The sound page's places on the screen: the nine groups' test and mute boxes (16 x 16) and
+// sliders (256 x 19) by test number, the master's mute box and slider, the presets and the store
+// button, and the help band the hovered control's strip is drawn over.
+struct SoundGroup {
+  const char* name;
+  int test_x, test_y, mute_x, slider_x, slider_y;
+};
+const SoundGroup kSoundGroups[9] = {
+    {"音楽", 219, 217, 315, 101, 242},       {"効果音", 219, 287, 315, 101, 312},
+    {"環境音", 219, 357, 315, 101, 382},     {"ループ音１", 219, 427, 315, 101, 452},
+    {"ループ音２", 219, 497, 315, 101, 522}, {"リラの声", 559, 173, 655, 441, 198},
+    {"背景の声１", 559, 233, 655, 441, 258}, {"トマスの声", 559, 329, 655, 441, 354},
+    {"背景の声２", 559, 389, 655, 441, 414},
+};
+constexpr int kMasterMuteX = 315, kMasterMuteY = 147, kMasterSliderY = 172;
+constexpr Rect4 kHelpBand{57, 95, 673, 125};
+
+// A 16 x 16 box of the sound page: look 0 normal, 1 hovered, 2 switched on. The glyph tells a
+// test box ("♪") from a mute box ("×").
+void sound_box(Painter* p, int x, int y, bool mute, int look) {
+  const u32 top = look == 2 ? (mute ? 0xF8A090 : kLitTop) : look == 1 ? 0x7A8AC8 : kPlateTop;
+  const u32 bottom = look == 2 ? (mute ? 0xC04838 : kLitBottom) : look == 1 ? 0x4A5A98 : kPlateBottom;
+  p->rounded(x, y, x + 16, y + 16, 4, top, bottom, look == 0 ? kPlateEdge : 0xFFF4D8);
+  p->text(x + 8, y + 1, mute ? "×" : "♪", 13, look == 2 ? kLitInk : kInk, true);
+}
+
+// The help band's own look, at (x, y) of the target; the page shows it with a hint.
+void help_band(Painter* p, int x, int y, const std::string& text) {
+  p->rounded(x, y + 1, x + 616, y + 29, 8, 0x20284C, 0x141A34, 0x6070A0);
+  p->text(x + 14, y + 5, text, 18, kInk, false);
+}
+
 void paint_sound_page(Painter* p) {
-  std::vector<Face> f = {{671, 6, 783, 36, "戻る"}, {467, 6, 659, 36, "システム設定"}};
+  std::vector<Face> f = {{671, 6, 783, 36, "戻る"}, {467, 6, 659, 36, "システム設定"}, {556, 47, 708, 88, "リセット"},
+                         {605, 485, 677, 515, "記憶"}};
+  for (int j = 0; j < 5; ++j) f.push_back({405 + 40 * j, 485, 445 + 40 * j, 515, kPresetCaptions[j]});
   paint_page(p, 0, 0, "音声設定", Sky::evening, f);
-  const char* const channels[] = {"全体", "音楽", "効果音", "環境音", "システム", "声 リラ", "声 トマス", "声 その他", "声 全体"};
-  for (int k = 0; k < 9; ++k) {
-    p->text(40, 96 + 52 * k, channels[k], 18, 0xE0E8FF, false, kShadow);
-    p->rounded(180, 104 + 52 * k, 560, 114 + 52 * k, 3, 0x0A0C1A, 0x303858, 0x8090C0);
+  help_band(p, kHelpBand.x0, kHelpBand.y0, "項目にカーソルを合わせると、説明が出ます。");
+  p->rounded(86, 136, 390, 552, 12, 0x0A0E22, 0x141A34, 0x50608C, 0.6);
+  p->rounded(426, 136, 710, 444, 12, 0x0A0E22, 0x141A34, 0x50608C, 0.6);
+  p->text(405, 462, "プリセット", 16, 0xE0E8FF, false, kShadow);
+  const auto groove = [p](int x, int y) { p->rounded(x, y + 6, x + 263, y + 13, 3, 0x0A0C1A, 0x303858, 0x8090C0); };
+  const auto legend = [p](int x, int y, const char* t) { p->text(x + 20, y, t, 14, 0xC8D0F0, false, kShadow); };
+  p->text(101, kMasterMuteY - 3, "全体", 18, 0xFFF0D0, false, kShadow);
+  sound_box(p, kMasterMuteX, kMasterMuteY, true, 0);
+  legend(kMasterMuteX, kMasterMuteY, "消音");
+  groove(101, kMasterSliderY);
+  for (const SoundGroup& g : kSoundGroups) {
+    p->text(g.slider_x, g.test_y - 3, g.name, 18, 0xE0E8FF, false, kShadow);
+    sound_box(p, g.test_x, g.test_y, false, 0);
+    legend(g.test_x, g.test_y, "試聴");
+    sound_box(p, g.mute_x, g.test_y, true, 0);
+    legend(g.mute_x, g.test_y, "消音");
+    groove(g.slider_x, g.slider_y);
   }
+}
+
+// The help strips of the sound page, each 696 wide: the page's band with its text, over a copy of
+// what the page shows to the band's right (the screen restores only the band when the hover goes).
+void paint_help_strip(Painter* p, Canvas* c, const Region& r, const std::vector<u32>& sound_page) {
+  const char* const help[19] = {
+      "全体の音量です。すべての音に掛かります。", "音楽の音量です。", "効果音の音量です。", "環境音の音量です。",
+      "ループ音１の音量です。", "ループ音２の音量です。", "リラの声の音量です。", "背景の声１の音量です。",
+      "トマスの声の音量です。", "背景の声２の音量です。", "消音：押すたびに、音を消す・戻すを切り替えます。",
+      "試聴：押すたびに、テストの音を鳴らす・止めるを切り替えます。", "プリセット１の音量にします。",
+      "プリセット２の音量にします。", "プリセット３の音量にします。", "プリセット４の音量にします。",
+      "Ｕ：記憶しておいた音量にします。", "記憶：今の音量をＵに記憶します。", "リセット：音量を初めの値に戻します。"};
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x)
+      c->fill(x, y, x + 1, y + 1, sound_page[(kHelpBand.y0 + y - r.y0) * 800 + kHelpBand.x0 + x - r.x0]);
+  help_band(p, r.x0, r.y0, help[trailing_number(r.name) % 19]);
 }
 
 void paint_title(Painter* p) {
@@ -900,9 +989,123 @@ void paint_title_lit(Painter* p, int i) {
 // the end logo (art 800 px to the left of its mask).
 bool mask_from_art(const Sheet& s) { return s.name == "p_endstaff" || s.name == "p_endlogo"; }
 
-const char* const kStaff[] = {"スタッフ", "", "シナリオ", "星野 灯", "", "原画", "藤宮 ことり", "", "背景", "丘野 みどり", "",
-                              "音楽", "鐘ヶ江 響", "", "声の出演", "リラ　春風 るな", "トマス　秋山 陽太", "",
-                              "プログラム", "VELMORA 開発室", "", "スペシャルサンクス", "遊んでくれたあなた", ""};
+// The staff roll's 54 bands as the ending lays them out: bands 0 to 22 are names (a name that
+// stands under several headings is one band, shown again under each), 23 to 53 the headings in the
+// order the roll reaches them; 35 to 44 are the cast, a part's name above its voice.
+enum class Credit { name, heading, part };
+struct StaffBand {
+  const char* text;
+  Credit kind;
+};
+const StaffBand kStaff[54] = {
+    {"星野 灯", Credit::name},         {"白石 湊", Credit::name},       {"藤宮 ことり", Credit::name},
+    {"柚木 まひる", Credit::name},     {"若葉 つむぎ", Credit::name},   {"小町 りん", Credit::name},
+    {"丘野 みどり", Credit::name},     {"青井 さく", Credit::name},     {"楓 ちあき", Credit::name},
+    {"岬 なぎさ", Credit::name},       {"桐生 ひなた", Credit::name},   {"三森 かえで", Credit::name},
+    {"協力　アトリエ・ルスク", Credit::name}, {"鐘ヶ江 響", Credit::name}, {"すずね音工房", Credit::name},
+    {"「丘の上の鐘」　歌　春風 るな", Credit::name}, {"黒川 透", Credit::name}, {"水野 葵", Credit::name},
+    {"日向 陽介", Credit::name},       {"森 遥", Credit::name},         {"VELMORA 開発室", Credit::name},
+    {"遊んでくれたあなた", Credit::name}, {"", Credit::name},
+    {"原作・監督", Credit::heading},   {"シナリオ", Credit::heading},   {"キャラクターデザイン", Credit::heading},
+    {"原画", Credit::heading},         {"彩色", Credit::heading},       {"背景", Credit::heading},
+    {"グラフィック", Credit::heading}, {"音楽", Credit::heading},       {"演出", Credit::heading},
+    {"効果音", Credit::heading},       {"スクリプト", Credit::heading}, {"声の出演", Credit::heading},
+    {"リラ", Credit::part},            {"春風 るな", Credit::name},     {"トマス", Credit::part},
+    {"秋山 陽太", Credit::name},       {"町の人", Credit::part},        {"夏目 そら", Credit::name},
+    {"鐘守り", Credit::part},          {"冬木 しずく", Credit::name},   {"語り", Credit::part},
+    {"月島 ひかる", Credit::name},     {"主題歌", Credit::heading},     {"プログラム", Credit::heading},
+    {"制作", Credit::heading},         {"エンジン", Credit::heading},   {"テスト", Credit::heading},
+    {"広報", Credit::heading},         {"ウェブ", Credit::heading},     {"プロデューサー", Credit::heading},
+    {"スペシャルサンクス", Credit::heading},
+};
+
+// The yes/no box (drawn at (280, 235)): its buttons and its question line, in the box.
+constexpr Rect4 kBoxYes{30, 72, 102, 106}, kBoxNo{138, 72, 210, 106};
+
+// --- the galleries' and the series' pages ---------------------------------------------------
+
+// The CG gallery's page count (its CG names by twelve, with the trailing empty page) and the
+// recollection's four: the page buttons the screens answer.
+constexpr int kCgPages = static_cast<int>(sizeof kCgOrder / sizeof kCgOrder[0]) / 12 + 1;
+constexpr int kMemoryPages = 4;
+int gallery_button_x(int j) { return 227 + 40 * (j % 10); }
+int gallery_button_y(int j) { return 59 + 35 * (j / 10); }
+
+// A page-number plate of the galleries: 30 wide at the left of its 40-pixel place. look 0 normal,
+// 1 hovered, 2 the current page.
+void page_plate(Painter* p, int x, int y, int j, int look) {
+  if (look == 2) return current_plate(p, x, y, x + 30, y + 30, std::to_string(j + 1));
+  plate(p, x, y, x + 30, y + 30, std::to_string(j + 1), look == 1);
+}
+
+void paint_gallery_page(Painter* p, bool cg) {
+  paint_page(p, 0, 0, cg ? "ＣＧ鑑賞" : "回想", cg ? Sky::day : Sky::evening, {{671, 6, 783, 36, "戻る"}});
+  const int pages = cg ? kCgPages : kMemoryPages;
+  for (int j = 0; j < pages; ++j) page_plate(p, gallery_button_x(j), gallery_button_y(j), j, 0);
+  p->text(cg ? 596 : 613, 97, "ページ", 16, 0xE0E8FF, false, kShadow);
+  if (cg) {
+    p->rounded(50, 130, 752, 542, 12, 0x0A0E22, 0x0A0E22, 0x6070A0);  // flat: empty cells look alike
+    return;
+  }
+  p->rounded(50, 130, 752, 405, 12, 0x0A0E22, 0x0A0E22, 0x6070A0);
+  // Under the hovered scene's caption (60, 414)-(740, 554): a hint.
+  p->rounded(60, 414, 740, 554, 12, 0x10142C, 0x1A2040, 0x6070A0, 0.85);
+  p->text(400, 470, "見た場面を選ぶと、もう一度見られます。", 20, 0xC8D0F0, true, kShadow);
+}
+
+const char* const kSeriesAbout[] = {"石の町の小さな工房を舞台にした、やさしい物語。", "海辺の台座に眠る像と、少女の夏。",
+                                    "角の家に住む三姉妹の、にぎやかな毎日。", "仕立て屋の見習いが見つけた、古い地図の謎。",
+                                    "まぐさ石の門をくぐると、そこは冬の国だった。", "骨董屋の奥で鳴る、不思議なオルゴール。"};
+// The series titles in the order of their rows, by the part name of their pages.
+int series_number(const std::string& part) {
+  const char* const parts[] = {"p_series_corbel", "p_series_plinth", "p_series_quoin", "p_series_gusset", "p_series_lintel",
+                               "p_series_marrow"};
+  for (int k = 0; k < 6; ++k)
+    if (part == parts[k]) return k;
+  return 0;
+}
+
+void paint_cover(Painter* p, int x0, int y0, int k) {
+  p->gradient(x0, y0, x0 + 200, y0 + 282, mix(0x4A5A9A, 0xC06A5A, k / 5.0), 0x101020);
+  p->rounded(x0 + 10, y0 + 10, x0 + 190, y0 + 272, 8, 0x000000, 0x000000, 0xE0D0B0, 0.0);
+  p->vertical(x0 + 100, y0 + 40, kSeriesTitles[k], 26, 0xFFF4D8, kShadow);
+}
+
+void paint_series_top(Painter* p) {
+  std::vector<Face> f = {{671, 6, 783, 36, "戻る"}};
+  for (int k = 0; k < 6; ++k) f.push_back({278, 112 + 48 * k, 742, 156 + 48 * k, kSeriesTitles[k]});
+  paint_page(p, 0, 0, "シリーズ作品", Sky::night, f);
+  // Where the hovered row's cover (59, 115) and description (60, 414) appear.
+  p->rounded(59, 115, 259, 397, 8, 0x0A0E22, 0x141A34, 0x6070A0);
+  p->text(159, 240, "？", 40, 0x505878, true);
+  p->rounded(60, 414, 780, 554, 12, 0x10142C, 0x1A2040, 0x6070A0, 0.85);
+  p->text(420, 470, "作品を選ぶと、紹介が出ます。", 20, 0xC8D0F0, true, kShadow);
+}
+
+// A series title's page (detail 0) or one of its two detail pages, at (0, y0) of its sheet. The
+// bars at the top and the bottom, where the buttons are, look the same on every page of the
+// title, so that one hover sprite serves both detail pages.
+void paint_series_title(Painter* p, int k, int detail, int y0) {
+  const std::vector<Face> f = {
+      {671, 6, 783, 36, "戻る"}, {404, 539, 524, 574, "物語"}, {526, 539, 646, 574, "登場人物"}, {648, 539, 768, 574, "ウェブ"}};
+  if (detail == 0) {
+    paint_page(p, 0, y0, "シリーズ作品", Sky::evening, {});
+    paint_cover(p, 60, y0 + 90, k);
+    p->text(300, y0 + 100, std::string("シリーズ第") + std::to_string(k + 1) + "作", 20, 0xFFE8B0, false, kShadow);
+    p->text(300, y0 + 140, kSeriesTitles[k], 40, kInk, false, kShadow);
+    p->text(300, y0 + 210, kSeriesAbout[k], 18, kInk, false, kShadow);
+    p->text(300, y0 + 250, "「物語」と「登場人物」で、くわしく紹介します。", 18, 0xC8D0F0, false, kShadow);
+  } else {
+    paint_scene(p, 0, y0, detail == 1 ? "BG006" : "BG011");
+    p->gradient(0, y0, 800, y0 + 44, 0x1A2040, 0x10142C);
+    p->gradient(0, y0 + 528, 800, y0 + 600, 0x1A2040, 0x10142C);
+    p->text(28, y0 + 8, kSeriesTitles[k], 26, 0xFFF0D0, false, kShadow);
+    p->rounded(40, y0 + 330, 760, y0 + 510, 14, 0x10142C, 0x1A2040, 0x8090C0, 0.8);
+    p->text(400, y0 + 350, detail == 1 ? "物語" : "登場人物", 28, kInk, true, kShadow);
+    p->text(400, y0 + 410, detail == 1 ? kSeriesAbout[k] : "主人公と、町の人々。", 20, kInk, true, kShadow);
+  }
+  for (const Face& b : f) plate(p, b.x0, y0 + b.y0, b.x1, y0 + b.y1, b.text, false);
+}
 
 // Where the screen shows a sprite of a sheet over its page, for the sprites whose corners let the
 // page show through: the title's lit buttons, the configuration's options and buttons, the top
@@ -920,10 +1123,20 @@ bool screen_place(const Sheet& s, const Region& r, int* x, int* y) {
       places.push_back({136, 742 + 35 * j, xs[j % 2], ys[j / 2]});
       places.push_back({272, 742 + 35 * j, xs[j % 2], ys[j / 2]});
     }
-    places.insert(places.end(), {{112, 630, 671, 6}, {192, 600, 467, 6}, {152, 660, 391, 47}, {152, 701, 556, 47},
+    places.insert(places.end(), {{112, 630, 671, 6}, {192, 600, 467, 6}, {152, 660, 390, 47}, {152, 701, 556, 47},
                                  {488, 660, 691, 317}, {488, 692, 691, 385}});
   }
-  if (s.name == "p_config2") places.insert(places.end(), {{112, 630, 671, 6}, {192, 600, 467, 6}});
+  if (s.name == "p_config2") {
+    places.insert(places.end(), {{112, 630, 671, 6}, {192, 600, 467, 6}, {152, 660, 556, 47}, {528, 750, 605, 485},
+                                 {648, 600, kMasterMuteX, kMasterMuteY}, {664, 600, kMasterMuteX, kMasterMuteY}});
+    for (int j = 0; j < 5; ++j) places.push_back({496, 600 + 30 * j, 405 + 40 * j, 485});
+    for (int k = 0; k < 9; ++k) {
+      const SoundGroup& g = kSoundGroups[k];
+      const int y = 616 + 16 * k;
+      places.insert(places.end(), {{616, y, g.test_x, g.test_y}, {632, y, g.test_x, g.test_y},
+                                   {648, y, g.mute_x, g.test_y}, {664, y, g.mute_x, g.test_y}});
+    }
+  }
   if (s.name == "p_save" || s.name == "p_load") {
     places.insert(places.end(), {{160, 600, 499, 6}, {112, 630, 671, 6}, {152, 660, 556, 47}});
     for (int pg = 0; pg < 10; ++pg) {
@@ -939,7 +1152,28 @@ bool screen_place(const Sheet& s, const Region& r, int* x, int* y) {
       places.push_back({656, 701 + 60 * i, 56, 112 + 64 * i});
     }
   }
-  if (s.name == "p_cg" || s.name == "p_memory") places.push_back({112, 630, 671, 6});
+  if (s.name == "p_MsgBox20") {  // over the box itself, at (0, 0) of the sheet
+    places.insert(places.end(), {{72, 260, kBoxYes.x0, kBoxYes.y0}, {72, 294, kBoxNo.x0, kBoxNo.y0}});
+    for (int y : {260, 290, 320, 350, 380, 410, 440, 470, 500, 530}) places.push_back({144, y, 8, 29});
+  }
+  if (s.name == "p_cg" || s.name == "p_memory") {
+    places.push_back({112, 630, 671, 6});
+    for (int j = 0; j < (s.name == "p_cg" ? 19 : kMemoryPages); ++j) {
+      places.push_back({496, 600 + 30 * j, gallery_button_x(j), gallery_button_y(j)});
+      places.push_back({536, 600 + 30 * j, gallery_button_x(j), gallery_button_y(j)});
+    }
+  }
+  if (s.name == "p_series") {
+    places.push_back({112, 630, 671, 6});
+    for (int k = 0; k < 6; ++k) places.push_back({464, 660 + 44 * k, 278, 112 + 48 * k});
+  }
+  if (starts_with(s.name, "p_series_")) {  // a title's page; its detail pages from row 705
+    places.insert(places.end(), {{112, 630, 671, 6}, {112, 660, 671, 705 + 6}});
+    for (int b = 0; b < 3; ++b) {
+      places.push_back({344, 600 + 35 * b, 404 + 122 * b, 539});
+      places.push_back({704, 600 + 35 * b, 404 + 122 * b, 705 + 539});
+    }
+  }
   for (const Place& pl : places)
     if (pl.sx == r.x0 && pl.sy == r.y0) {
       *x = pl.x;
@@ -1026,49 +1260,33 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
   }
   if (s.name == "p_menu" && n == "title page") return paint_title(p);
   if (s.name == "p_menu") return paint_title_lit(p, trailing_number(n));
-  if (n == "p_save page" || n == "p_load page")
-    return paint_page(p, r.x0, r.y0, s.name == "p_save" ? "セーブ" : "ロード", Sky::day, save_faces(s.name == "p_save"));
+  if (n == "p_save page" || n == "p_load page") {
+    const bool save = s.name == "p_save";
+    paint_page(p, r.x0, r.y0, save ? "セーブ" : "ロード", Sky::day, save_faces(save));
+    // Where a used row's thumbnail (147, 98)-(787, 578) is shown while it is pointed at.
+    p->rounded(147, 98, 787, 578, 12, 0x10142C, 0x1A2040, 0x6070A0, 0.6);
+    p->text(467, 320, save ? "セーブする場所を選んでください。" : "ロードするデータを選んでください。", 20, 0xC8D0F0, true,
+            kShadow);
+    return;
+  }
   if (n == "p_music page") return paint_page(p, r.x0, r.y0, "音楽鑑賞", Sky::night, music_faces());
   if (n == "p_config page") return paint_config_page(p, c);
   if (n == "p_config2 page") return paint_sound_page(p);
-  if (n == "p_cg page" || n == "p_memory page") {
-    std::vector<Face> f = {{671, 6, 783, 36, "戻る"}};
-    paint_page(p, r.x0, r.y0, n == "p_cg page" ? "ＣＧ鑑賞" : "回想", n == "p_cg page" ? Sky::day : Sky::evening, f);
-    p->rounded(50, 130, 752, 542, 12, 0x0A0E22, 0x0A0E22, 0x6070A0);  // flat: empty cells look alike
-    return;
-  }
-  if (n == "p_series page") {
-    std::vector<Face> f = {{671, 6, 783, 36, "戻る"}};
-    paint_page(p, r.x0, r.y0, "シリーズ作品", Sky::night, f);
-    for (int k = 0; k < 6; ++k) p->text(200, 72 + 44 * k, kSeriesTitles[k], 24, kInk, false, kShadow);
-    return;
-  }
-  if (ends_with(n, " page") && w == 800 && h == 600) {  // a series title's page
-    paint_page(p, r.x0, r.y0, "シリーズ作品", Sky::evening, {{671, 6, 783, 36, "戻る"}});
-    return;
-  }
-  if (ends_with(n, " detail 1") || ends_with(n, " detail 2")) {
-    paint_scene(p, r.x0, r.y0, ends_with(n, "1") ? "BG006" : "BG011");
-    p->rounded(r.x0 + 40, r.y0 + 420, r.x1 - 40, r.y1 - 40, 14, 0x10142C, 0x1A2040, 0x8090C0, 0.8);
-    p->text(r.x0 + 400, r.y0 + 450, ends_with(n, "1") ? "物語" : "登場人物", 28, kInk, true, kShadow);
-    return;
-  }
+  if (n == "p_cg page" || n == "p_memory page") return paint_gallery_page(p, n == "p_cg page");
+  if (n == "p_series page") return paint_series_top(p);
+  if (ends_with(n, " page") && w == 800 && h == 600) return paint_series_title(p, series_number(s.name), 0, 0);
+  if (ends_with(n, " detail 1") || ends_with(n, " detail 2"))
+    return paint_series_title(p, series_number(s.name), ends_with(n, "1") ? 1 : 2, r.y0);
   if (starts_with(n, "playing ")) {  // the playing mark: green, unlike the hovered form
     p->rounded(r.x0, r.y0, r.x1, r.y1, 10, 0x8AE0B8, 0x3A9A78, 0xE8FFF4);
     p->text((r.x0 + r.x1) / 2, r.y0 + 19, caption(s, r), 22, 0x103828, true);
     return;
   }
-  if (starts_with(n, "cover ")) {
-    const int k = trailing_number(n) - 1;
-    p->gradient(r.x0, r.y0, r.x1, r.y1, mix(0x4A5A9A, 0xC06A5A, k / 5.0), 0x101020);
-    p->rounded(r.x0 + 10, r.y0 + 10, r.x1 - 10, r.y1 - 10, 8, 0x000000, 0x000000, 0xE0D0B0, 0.0);
-    p->vertical(r.x0 + 100, r.y0 + 40, kSeriesTitles[k], 26, 0xFFF4D8, kShadow);
-    return;
-  }
+  if (starts_with(n, "cover ")) return paint_cover(p, r.x0, r.y0, trailing_number(n) - 1);
   if (starts_with(n, "about ")) {
     p->rounded(r.x0, r.y0, r.x1, r.y1, 10, 0x1A2040, 0x10142C, 0x8090C0);
     p->text(r.x0 + 20, r.y0 + 20, kSeriesTitles[(trailing_number(n) - 1) % 6], 26, 0xFFF0D0, false, kShadow);
-    p->text(r.x0 + 20, r.y0 + 70, "小さな町を舞台にした、やさしい物語。", 20, kInk, false, kShadow);
+    p->text(r.x0 + 20, r.y0 + 70, kSeriesAbout[(trailing_number(n) - 1) % 6], 20, kInk, false, kShadow);
     return;
   }
   if (starts_with(n, "thumb ") || starts_with(n, "hover ")) {
@@ -1096,19 +1314,22 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
     return;
   }
   if (starts_with(n, "help ")) {
-    const char* const help[] = {"音量を調整します。", "音楽の音量です。", "効果音の音量です。", "環境音の音量です。",
-                                "システム音の音量です。", "リラの声の音量です。", "トマスの声の音量です。",
-                                "その他の声の音量です。", "声全体の音量です。", "テストで音を確かめられます。"};
-    c->fill(r.x0, r.y0, r.x1, r.y1, 0x10142C);
-    p->text(r.x0 + 12, r.y0 + 5, help[trailing_number(n) % 10], 20, kInk, false);
-    return;
+    static std::vector<u32> page;  // the sound page, painted once for all the strips
+    if (page.empty()) {
+      page.resize(800 * 600);
+      Painter pp(page.data(), 800, 600, 800);
+      paint_sound_page(&pp);
+    }
+    return paint_help_strip(p, c, r, page);
   }
   if (starts_with(n, "staff ")) {
-    const int b = trailing_number(n);
     c->fill(r.x0, r.y0, r.x1, r.y1, 0);
-    const char* t = kStaff[b % (sizeof kStaff / sizeof kStaff[0])];
-    const bool head = b + 1 < static_cast<int>(sizeof kStaff / sizeof kStaff[0]) && kStaff[b + 1][0] && (b == 0 || !kStaff[b - 1][0]);
-    p->text((r.x0 + r.x1) / 2, r.y0 + 12, t, head ? 22 : 28, head ? 0xC0C8F0 : 0xFFFFFF, true);
+    const StaffBand& band = kStaff[trailing_number(n) % 54];
+    const bool name = band.kind == Credit::name;
+    int size = name ? 28 : 20;
+    while (size > 14 && p->extent(band.text, size) > w - 20) --size;
+    const u32 colour = name ? 0xFFFFFF : band.kind == Credit::heading ? 0xB8C8F8 : 0xFFD8A0;
+    p->text((r.x0 + r.x1) / 2, r.y0 + (name ? 10 : 18), band.text, size, colour, true);
     return;
   }
   if (n == "the end") {
@@ -1129,16 +1350,17 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
     p->text(r.x0 + 40, r.y0 + 28, "バックログ", 22, 0xFFF0D0, false, kShadow);
     return;
   }
-  if (n == "box") {
+  if (n == "box") {  // with its yes and no buttons where the screens answer them
     p->rounded(r.x0, r.y0, r.x1, r.y1, 14, 0x2A3A6A, 0x141C38, 0xE0E8FF);
+    plate(p, r.x0 + kBoxYes.x0, r.y0 + kBoxYes.y0, r.x0 + kBoxYes.x1, r.y0 + kBoxYes.y1, "はい", false);
+    plate(p, r.x0 + kBoxNo.x0, r.y0 + kBoxNo.y0, r.x0 + kBoxNo.x1, r.y0 + kBoxNo.y1, "いいえ", false);
     return;
   }
   if (starts_with(n, "strip")) {
     const char* const q[] = {"タイトルに戻りますか？", "回想を終わりますか？", "ゲームを終了しますか？", "標準の設定に戻しますか？",
                              "設定を初期化しますか？", "上書きしますか？", "削除しますか？", "", "全て削除しますか？",
                              "音量をリセットしますか？"};
-    c->fill(r.x0, r.y0, r.x1, r.y1, 0x1E2A50);
-    p->text((r.x0 + r.x1) / 2, r.y0 + 6, q[trailing_number(n) % 10], 18, kInk, true);
+    p->text((r.x0 + r.x1) / 2, r.y0 + 6, q[trailing_number(n) % 10], 18, kInk, true);  // over the box
     return;
   }
   if (starts_with(n, "plate")) {
@@ -1163,6 +1385,14 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
   }
   if (s.name == "p_as_icon") {
     plate(p, r.x0 + 2, r.y0 + 2, r.x1 - 2, r.y1 - 2, lit ? "スキップ" : "オート", true);
+    return;
+  }
+  if (s.name == "p_message_log" && n.size() == 2 && (n[0] == 's' || n[0] == 'h')) {  // the scroll buttons
+    const char* const arrows[] = {"▲▲", "▲", "▼", "▼▼"};  // three older, one older, one newer, three newer
+    const std::string a = arrows[trailing_number(n) % 4];
+    plate(p, r.x0, r.y0, r.x1, r.y1, "", lit);
+    p->vertical((r.x0 + r.x1) / 2, r.y0 + (h - static_cast<int>(a.size() / 3) * 16) / 2, a, 14, lit ? kLitInk : kInk,
+                lit ? 0xFFFFFFFFu : kShadow);
     return;
   }
   if (s.name == "p_message") {  // the window's buttons
@@ -1190,7 +1420,17 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
       return;
     }
   }
-  if (s.name == "p_config" && r.x0 >= 744) {  // the knob
+  if ((s.name == "p_cg" || s.name == "p_memory") && (n[0] == 'p' || n[0] == 'c') && n.size() <= 3)
+    return page_plate(p, r.x0, r.y0, trailing_number(n), n[0] == 'p' ? 1 : 2);
+  if (s.name == "p_config" && r.kind == Kind::art && r.x0 == 272)  // an option's selected form
+    return current_plate(p, r.x0, r.y0, r.x1, r.y1, caption(s, r));
+  if ((s.name == "p_save" || s.name == "p_load") && n[0] == 'c' && n.size() <= 3)
+    return current_plate(p, r.x0, r.y0, r.x1, r.y1, caption(s, r));
+  if (s.name == "p_config2" && w == 16 && h == 16) {  // test and mute boxes: hovered or switched on
+    sound_box(p, r.x0, r.y0, r.x0 >= 648, r.x0 == 616 || r.x0 == 664 ? 1 : 2);
+    return;
+  }
+  if ((s.name == "p_config" || s.name == "p_config2") && r.x0 >= 744) {  // the knob
     p->rounded(r.x0, r.y0, r.x1, r.y1, 3, lit ? kLitTop : 0xE8ECFF, lit ? kLitBottom : 0xA0A8C8, 0xFFFFFF);
     return;
   }
@@ -1199,34 +1439,82 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
 
 void paint_sheet(Canvas* c, Painter* p, const Sheet& s) {
   c->fill(0, 0, s.width, s.height, 0);
-  for (const Region& r : s.regions) paint_region(p, c, s, r);
+  // The pages first, then the sprites drawn over copies of the pages at their screen places.
+  int x = 0, y = 0;
+  for (const Region& r : s.regions)
+    if (!screen_place(s, r, &x, &y)) paint_region(p, c, s, r);
+  for (const Region& r : s.regions)
+    if (screen_place(s, r, &x, &y)) paint_region(p, c, s, r);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The sounds
 
+// How a sound is made: a tone sequence, or one of the generated effects and ambient loops.
+enum class Synth { tones, bell, steps, chime, wind, fountain, crowd, birds };
+// Where it is kept: a pack entry in RIFF WAVE, a pack entry of Ogg Vorbis behind the "QBV" tag
+// (the sound readers' second decoder path), or a loose ".wav" file of the voice folder (the
+// lookup's file part).
+enum class Store { wave, qbv, loose };
+
 struct Sound {
   const char* name;
-  bool loose;  // written as a loose ".wav" file of the voice folder instead of a pack entry
+  Store store;
+  Synth synth;
+  bool spoken;  // taken from <folder>/spoken/<name>.wav when the build spoke it
   std::vector<demo_sound::Note> notes;
 };
 
+// The scenario's voices and effects, the ambient loops of the town and the hill, and the sounds
+// the configuration screen's sound page tests: its effect test, its ambient group tests (the two
+// background voices spoken when the build can, a murmuring crowd otherwise) and its two voices.
 std::vector<Sound> sounds() {
   return {
-      {"w001001a", false, {{523.25, 120}, {659.25, 120}, {783.99, 200}}},
-      {"w001002a", false, {{659.25, 150}, {587.33, 150}, {523.25, 250}}},
-      {"w001003b", false, {{196.00, 160}, {246.94, 160}, {293.66, 240}}},
-      {"se_bell", false, {{1046.5, 400}}},
-      {"se_step", true, {{110.0, 60}, {0, 90}, {110.0, 60}}},
-      {"mx_se", false, {{880.0, 150}}},
-      {"mx_wbgv", false, {{440.0, 300}}},
-      {"mx_lse", false, {{330.0, 400}}},
-      {"mx_lse_h", false, {{392.0, 400}}},
-      {"mx_bgv_k", false, {{261.63, 300}}},
-      {"mx_bgv_s", false, {{293.66, 300}}},
-      {"w123456a", false, {{349.23, 200}, {440.0, 200}}},
-      {"w123456b", false, {{220.0, 200}, {174.61, 200}}},
+      {"w001001a", Store::wave, Synth::tones, true, {{523.25, 120}, {659.25, 120}, {783.99, 200}}},
+      {"w001002a", Store::qbv, Synth::tones, true, {{659.25, 150}, {587.33, 150}, {523.25, 250}}},
+      {"w001003b", Store::wave, Synth::tones, true, {{196.00, 160}, {246.94, 160}, {293.66, 240}}},
+      {"se_bell", Store::wave, Synth::bell, false, {}},
+      {"se_step", Store::loose, Synth::steps, false, {}},
+      {"mx_se", Store::wave, Synth::chime, false, {}},
+      {"mx_wbgv", Store::qbv, Synth::wind, false, {}},
+      {"mx_lse", Store::wave, Synth::fountain, false, {}},
+      {"mx_lse_h", Store::wave, Synth::birds, false, {}},
+      {"mx_bgv_k", Store::wave, Synth::crowd, true, {}},
+      {"mx_bgv_s", Store::qbv, Synth::crowd, true, {}},
+      {"w123456a", Store::wave, Synth::tones, true, {{349.23, 200}, {440.0, 200}}},
+      {"w123456b", Store::qbv, Synth::tones, true, {{220.0, 200}, {174.61, 200}}},
+      {"amb_wind", Store::qbv, Synth::wind, false, {}},
+      {"amb_birds", Store::wave, Synth::birds, false, {}},
+      {"amb_fount", Store::wave, Synth::fountain, false, {}},
+      {"amb_crowd", Store::qbv, Synth::crowd, false, {}},
   };
+}
+
+// The samples of a sound (mono, kSoundRate): the spoken file when there is one, else generated.
+// Each generated sound has its own noise seed (from its name), so two loops of one kind differ.
+std::vector<i16> render_sound(const Sound& s, const std::string& game) {
+  if (s.spoken) {
+    MemoryFile f;
+    const std::string path = game + "/spoken/" + s.name + ".wav";
+    if (plat::file_exists(path) && f.load_file(path.c_str(), 0) == status::kOk && f.buffer_size() > 0) {
+      std::vector<i16> v = demo_sound::spoken_voice(std::vector<u8>(f.data(), f.data() + f.buffer_size()), kSoundRate, 0.7);
+      if (!v.empty()) return v;
+      std::fprintf(stderr, "make_demo_assets: warning: %s is no 16-bit PCM WAVE; %s gets its tones\n", path.c_str(), s.name);
+    }
+  }
+  u32 seed = 2166136261u;
+  for (const char* c = s.name; *c; ++c) seed = (seed ^ static_cast<u8>(*c)) * 16777619u;
+  switch (s.synth) {
+    case Synth::bell: return demo_sound::bell(392.0, 2.2, kSoundRate, 0.6);
+    case Synth::steps: return demo_sound::footsteps(2, 0.32, 0.6, kSoundRate, 0.6, seed);
+    case Synth::chime: return demo_sound::chime({1318.5, 1046.5}, 0.18, 0.9, kSoundRate, 0.5);
+    case Synth::wind: return demo_sound::wind_loop(6.0, kSoundRate, 0.4, seed);
+    case Synth::fountain: return demo_sound::fountain_loop(4.0, kSoundRate, 0.35, seed);
+    case Synth::crowd: return demo_sound::crowd_loop(5.0, kSoundRate, 0.35, seed);
+    case Synth::birds: return demo_sound::birds_loop(5.0, kSoundRate, 0.35, seed);
+    case Synth::tones: break;
+  }
+  return demo_sound::render_notes(s.notes, kSoundRate, 0.5);
 }
 
 struct Track {
@@ -1258,30 +1546,93 @@ bool write_bytes(const std::string& path, const void* data, size_t size) {
   return f.save_file(path.c_str(), static_cast<u32>(size)) == status::kOk;
 }
 
-// Mono Ogg Vorbis of the samples, quality 0.1 (the tracks are short two-voice tunes; a fixed serial number
-// keeps the file the same from build to build).
-bool encode_vorbis(const std::vector<i16>& samples, std::vector<u8>* out) {
-  return vorbis_encoder::encode(samples.data(), samples.size(), 1, kSoundRate, 0.1f, 0x56454C4D, out) &&
+// Mono Ogg Vorbis of the samples at `quality` (0.1 for the short two-voice tunes; a fixed serial
+// number keeps the file the same from build to build).
+bool encode_vorbis(const std::vector<i16>& samples, std::vector<u8>* out, float quality = 0.1f) {
+  return vorbis_encoder::encode(samples.data(), samples.size(), 1, kSoundRate, quality, 0x56454C4D, out) &&
          !out->empty();
 }
 
-// ---------------------------------------------------------------------------------------------
-// The movie: a bar sweeping across a gradient, with the frame number.
+// The pack entry of a sound: RIFF WAVE, or "QBV", a zero byte, the u32 size of the decoded 16-bit
+// PCM and the Ogg Vorbis stream. Empty when the sound cannot be stored.
+std::vector<u8> pack_image(const Sound& s, const std::vector<i16>& samples) {
+  if (s.store != Store::qbv) return demo_sound::riff_wave_pcm16(samples, 1, kSoundRate);
+  std::vector<u8> out = {'Q', 'B', 'V', 0};
+  demo_sound::put_le(&out, static_cast<u32>(samples.size() * 2), 4);
+  if (!encode_vorbis(samples, &out, 0.4f)) return {};
+  return out;
+}
 
-void write_movie_frame(int f, std::vector<u32>* scratch, u8* out) {
-  std::vector<u32>& px = *scratch;
-  px.assign(static_cast<size_t>(kMovieWidth) * kMovieHeight, 0);
-  Canvas c(px.data(), kMovieWidth, kMovieHeight, kMovieWidth);
+// ---------------------------------------------------------------------------------------------
+// The opening movie: the hill at dawn, the sun rising behind it while the stars fade, and the
+// game's name fading in; with --labels a bar sweeping across a gradient, with the frame number.
+
+void write_labelled_movie_frame(int f, std::vector<u32>* scratch) {
+  Canvas c(scratch->data(), kMovieWidth, kMovieHeight, kMovieWidth);
   for (int y = 0; y < kMovieHeight; ++y) c.fill(0, y, kMovieWidth, y + 1, brighter(0x203050, y / 3));
   const int x = f * (kMovieWidth - 40) / (kMovieFrames - 1);
   c.fill(x, 60, x + 40, 180, 0xE0A040);
   c.text(20, 20, kMovieWidth, kMovieHeight, "opening", 3, 0xF0F0F0);
   c.text(20, 200, kMovieWidth, kMovieHeight, num("frame ", f), 2, 0xF0F0F0);
-  for (u32 p : px) {
+}
+
+void paint_movie_frame(int f, std::vector<u32>* scratch) {
+  std::vector<u32>& px = *scratch;
+  const double t = static_cast<double>(f) / (kMovieFrames - 1);  // 0 night .. 1 morning
+  Painter p(px.data(), kMovieWidth, kMovieHeight, kMovieWidth);
+  const u32 horizon = mix(0x3A3060, 0xF8B878, t);
+  p.gradient(0, 0, kMovieWidth, 180, mix(0x0A1030, 0x5A7AC0, t), horizon);
+  p.gradient(0, 180, kMovieWidth, kMovieHeight, horizon, horizon);
+  demo_paint::Random r{77};
+  for (int k = 0; k < 70; ++k) {
+    const int x = r.below(kMovieWidth), y = r.below(150);
+    p.blend(x, y, 0xFFFFF0, (0.4 + r.below(50) / 100.0) * (1 - t));
+  }
+  const int sun_y = 215 - static_cast<int>(90 * t);
+  p.disc(220, sun_y, 40, 0xFFE0A0, 0.12 + 0.1 * t);  // its glow
+  p.disc(220, sun_y, 28, 0xFFE8B0, 0.25);
+  p.disc(220, sun_y, 19, 0xFFF4D0);
+  p.hills(0, 0, kMovieWidth, kMovieHeight, 168, 14, 0.02, 0.3, mix(0x2A2448, 0x8A7A9A, t), mix(0x141228, 0x5A4A6A, t));
+  const u32 tower = mix(0x100C20, 0x3A2A3A, t);  // the bell tower on the near hill
+  p.gradient(84, 148, 98, 196, tower, tower);
+  for (int k = 0; k < 12; ++k) p.gradient(81 + k, 148 - k, 101 - k, 149 - k, tower, tower);
+  p.disc(91, 160, 4, mix(0x705020, 0xF0C060, t));
+  p.hills(0, 0, kMovieWidth, kMovieHeight, 205, 18, 0.026, 2.0, mix(0x1A2A2A, 0x4A7A4A, t), mix(0x0A1010, 0x2A4A2A, t));
+  // The name: drawn on a copy and mixed in.
+  const double shown = std::clamp((f - 16) / 22.0, 0.0, 1.0);
+  if (shown > 0) {
+    std::vector<u32> named = px;
+    {
+      Painter q(named.data(), kMovieWidth, kMovieHeight, kMovieWidth);
+      q.text(kMovieWidth / 2, 34, "ルスクの丘", 44, 0xFFF4D8, true, 0x302040);
+      q.text(kMovieWidth / 2, 90, "～ 鐘の鳴る町の物語 ～", 14, 0xFFE8C0, true, 0x302040);
+    }
+    for (size_t i = 0; i < px.size(); ++i) px[i] = mix(px[i], named[i], shown);
+  }
+}
+
+void write_movie_frame(int f, std::vector<u32>* scratch, u8* out) {
+  scratch->assign(static_cast<size_t>(kMovieWidth) * kMovieHeight, 0);
+  if (g_labels)
+    write_labelled_movie_frame(f, scratch);
+  else
+    paint_movie_frame(f, scratch);
+  for (u32 p : *scratch) {
     *out++ = static_cast<u8>(p >> 16);
     *out++ = static_cast<u8>(p >> 8);
     *out++ = static_cast<u8>(p);
   }
+}
+
+// The opening's tune, as long as the movie: a rising arpeggio that settles on its chord, over
+// the chord's roots.
+std::vector<i16> opening_tune() {
+  const double C = 523.25, E = 659.25, G = 783.99, B = 987.77;
+  const std::vector<demo_sound::Note> melody = {{C / 2, 160}, {E / 2, 160}, {G / 2, 160}, {C, 220}, {E, 220},
+                                                {G, 280}, {B, 200}, {C * 2, 600}};
+  const std::vector<demo_sound::Note> bass = {{C / 4, 800}, {G / 4, 400}, {C / 4, 800}};
+  return demo_sound::mix_voices(demo_sound::render_notes(melody, kTuneRate, 0.32),
+                                demo_sound::render_notes(bass, kTuneRate, 0.18));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1334,7 +1685,7 @@ void paint_rule(Canvas* c) {
     }
 }
 
-int generate(const std::string& game, const char* frames_path) {
+int generate(const std::string& game, const char* frames_path, const char* tune_path) {
   Device dev;
   if (!dev.start()) return fail("cannot start the display device");
   KzxCodec codec;
@@ -1364,12 +1715,12 @@ int generate(const std::string& game, const char* frames_path) {
   std::vector<MemoryFile> entries(sounds().size());
   size_t k = 0;
   for (const Sound& s : sounds()) {
-    const std::vector<u8> wave = demo_sound::riff_wave_pcm16(demo_sound::render_notes(s.notes, kSoundRate, 0.5), 1, kSoundRate);
+    const std::vector<u8> image = pack_image(s, render_sound(s, game));
     MemoryFile& m = entries[k++];
-    if (wave.empty() || m.alloc(static_cast<u32>(wave.size())) != status::kOk) return fail(std::string("no sound ") + s.name);
-    std::memcpy(m.data(), wave.data(), wave.size());
-    if (s.loose) {
-      if (!write_bytes(game + "/voice/" + s.name + ".wav", wave.data(), wave.size()))
+    if (image.empty() || m.alloc(static_cast<u32>(image.size())) != status::kOk) return fail(std::string("no sound ") + s.name);
+    std::memcpy(m.data(), image.data(), image.size());
+    if (s.store == Store::loose) {
+      if (!write_bytes(game + "/voice/" + s.name + ".wav", image.data(), image.size()))
         return fail(std::string("cannot write the voice ") + s.name);
     } else if (pack.add_memory_entry((std::string(s.name) + ".eog").c_str(), &m) != status::kOk) {
       return fail(std::string("cannot add ") + s.name + " to the pack");
@@ -1395,6 +1746,10 @@ int generate(const std::string& game, const char* frames_path) {
     std::vector<u32> scratch;
     for (int f = 0; f < kMovieFrames; ++f) write_movie_frame(f, &scratch, frames.data() + frame_bytes * f);
     if (!write_bytes(frames_path, frames.data(), frames.size())) return fail(std::string("cannot write ") + frames_path);
+  }
+  if (tune_path) {
+    const std::vector<u8> wave = demo_sound::riff_wave_pcm16(opening_tune(), 1, kTuneRate);
+    if (!write_bytes(tune_path, wave.data(), wave.size())) return fail(std::string("cannot write ") + tune_path);
   }
   return 0;
 }
@@ -1504,20 +1859,33 @@ int check(const std::string& game) {
     ++bad;
   } else {
     for (const Sound& s : sounds()) {
-      const std::string name = s.loose ? game + "/voice/" + s.name + ".wav" : std::string(s.name) + ".eog";
+      const bool loose = s.store == Store::loose;
+      const std::string name = loose ? game + "/voice/" + s.name + ".wav" : std::string(s.name) + ".eog";
       MemoryFile m;
-      const StatusCode st = s.loose ? m.load_file(name.c_str(), 0) : pack.load_entry(name.c_str(), &m);
-      if (st != status::kOk || m.buffer_size() < demo_sound::kWaveHeaderBytes ||
-          std::memcmp(m.data(), "RIFF", 4) != 0 || std::memcmp(m.data() + 8, "WAVEfmt ", 8) != 0) {
-        std::fprintf(stderr, "make_demo_assets: %s %s missing or not RIFF WAVE\n",
-                     s.loose ? "file" : "pack entry", name.c_str());
+      const StatusCode st = loose ? m.load_file(name.c_str(), 0) : pack.load_entry(name.c_str(), &m);
+      const std::string what = std::string(loose ? "file " : "pack entry ") + name;
+      if (st != status::kOk) {
+        std::fprintf(stderr, "make_demo_assets: %s is missing\n", what.c_str());
         ++bad;
         continue;
       }
-      if (s.loose)
-        std::printf("loose voice %s.wav %u\n", s.name, m.buffer_size());
-      else
-        std::printf("voice %s %u\n", name.c_str(), m.buffer_size());
+      // Read back by the engine's own decoders, as the game plays it.
+      SoundSource source;
+      const u32 size = m.buffer_size();
+      const bool tagged = s.store == Store::qbv;
+      const int r = tagged ? source.decode_vorbis_bytes(m.data(), size) : source.load_wave_bytes(m.data(), size);
+      const u32 declared = size >= 8 ? static_cast<u32>(m.data()[4] | m.data()[5] << 8 | m.data()[6] << 16 | m.data()[7] << 24) : 0;
+      const plat::WaveFormat& f = source.format();
+      if (r != 1 || source.data_size() == 0 || f.channels != 1 || f.samples_per_sec != kSoundRate || f.bits_per_sample != 16 ||
+          (tagged ? std::memcmp(m.data(), "QBV", 3) != 0 || declared != source.data_size()
+                  : std::memcmp(m.data(), "RIFF", 4) != 0)) {
+        std::fprintf(stderr, "make_demo_assets: %s is not %s of mono 16-bit PCM at %u Hz\n", what.c_str(),
+                     tagged ? "tagged Ogg Vorbis" : "RIFF WAVE", kSoundRate);
+        ++bad;
+        continue;
+      }
+      std::printf("%s %s.%s %u %s %u ms\n", loose ? "loose voice" : "voice", s.name, loose ? "wav" : "eog", size,
+                  tagged ? "qbv" : "wave", static_cast<unsigned>(source.data_size() * 1000ull / (2 * kSoundRate)));
     }
   }
 
@@ -1551,10 +1919,10 @@ int main(int argc, char** argv) {
     --argc;
     ++argv;
   }
-  if (argc == 2 || argc == 3) {
+  if (argc >= 2 && argc <= 4) {
     if (argv[1][0] == '-') return 2;
-    return generate(argv[1], argc == 3 ? argv[2] : nullptr);
+    return generate(argv[1], argc >= 3 ? argv[2] : nullptr, argc == 4 ? argv[3] : nullptr);
   }
-  std::fprintf(stderr, "usage: make_demo_assets [--labels] <game folder> [<frames.rgb>]\n       make_demo_assets --check <game folder>\n");
+  std::fprintf(stderr, "usage: make_demo_assets [--labels] <game folder> [<frames.rgb> [<tune.wav>]]\n       make_demo_assets --check <game folder>\n");
   return 2;
 }

@@ -38,8 +38,8 @@ void AppScreenHost::stop_voice() { g_app.stop_voice(); }
 int AppScreenHost::is_playing(int handle) {
   return g_app.sound_manager.is_playing(static_cast<SoundHandle>(handle));
 }
-void AppScreenHost::set_channel_volume(int handle, int level) {
-  g_app.set_channel_volume(static_cast<u32>(handle), level, nullptr);
+void AppScreenHost::set_channel_volume(int handle, int level, const char* name) {
+  g_app.set_channel_volume(static_cast<u32>(handle), level, name);
 }
 
 void AppScreenHost::run_script() { g_scenario.run(0); }

@@ -30,7 +30,7 @@ class AppScreenHost : public ScreenHost {
   void feed_bgm() override;
   void stop_voice() override;
   int is_playing(int handle) override;
-  void set_channel_volume(int handle, int level) override;
+  void set_channel_volume(int handle, int level, const char* name) override;
   void run_script() override;
   void run_to_case(int n) override;
   int replay_mode() override;

@@ -17,6 +17,8 @@ constexpr u32 kGreyStreak = 0xFF999999;
 
 inline i32 after(u32 a, u32 b) { return static_cast<i32>(a - b); }
 
+bool is_streak_type(int t) { return t == 1 || t == 2 || (t >= 8 && t <= 11) || t == 20; }
+
 void add_dirty(int l, int t, int r, int b) { g_dirty_rects.add(ScreenRect{l, t, r, b}); }
 
 // r mod n / 10 and the like, in floats.
@@ -70,6 +72,8 @@ void ParticleEffects::start(int t) {
   type = t;
   no_spawn = 0;
   clear_particles();
+  segment_count_ = 0;
+  on_screen_ = follows_screen_ = false;
   host_->kill_timer(kTimer);
   host_->set_timer(kTimer, kRunningPeriod);
 }
@@ -77,9 +81,13 @@ void ParticleEffects::start(int t) {
 void ParticleEffects::stop() {
   if (type == 0) return;
   type = 0;
-  // The snapshot taken at the start: the picture as it was then.
   RasterSurface* s = screen();
-  if (s && backup) (void)s->blit(0, 0, backup, &kWhole);
+  if (follows_screen_)
+    put_back();  // the screen keeps its own picture: only the particles leave it
+  else if (s && backup)
+    (void)s->blit(0, 0, backup, &kWhole);  // the snapshot taken at the start
+  on_screen_ = follows_screen_ = false;
+  segment_count_ = 0;
   if (DisplayDevice* d = host_->display()) (void)d->present(&kWhole);
   next_tick = 0;
   clear_particles();
@@ -90,6 +98,8 @@ void ParticleEffects::stop() {
 
 void ParticleEffects::reset() {
   type = 0;
+  on_screen_ = follows_screen_ = false;
+  segment_count_ = 0;
   next_tick = 0;
   clear_particles();
   no_spawn = 0;
@@ -136,30 +146,47 @@ void ParticleEffects::segment(u32 colour, int x, int y, int length, u32 alpha) {
   (void)s->blit_alpha_grey(x, y, backup, &r, alpha);
 }
 
-void ParticleEffects::streak_tick() {
+void ParticleEffects::keep_segment(int x, int y, int length, u32 alpha) {
+  if (segment_count_ < kMaxSegments) segments_[segment_count_++] = Segment{x, y, length, alpha};
+}
+
+void ParticleEffects::paint_streaks() {
   RasterSurface* s = screen();
   const u32 colour = (type == 1 || type == 8 || type == 9) ? kBlueStreak : kGreyStreak;
+  for (int i = 0; i < segment_count_; ++i) {
+    const Segment& g = segments_[i];
+    segment(colour, g.x, g.y, g.length, g.alpha);
+    if (type == 20 && s) {
+      const Rect one{g.x, g.y, g.x + 1, g.y + 1};
+      (void)s->blit_mask_alpha(g.x, g.y, backup, &one, foreground_mask, g.x, g.y);
+    }
+  }
+  if (type == 11 && s) (void)s->blit_mask_alpha(0, 0, backup, &kWhole, foreground_mask, 0, 0);
+}
+
+void ParticleEffects::streak_tick() {
   const int count = (type == 2 || type == 10 || type == 11) ? 100 : type == 20 ? 30 : 10;
+  segment_count_ = 0;
   for (int n = 0; n < count; ++n) {
     const int x = host_->random() % 800;
     const int y = host_->random() % 550 - 50;
     switch (type) {
-      case 1: segment(colour, x, y, 120, 125); break;
+      case 1: keep_segment(x, y, 120, 125); break;
       case 2: {
         const int length = 40 + (host_->random() & 127);
         const u32 a = static_cast<u32>(100 + (host_->random() & 127));
-        segment(colour, x, y, length, a);
+        keep_segment(x, y, length, a);
         break;
       }
       case 8:
       case 9:
-        for (int k = 0; k < 6; ++k) segment(colour, type == 8 ? x + k : x + 5 - k, y + 20 * k, 20, 125);
+        for (int k = 0; k < 6; ++k) keep_segment(type == 8 ? x + k : x + 5 - k, y + 20 * k, 20, 125);
         break;
       case 10:
       case 11: {
         const int m = (40 + (host_->random() & 127)) / 20;
         const u32 a = static_cast<u32>(100 + (host_->random() & 127));
-        for (int k = 0; k < m; ++k) segment(colour, x + k, type == 10 ? y + 20 * k : y + 20 * (m - k), 20, a);
+        for (int k = 0; k < m; ++k) keep_segment(x + k, type == 10 ? y + 20 * k : y + 20 * (m - k), 20, a);
         break;
       }
       default: {  // 20: dotted diagonal lines behind the foreground mask
@@ -167,16 +194,14 @@ void ParticleEffects::streak_tick() {
         const u32 a = static_cast<u32>(60 + (host_->random() & 127));
         for (int k = 0; k < m; ++k) {
           const int px = x + k, py = y + m - k;
-          segment(colour, px, py, 1, a);
-          const Rect one{px, py, px + 1, py + 1};
-          if (s) (void)s->blit_mask_alpha(px, py, backup, &one, foreground_mask, px, py);
+          keep_segment(px, py, 1, a);
           if (px >= 800) break;
         }
         break;
       }
     }
   }
-  if (type == 11 && s) (void)s->blit_mask_alpha(0, 0, backup, &kWhole, foreground_mask, 0, 0);
+  paint_streaks();
   next_tick = host_->now() + 10;
   add_dirty(0, 0, 800, 600);
 }
@@ -280,6 +305,7 @@ void ParticleEffects::draw() {
       const int x = static_cast<int>(f.x), y = static_cast<int>(f.y);
       (void)s->blit_mask_alpha(x, y, snow_image, &src, snow_image, 0, a ? 0 : 16);
       add_dirty(x, y, x + 16, y + 16);
+      cover(x, y, 16);
       drawn = true;
     }
   } else if (type == 6 || type == 7 || type == 21) {
@@ -295,14 +321,50 @@ void ParticleEffects::draw() {
           (void)s->blit_mask_alpha(x, y, backup, &under, foreground_mask, x, y);
         }
         add_dirty(x, y, x + 16, y + 16);
+        cover(x, y, 16);
       } else {
         const int fx = large_petal_x(type == 7 ? pt.frame : pt.frame / 2);
         const Rect src{fx, 0, fx + 24, 24};
         (void)s->blit_mask_alpha(x, y, large_petal_image, &src, large_petal_image, fx, 24);
         add_dirty(x, y, x + 24, y + 24);
+        cover(x, y, 24);
       }
       drawn = true;
     }
   }
   if (no_spawn && !drawn) stop();
+}
+
+void ParticleEffects::cover(int x, int y, int size) {
+  if (covered_count_ < kParticles) covered_[covered_count_++] = Rect{x, y, x + size, y + size};
+}
+
+void ParticleEffects::draw_over_screen() {
+  if (type == 0) return;
+  RasterSurface* s = screen();
+  if (!s || !backup) return;
+  (void)backup->blit(0, 0, s, &kWhole);
+  follows_screen_ = true;
+  on_screen_ = true;
+  covered_count_ = 0;
+  covered_whole_ = is_streak_type(type);
+  const u32 tick_before = next_tick;
+  update();
+  if (covered_whole_ && next_tick == tick_before) paint_streaks();
+  draw();
+}
+
+void ParticleEffects::put_back() {
+  if (!on_screen_) return;
+  on_screen_ = false;
+  RasterSurface* s = screen();
+  if (!s || !backup) return;
+  if (covered_whole_) {
+    (void)s->blit(0, 0, backup, &kWhole);
+    return;
+  }
+  for (int i = 0; i < covered_count_; ++i) {
+    const Rect& r = covered_[i];
+    (void)s->blit(r.left, r.top, backup, &r);
+  }
 }

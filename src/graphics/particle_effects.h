@@ -2,7 +2,10 @@
 // petals, optionally hidden behind foreground objects by a mask picture.
 //
 // The simulation advances only where a screen calls update() and draw() in its step (the caller
-// presents afterwards); the script starts, stops and switches off spawning. Window timer 0 runs at
+// presents afterwards); the script starts, stops and switches off spawning. A screen that keeps
+// its own picture and never redraws it (the game screen) calls draw_over_screen() at the end of
+// each frame and put_back() at the start of the next, so that the particles never stay in the
+// picture it works on. Window timer 0 runs at
 // 10 ms while an effect runs and at 25 ms after a stop or reset; it only wakes the message loop.
 // Positions are floats in screen pixels, truncated for drawing; times are ms of the host clock.
 // GUI thread only.
@@ -62,6 +65,14 @@ class ParticleEffects {
   void update();
   // Draws the flakes and petals; ends the effect once spawning is off and nothing is left.
   void draw();
+  // One frame over a screen that keeps its own picture: the screen as it stands becomes the clean
+  // picture (the backup), then update() and draw(); the streaks of the last tick are drawn again
+  // when no tick was due. Nothing while no effect runs.
+  void draw_over_screen();
+  // Puts the clean picture back where the last draw_over_screen() drew. Once a frame has been
+  // drawn that way, stop() puts back only that, not the snapshot of the start (the screen has
+  // moved on since).
+  void put_back();
 
   int type = 0;
   RasterSurface* backup = nullptr;
@@ -82,10 +93,29 @@ class ParticleEffects {
   void flake_tick();
   void petal_tick();
   void segment(u32 colour, int x, int y, int length, u32 alpha);
+  // A segment of the tick's streaks, kept so that a frame without a tick can draw them again.
+  void keep_segment(int x, int y, int length, u32 alpha);
+  void paint_streaks();
+  void cover(int x, int y, int size);
   // The source column of a large petal's frame position n, kept inside the picture.
   int large_petal_x(int n) const;
 
   OverlayHost* host_;
+
+  struct Segment {
+    i32 x, y, length;
+    u32 alpha;
+  };
+  // The most one tick makes: type 20, 30 streaks of up to 67 pixels.
+  static constexpr int kMaxSegments = 2048;
+  Segment segments_[kMaxSegments] = {};
+  int segment_count_ = 0;
+  // What draw_over_screen() covered: the particles' rectangles, or the whole screen for streaks.
+  Rect covered_[kParticles] = {};
+  int covered_count_ = 0;
+  bool covered_whole_ = false;
+  bool on_screen_ = false;       // particles drawn over the screen and not put back yet
+  bool follows_screen_ = false;  // draw_over_screen() has run since the start
 };
 
 extern ParticleEffects g_effects;

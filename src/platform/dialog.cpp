@@ -3,6 +3,7 @@
 #include "platform/dialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -183,6 +184,83 @@ class BoxText {
   int cell_ = 12;
 };
 
+// Rows of a sign, each a span [l, r) of x for the row y: the sign is filled row by row.
+template <class Span>
+void fill_rows(const PixelTarget& t, Box b, std::uint32_t colour, Span span) {
+  for (int y = b.t; y < b.b; ++y) {
+    int l = 0, r = 0;
+    span(y - b.t, &l, &r);
+    if (r > l) fill(t, Box{b.l + l, y, b.l + r, y + 1}, colour);
+  }
+}
+
+// A disc of diameter n inside b, shrunk by `in` pixels on every side.
+void disc(const PixelTarget& t, Box b, int in, std::uint32_t colour) {
+  const int n = std::min(b.r - b.l, b.b - b.t);
+  const double rr = n / 2.0 - in, c = n / 2.0;
+  fill_rows(t, Box{b.l, b.t, b.l + n, b.t + n}, colour, [&](int y, int* l, int* r) {
+    const double dy = y + 0.5 - c, w2 = rr * rr - dy * dy;
+    if (w2 <= 0) return;
+    const double w = std::sqrt(w2);
+    *l = static_cast<int>(std::lround(c - w));
+    *r = static_cast<int>(std::lround(c + w));
+  });
+}
+
+// A triangle standing on the bottom of b, its apex at the top middle, shrunk by `in` pixels.
+void triangle(const PixelTarget& t, Box b, int in, std::uint32_t colour) {
+  const int w = b.r - b.l, h = b.b - b.t;
+  fill_rows(t, b, colour, [&](int y, int* l, int* r) {
+    if (y < 2 * in || y >= h - in) return;
+    const double half = (y + 1.0 - 2 * in) * (w - 2.0 * in) / (2.0 * (h - 3 * in));
+    *l = static_cast<int>(std::lround(w / 2.0 - half));
+    *r = static_cast<int>(std::lround(w / 2.0 + half));
+  });
+}
+
+// A bold mark of text centred in b.
+void centred_mark(const PixelTarget& t, Box b, Font* font, const char* mark, std::uint32_t colour, int dy) {
+  BoxText bt(t, b, font);
+  const std::string m = mark;
+  const int x = b.l + (b.r - b.l - bt.width(m, m.size())) / 2, y = b.t + (b.b - b.t - bt.cell()) / 2 + dy;
+  for (int k = 0; k < 2; ++k) bt.draw(x + k, y, m, m.size(), colour);
+}
+
+constexpr std::uint32_t kSignOutline = 0x404040;
+constexpr std::uint32_t kWarningYellow = 0x00C8FF;  // RGB(255, 200, 0)
+constexpr std::uint32_t kErrorRed = 0x2828D8;       // RGB(216, 40, 40)
+constexpr std::uint32_t kInfoBlue = 0xC86E1E;       // RGB(30, 110, 200)
+
+void paint_icon(const PixelTarget& t, Box box, char kind, Font* font) {
+  switch (kind) {
+    case '!':
+      triangle(t, box, 0, kSignOutline);
+      triangle(t, box, 2, kWarningYellow);
+      centred_mark(t, Box{box.l, box.t + (box.b - box.t) / 6, box.r, box.b}, font, "!", kTextColour, 0);
+      break;
+    case 'x': {
+      disc(t, box, 0, kSignOutline);
+      disc(t, box, 1, kErrorRed);
+      // The cross: two diagonals three pixels thick through the middle half of the disc.
+      const int n = std::min(box.r - box.l, box.b - box.t), a = n / 4, z = n - n / 4;
+      for (int i = a; i < z; ++i) {
+        fill(t, Box{box.l + i - 1, box.t + i, box.l + i + 2, box.t + i + 1}, kWhite);
+        fill(t, Box{box.l + n - 1 - i - 1, box.t + i, box.l + n - 1 - i + 2, box.t + i + 1}, kWhite);
+      }
+      break;
+    }
+    case 'i':
+    case '?': {
+      disc(t, box, 0, kSignOutline);
+      disc(t, box, 1, kInfoBlue);
+      const char mark[2] = {kind, '\0'};
+      centred_mark(t, box, font, mark, kWhite, 0);
+      break;
+    }
+    default: break;
+  }
+}
+
 Font* dialog_font(const Dialog* d) {
   Dialog* m = const_cast<Dialog*>(d);
   if (!m->font) m->font = font_create(&m->logfont);
@@ -236,6 +314,7 @@ void paint_control(const Dialog* d, const Control& c, int index, const PixelTarg
               kTextColour);
       break;
     }
+    case ControlKind::Icon: paint_icon(t, box, c.text.empty() ? '\0' : c.text[0], font); break;
     case ControlKind::Group: {
       BoxText bt(t, box, font);
       int half = bt.cell() / 2;
@@ -336,6 +415,7 @@ const char* kind_name(ControlKind k) {
     case ControlKind::Edit: return "edit";
     case ControlKind::Button: return "button";
     case ControlKind::Group: return "group";
+    case ControlKind::Icon: return "icon";
   }
   return "?";
 }

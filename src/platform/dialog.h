@@ -28,6 +28,10 @@ enum class ControlKind : std::uint8_t {
   Edit,    // a one-line edit field
   Button,  // a push button
   Group,   // a frame with its caption at the top left
+  // A sign of a message box, drawn in its rectangle by the first character of its text: "!" a
+  // warning (a yellow triangle), "x" an error (a red disc with a cross), "i" an information and
+  // "?" a question (blue discs); anything else draws nothing.
+  Icon,
 };
 
 // Control ids are the program's; -1 marks a control nobody addresses (labels, frames), and any

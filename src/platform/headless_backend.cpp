@@ -221,6 +221,10 @@ class HeadlessBackend final : public Backend {
   void pump(MessageQueue& q) override {
     movie_overlays_advance();
     while (next_ < events_.size() && events_[next_].at <= elapsed_) deliver(events_[next_++], q);
+    // The cursor as a movie window that hides it would leave it; traced when that changes.
+    const bool hide = movie_overlays_hide_cursor_at(cx_, cy_);
+    if (hide != cursor_hidden_) trace_line(hide ? "cursor hidden" : "cursor shown");
+    cursor_hidden_ = hide;
     if (next_ == events_.size() && !closed_by_end_) {
       // Nothing left to happen: the user closes the window.
       closed_by_end_ = true;
@@ -603,6 +607,7 @@ class HeadlessBackend final : public Backend {
   bool left_ = false, right_ = false, middle_ = false;
   bool closed_by_end_ = false;
   int cx_ = 0, cy_ = 0;
+  bool cursor_hidden_ = false;  // over a movie that hides the cursor
 };
 
 }  // namespace

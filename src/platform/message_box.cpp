@@ -22,6 +22,19 @@ constexpr int kLineGap = 4;
 constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 28;
 constexpr char kOkText[] = "OK";
+constexpr int kIconSize = 32;
+constexpr int kIconGap = 14;  // between the sign and the text
+
+// The mark of the dialog's Icon control for a box's sign; null for none.
+const char* icon_mark(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Warning: return "!";
+    case BoxIcon::Error: return "x";
+    case BoxIcon::Information: return "i";
+    case BoxIcon::Question: return "?";
+    default: return nullptr;
+  }
+}
 
 // Measures text in the face the dialog draws with (the same logical font).
 class Measure {
@@ -98,24 +111,30 @@ std::intptr_t box_proc(Dialog*, DialogEvent event, int, int, int, void* user) {
 
 }  // namespace
 
-Dialog* message_box_create(const char* text, const char* caption, int centre_x, int centre_y,
+Dialog* message_box_create(const char* text, const char* caption, BoxIcon icon, int centre_x, int centre_y,
                            bool* answered) {
   Measure m;
   const std::vector<std::string> lines = box_lines(text, m);
   const int line_step = m.line_height() + kLineGap;
   int text_width = kMinTextWidth;
   for (const std::string& l : lines) text_width = std::max(text_width, m.width(l, l.size()));
-  const int width = text_width + 2 * kMargin;
+  const char* mark = icon_mark(icon);
+  const int text_x = mark ? kMargin + kIconSize + kIconGap : kMargin;
+  const int width = text_x + text_width + kMargin;
   const int text_height = static_cast<int>(lines.size()) * line_step;
-  const int height = kMargin + text_height + kMargin + kButtonHeight + kMargin / 2 + 4;
+  const int body_height = mark ? std::max(text_height, kIconSize) : text_height;
+  const int height = kMargin + body_height + kMargin + kButtonHeight + kMargin / 2 + 4;
 
   std::vector<ControlSpec> controls;
+  if (mark)
+    controls.push_back(
+        ControlSpec{kNoControl, ControlKind::Icon, kMargin, kMargin, kIconSize, kIconSize, mark, true});
   for (std::size_t i = 0; i < lines.size(); ++i)
-    controls.push_back(ControlSpec{kNoControl, ControlKind::Text, kMargin,
+    controls.push_back(ControlSpec{kNoControl, ControlKind::Text, text_x,
                                    kMargin + static_cast<int>(i) * line_step, text_width, line_step,
                                    lines[i].c_str(), true});
   controls.push_back(ControlSpec{kMessageBoxOk, ControlKind::Button, (width - kButtonWidth) / 2,
-                                 kMargin + text_height + kMargin, kButtonWidth, kButtonHeight, kOkText,
+                                 kMargin + body_height + kMargin, kButtonWidth, kButtonHeight, kOkText,
                                  true});
 
   DialogSpec spec;

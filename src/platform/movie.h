@@ -65,6 +65,9 @@ class Movie {
   void set_rect(int x, int y, int width, int height);
   void set_visible(bool on);
   bool visible() const;
+  // The mouse cursor is hidden while it is over the picture of this movie (shown and visible);
+  // off after open.
+  void set_hides_cursor(bool on);
 
   // pause: cue (the first picture is decoded and shown while visible) and hold the clock.
   // run: start the clock. stop: hold the clock, join the worker, keep the position.

@@ -167,6 +167,7 @@ struct Movie::Impl final : MixerSource {
   bool inline_mode = false;
   int x = 0, y = 0, w = 0, h = 0;
   bool visible = false;
+  bool hides_cursor = false;
   ShownPicture shown;
   SwsContext* sws = nullptr;  // converts shown pictures (GUI thread)
   bool want_first = true;     // the next decoded picture is shown at once (cue after open or rewind)
@@ -621,6 +622,7 @@ MovieResult Movie::open(const char* path, AudioDevice* audio) {
   s.next_picture_time = 0;
   s.open = true;
   s.visible = false;
+  s.hides_cursor = false;
   s.shown = ShownPicture{};
   s.playing_audio = s.aindex >= 0;
   if (s.playing_audio && s.device->attach_source(&s, &s.link) != AudioResult::kOk) {
@@ -671,6 +673,7 @@ void Movie::set_visible(bool on) {
   impl_->visible = on;
 }
 bool Movie::visible() const { return impl_->visible; }
+void Movie::set_hides_cursor(bool on) { impl_->hides_cursor = on; }
 
 MovieResult Movie::pause() {
   Impl& s = *impl_;
@@ -837,9 +840,26 @@ void movie_overlays_each(void (*fn)(const MovieOverlay&, void*), void* context) 
       o.h = p->h;
     }
     o.serial = p->serial;
+    o.hides_cursor = p->hides_cursor;
     if (o.w <= 0 || o.h <= 0) continue;
     fn(o, context);
   }
+}
+
+bool movie_overlays_hide_cursor_at(int x, int y) {
+  struct Probe {
+    int x, y;
+    bool hidden;
+  } p{x, y, false};
+  movie_overlays_each(
+      [](const MovieOverlay& o, void* c) {
+        auto* p = static_cast<Probe*>(c);
+        if (o.hides_cursor && p->x >= o.x && p->y >= o.y && std::int64_t{p->x} < std::int64_t{o.x} + o.w &&
+            std::int64_t{p->y} < std::int64_t{o.y} + o.h)
+          p->hidden = true;
+      },
+      &p);
+  return p.hidden;
 }
 
 void movie_overlays_composite(std::uint32_t* frame, int width, int height) {

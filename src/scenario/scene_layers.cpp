@@ -174,6 +174,15 @@ void Scenario::compose_scene() {
   for (int n = 0; n < kCharacterSlots; ++n) draw_character(n, character_slots[n].left_x);
 }
 
+void Scenario::show_scene(int effect) {
+  compose_scene();
+  SceneEffect e;
+  e.number = effect;
+  scene_host_->run_transition(scene_surface, e);
+  scene_to_backup();
+  refresh_display(nullptr);
+}
+
 void Scenario::apply_color_mode(RasterSurface* surface, int mode, int r, int g, int b) {
   if (!surface) return;
   const u32 c =

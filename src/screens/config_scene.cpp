@@ -570,7 +570,7 @@ void ConfigScene::box_input() {
         host_.restore_display_mode();
       }
       if (b.fullscreen() != was_fullscreen) host_.center_window();
-      host_.set_channel_volume(host_.bgm_handle(), b.level(sound_level::kMusic));
+      host_.set_channel_volume(host_.bgm_handle(), b.level(sound_level::kMusic), nullptr);
       plat::logfont_set_face(&sample_style.font_style.font, b.font_name());
       (void)sample_writer.set_style(&sample_style);
       sub_state = kBuild;
@@ -615,7 +615,7 @@ void ConfigScene::leave() {
   if (to_game) {
     if (saved_bgm_track > 0) host_.play_bgm(saved_bgm_track, 1);
     const int level = g_settings_block.level(sound_level::kMusic);
-    host_.set_channel_volume(host_.bgm_handle(), level);
+    host_.set_channel_volume(host_.bgm_handle(), level, nullptr);
     const int volume = (level - 100) * 50;
     host_.set_movie_volume(volume < -4999 ? -9999 : volume);
   }

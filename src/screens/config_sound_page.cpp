@@ -79,14 +79,15 @@ void ConfigScene::sound_test(int id, int set_volume) {
     return;
   }
   const int channel = g.kind == 0 ? host_.bgm_handle() : g.channel;
-  host_.set_channel_volume(channel, g_settings_block.level(g.level));
+  // A voice test names its voice, so that the voice group's own mute applies to it.
+  host_.set_channel_volume(channel, g_settings_block.level(g.level), g.kind >= 3 ? g.sound : nullptr);
 }
 
 void ConfigScene::silence_test(int id) {
   const int k = id - kFirstTest;
   if (k < 0 || k >= kGroups) return;
   const Group& g = kGroupTable[k];
-  host_.set_channel_volume(g.kind == 0 ? host_.bgm_handle() : g.channel, 0);
+  host_.set_channel_volume(g.kind == 0 ? host_.bgm_handle() : g.channel, 0, nullptr);
 }
 
 void ConfigScene::reload_copies() {
@@ -204,7 +205,7 @@ void ConfigScene::draw_sound_page(RasterSurface* target, int h) {
 
 void ConfigScene::group_volume(int k) {
   const Group& g = kGroupTable[k];
-  if (g.kind == 1) host_.set_channel_volume(kEffectsChannelA, g_settings_block.level(g.level));
+  if (g.kind == 1) host_.set_channel_volume(kEffectsChannelA, g_settings_block.level(g.level), nullptr);
   sound_test(kFirstTest + k, 1);
 }
 

@@ -8,6 +8,7 @@
 #include "graphics/particle_effects.h"
 #include "graphics/raster_surface.h"
 #include "graphics/transition.h"
+#include "scenario/game_state.h"
 #include "screens/screen_host.h"
 #include "screens/select_menu.h"
 #include "text/message_window.h"
@@ -164,11 +165,11 @@ bool GameScene::buttons_active() {
 void GameScene::duck_ambient() {
   if (host_.is_playing(kVoiceChannel)) {
     int level = settings_byte(kAmbientMute3) == 1 ? 0 : settings_byte(kAmbientLevel3);
-    if (host_.is_playing(kAmbientChannelA)) host_.set_channel_volume(kAmbientChannelA, level);
-    if (host_.is_playing(kAmbientChannelB)) host_.set_channel_volume(kAmbientChannelB, level);
+    if (host_.is_playing(kAmbientChannelA)) host_.set_channel_volume(kAmbientChannelA, level, nullptr);
+    if (host_.is_playing(kAmbientChannelB)) host_.set_channel_volume(kAmbientChannelB, level, nullptr);
   } else {
-    host_.set_channel_volume(kAmbientChannelA, settings_byte(kAmbientLevel1));
-    host_.set_channel_volume(kAmbientChannelB, settings_byte(kAmbientLevel2));
+    host_.set_channel_volume(kAmbientChannelA, settings_byte(kAmbientLevel1), nullptr);
+    host_.set_channel_volume(kAmbientChannelB, settings_byte(kAmbientLevel2), nullptr);
   }
 }
 
@@ -193,12 +194,17 @@ int GameScene::frame_end() {
     g_overlay.draw_volume_bars();
     g_overlay.draw_quick_notice();
     g_overlay.draw_full_anims();
+    // The script's weather, over everything, while the game runs it (or lets it run out).
+    if (g_game_state.env_effect != 0 || g_effects.no_spawn) g_effects.draw_over_screen();
     present(nullptr);
   }
   return 0;
 }
 
 int GameScene::step() {
+  // Whatever this step draws or keeps of the screen starts from the picture without the particles
+  // of the last frame.
+  g_effects.put_back();
   switch (sub_state) {
     case kLoad: {
       if (!box_sheet) {
@@ -744,6 +750,9 @@ void GameScene::take_choice(int i) {
   if (g_settings.block.auto_after_choice() == 0 && mode == GameSceneMode::Auto) mode = GameSceneMode::Normal;
   g_message_window.set_current_entry(nullptr, message_text::kChoiceName, g_select_menu.choice(i).text);
   host_.run_to_case(i + 1);
+  // The plates leave the screen with the menu: the lines behind the choice stand on the picture
+  // the choice was offered over, until the script draws another.
+  g_select_menu.put_back(host_.screen());
   g_select_menu.close();
   host_.run_script();
   reset_hover_ids();

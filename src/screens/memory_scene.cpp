@@ -1,7 +1,6 @@
 #include "screens/memory_scene.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "core/input.h"
 #include "core/rect.h"
@@ -47,20 +46,11 @@ int last_cell(int k, int page, int count) {
   return k;
 }
 
-// The scene layers a replay starts from. The picture of the background is the scene layers' to
-// load; what the replay itself sets is the name the game state and the scenario keep.
-void clear_recorded_background() {
-  GameState& gs = g_game_state;
-  std::memset(gs.background_name, 0, sizeof gs.background_name);
-  gs.background_is_fill = 0;
-  std::memset(g_scenario.background_name, 0, sizeof g_scenario.background_name);
-  g_overlay.stop_full_anims();
-}
-
+// The recorded background as the replay's picture (as the script's CgFull sets it); a scene
+// recorded without one starts from black.
 void set_recorded_background(const char* name) {
-  GameState& gs = g_game_state;
-  std::snprintf(gs.background_name, sizeof gs.background_name, "%s", name);
-  std::snprintf(g_scenario.background_name, sizeof g_scenario.background_name, "%s", name);
+  if (name[0]) g_scenario.set_background(name);
+  std::snprintf(g_game_state.background_name, sizeof g_game_state.background_name, "%s", name);
 }
 }  // namespace
 
@@ -204,7 +194,7 @@ int MemoryScene::replay(int e) {
   }
   g_game_state.op_position = start;
   if (RasterSurface* scene = host_.scene_surface()) (void)scene->fill_rect(kBlack, nullptr);
-  clear_recorded_background();
+  g_scenario.clear_background();
   (void)g_scenario.jump(start);
   set_recorded_background(background);
   if (const int track = g_settings.block.scene_bgm(e); track != 0) {
@@ -216,6 +206,8 @@ int MemoryScene::replay(int e) {
     host_.fade_out_bgm(3);
   }
   host_.clear_backlog();
+  // The replay's first lines stand on the recorded picture, not on the gallery's page.
+  g_scenario.show_scene(kEnterEffect);
   host_.set_replay_mode(1);
   host_.set_scene(scene_index::kGame);
   host_.reset_current_scene();

@@ -51,8 +51,9 @@ class ScreenHost {
   virtual void feed_bgm() = 0;
   virtual void stop_voice() = 0;
   virtual int is_playing(int handle) = 0;
-  // Level 0..100 of a channel; the master level and the mutes are applied inside.
-  virtual void set_channel_volume(int handle, int level) = 0;
+  // Level 0..100 of a channel; the master level and the mutes are applied inside. A voice's own
+  // mute byte (group A or B) is chosen by its name; without one, no voice mute applies.
+  virtual void set_channel_volume(int handle, int level, const char* name) = 0;
 
   // --- the interpreter ------------------------------------------------------------------------
   virtual void run_script() = 0;        // Scenario::run(0)
@@ -126,7 +127,7 @@ class QuietScreenHost : public ScreenHost {
   void feed_bgm() override {}
   void stop_voice() override {}
   int is_playing(int) override { return 0; }
-  void set_channel_volume(int, int) override {}
+  void set_channel_volume(int, int, const char*) override {}
   void run_script() override {}
   void run_to_case(int) override {}
   int replay_mode() override { return 0; }

@@ -96,10 +96,11 @@ void SelectMenu::open(Surface* background, const Rect* area, int count) {
   release_fonts();
   normal_font_ = plat::font_create(&normal_.font_style.font);
   hovered_font_ = plat::font_create(&hovered_.font_style.font);
-  if (!background_) background_ = display->create_raster_surface(surface_kind::kHeap);
-  if (background_ && background_->create(kScreenWidth, kScreenHeight) == status::kOk) {
-    Rect whole{0, 0, kScreenWidth, kScreenHeight};
-    (void)background_->blit(0, 0, background, &whole);
+  Rect whole{0, 0, kScreenWidth, kScreenHeight};
+  for (RasterSurface** copy : {&background_, &under_}) {
+    if (!*copy) *copy = display->create_raster_surface(surface_kind::kHeap);
+    if (*copy && (*copy)->create(kScreenWidth, kScreenHeight) == status::kOk)
+      (void)(*copy)->blit(0, 0, background, &whole);
   }
   count_ = count;
   active = 1;
@@ -138,6 +139,12 @@ void SelectMenu::draw_with_background(RasterSurface* target, int hovered_region)
   Rect above{0, 0, kScreenWidth, kMenuBottom};
   (void)target->blit(0, 0, background_, &above);
   draw_choices(target, hovered_region, true);
+}
+
+void SelectMenu::put_back(RasterSurface* target) {
+  if (!target || !under_ || !active) return;
+  Rect above{0, 0, kScreenWidth, kMenuBottom};
+  (void)target->blit(0, 0, under_, &above);
 }
 
 void SelectMenu::draw(RasterSurface* target, int hovered_region) {
@@ -201,6 +208,7 @@ void SelectMenu::close() {
     c.text = nullptr;
   }
   give_back(&background_);
+  give_back(&under_);
   give_back(&coverage_);
   give_back(&colour_);
   give_back(&plates_);

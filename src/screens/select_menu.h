@@ -52,6 +52,9 @@ class SelectMenu {
   // The choices without the background (the save screen's thumbnail).
   void draw(RasterSurface* target, int hovered_region);
   void register_regions();
+  // Puts the picture the menu was opened over back into target's rows above the message window,
+  // where the plates were drawn (the game screen, once a choice is taken). Nothing while closed.
+  void put_back(RasterSurface* target);
   // Frees the texts and the surfaces and deactivates the menu and its regions; the count stays.
   void close();
 
@@ -73,6 +76,7 @@ class SelectMenu {
 
   ScreenHost* host_ = nullptr;
   RasterSurface* background_ = nullptr;
+  RasterSurface* under_ = nullptr;     // the picture opened over, without plates
   TextWriter writer_;                  // the text without anti-aliasing
   TextStyle normal_{};                 // both styles: 20 x 10 cells, double strike, drop shadow,
   TextStyle hovered_{};                // white text; identical in this program

@@ -86,6 +86,7 @@ int MoviePlayer::play(const char* path, int) {
   plat::Movie& m = *graphs[0].movie;
   m.set_rect(0, 0, kClientWidth, kClientHeight);
   m.set_visible(true);
+  m.set_hides_cursor(true);  // the full-window movie keeps the cursor out of its picture
   if (m.pause() != plat::MovieResult::kOk || m.run() != plat::MovieResult::kOk) return kFailed;
   playing = 1;
   graphs[0].active = 1;
@@ -100,6 +101,7 @@ int MoviePlayer::play_in_rect(const char* path, const Rect& rect, int slot) {
   plat::Movie& m = *graphs[slot].movie;
   m.set_rect(rect.left, rect.top, rect.right, rect.bottom);
   m.set_visible(true);
+  m.set_hides_cursor(false);  // a movie in a rectangle leaves the cursor shown
   if (m.pause() != plat::MovieResult::kOk || m.run() != plat::MovieResult::kOk) return kFailed;
   playing = 1;
   graphs[slot].active = 1;

@@ -45,6 +45,8 @@ void StreamChannel::clear_fade() {
 
 void StreamChannel::reset_stream_fields() {
   write_cursor_ = segment_ = ring_ = loop_offset_ = checkpoint_ = 0;
+  position_base_ = skip_bytes_ = 0;
+  skip_to_loop_ = false;
   play_mode_ = kNotStarted;
   fade_volume_ = 0;
   clear_fade();
@@ -136,9 +138,9 @@ void StreamChannel::play(int copy) {
 
 void StreamChannel::play_loop(int copy, int loop_offset) {
   if (copy != 0 || !ring()) return;
-  loop_offset_ = loop_offset > 0 && static_cast<u32>(loop_offset) < declared_pcm_size_
-                     ? static_cast<u32>(loop_offset)
-                     : 0;
+  u32 offset = loop_offset > 0 ? static_cast<u32>(loop_offset) : 0;
+  if (format_.block_align) offset -= offset % format_.block_align;
+  loop_offset_ = inside_data(offset) ? offset : 0;
   start_volume_ = 0;
   play_mode_ = kLooping;
   if (!restore_lost() || !first_fill()) return;
@@ -151,9 +153,8 @@ void StreamChannel::play_loop_from(int copy, int ms) {
   play_loop(copy, offset);
 }
 
-int StreamChannel::loop_offset_wave(int ms) {
-  loop_offset_ = 0;
-  if (ms < 0) return 0;
+u32 StreamChannel::loop_bytes_for(int ms) const {
+  if (ms <= 0) return 0;
   u32 d = 0;
   switch (format_.samples_per_sec) {
     case 11025: d = 40; break;
@@ -161,18 +162,24 @@ int StreamChannel::loop_offset_wave(int ms) {
     case 44100: d = 10; break;
     default: return 0;
   }
-  const u64 v =
-      static_cast<u64>(format_.bits_per_sample / 8) * format_.channels * static_cast<u64>(ms) * 441 / d;
-  if (v >= declared_pcm_size_) return 0;
-  loop_offset_ = static_cast<u32>(v);
+  u64 v = static_cast<u64>(format_.bits_per_sample / 8) * format_.channels * static_cast<u64>(ms) * 441 / d;
+  // Whole frames: a loop point inside a frame would swap the channels or the bytes of a sample.
+  if (format_.block_align) v -= v % format_.block_align;
+  return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(v);
+}
+
+bool StreamChannel::inside_data(u32 bytes) const {
+  if (kind_ == kOgg && declared_pcm_size_ == 0) return true;  // untagged: no size to check against
+  return bytes < declared_pcm_size_;
+}
+
+int StreamChannel::loop_offset_wave(int ms) {
+  const u32 v = loop_bytes_for(ms);
+  loop_offset_ = inside_data(v) ? v : 0;
   return static_cast<int>(loop_offset_);
 }
 
-// Loop points inside an Ogg stream are not offered: the loop always restarts at the beginning.
-int StreamChannel::loop_offset_ogg(int) {
-  loop_offset_ = 0;
-  return 0;
-}
+int StreamChannel::loop_offset_ogg(int ms) { return loop_offset_wave(ms); }
 
 // --- feeding -----------------------------------------------------------------------------------
 
@@ -321,9 +328,15 @@ void StreamChannel::decode_vorbis_stream(u32 want) {
     // Samples the decoder still holds come first: a new packet is refused while they are unread.
     const int samples = vorbis_.pcm_out(values);
     if (samples > 0) {
-      const u32 n = static_cast<u32>(samples) * channels * 2;
+      u32 n = static_cast<u32>(samples) * channels * 2;
+      bytes_this_pass_ += n;
+      // Bytes in front of a loop point or a seek target are decoded and dropped.
+      const u32 drop = skip_bytes_ < n ? skip_bytes_ : n;
+      skip_bytes_ -= drop;
+      n -= drop;
+      const i16* kept = values + drop / 2;
       for (u32 i = 0; i < n / 2; ++i) {
-        const u16 v = static_cast<u16>(values[i]);
+        const u16 v = static_cast<u16>(kept[i]);
         bytes[2 * i] = static_cast<u8>(v & 0xFF);
         bytes[2 * i + 1] = static_cast<u8>(v >> 8);
       }
@@ -335,7 +348,6 @@ void StreamChannel::decode_vorbis_stream(u32 want) {
         std::memcpy(carry_ + carry_count_, bytes + fit, n - fit);
         carry_count_ += n - fit;
       }
-      bytes_this_pass_ += n;
       continue;
     }
     const int packet = vorbis_.packet_out();
@@ -346,9 +358,13 @@ void StreamChannel::decode_vorbis_stream(u32 want) {
     if (packet < 0) continue;
     if (next_page() != 0) continue;
     if (read_chunk()) continue;
-    // The data is exhausted and nothing is pending. A loop starts again from the headers, unless
-    // the pass gave no sound at all (then it would only spin) or the headers cannot be read again.
-    if (play_mode_ == kLooping && bytes_this_pass_ > 0 && restart_decoder()) {
+    // The data is exhausted and nothing is pending. A loop point the data never reached lies
+    // past its end (an untagged stream states no size): the loop then starts at the beginning.
+    if (skip_bytes_ > 0 && skip_to_loop_) loop_offset_ = 0;
+    skip_bytes_ = 0;
+    // A loop starts again at its loop point, unless the pass gave no sound at all (then it would
+    // only spin) or the headers cannot be read again.
+    if (play_mode_ == kLooping && bytes_this_pass_ > 0 && position_source(loop_offset_, true)) {
       bytes_this_pass_ = 0;
       continue;
     }
@@ -362,7 +378,7 @@ void StreamChannel::decode_vorbis_stream(u32 want) {
 
 // --- stopping ----------------------------------------------------------------------------------
 
-void StreamChannel::rewind() {
+void StreamChannel::reset_ring() {
   if (ring()) {
     ring()->stop();
     ring()->set_position(0);
@@ -376,11 +392,25 @@ void StreamChannel::rewind() {
   checkpoint_ = 0;
   tail_counter_ = 0;
   bytes_this_pass_ = 0;
-  if (kind_ == kOgg) {
-    if (!restart_decoder()) end_flag_ = true;
-  } else if (kind_ == kWave) {
-    source_seek(data_start_ + loop_offset_);
+}
+
+bool StreamChannel::position_source(u32 bytes, bool loop_point) {
+  skip_bytes_ = 0;
+  skip_to_loop_ = false;
+  if (kind_ == kWave) {
+    source_seek(data_start_ + bytes);
+    return true;
   }
+  if (kind_ != kOgg || !restart_decoder()) return false;
+  skip_bytes_ = bytes;
+  skip_to_loop_ = loop_point;
+  return true;
+}
+
+void StreamChannel::rewind() {
+  reset_ring();
+  position_base_ = loop_offset_;
+  if (!position_source(loop_offset_, true) && kind_ == kOgg) end_flag_ = true;
 }
 
 void StreamChannel::stop(int copy) {
@@ -413,8 +443,21 @@ void StreamChannel::play_buffer(int) {
   if (ring()) ring()->play(true);
 }
 
-// Seeking inside a stream is not offered (no caller): the stream goes on where it is.
-void StreamChannel::seek(int, int) {}
+void StreamChannel::seek(int copy, int ms) {
+  if (copy != 0 || table_size_ == 0 || !ring_ || !ring() || !format_.avg_bytes_per_sec) return;
+  u64 target = ms > 0 ? static_cast<u64>(ms) * format_.avg_bytes_per_sec / 1000 : 0;
+  if (format_.block_align) target -= target % format_.block_align;
+  if (target > 0xFFFFFFFFu || !inside_data(static_cast<u32>(target))) return;
+  const bool playing = is_playing(0) == 1;
+  reset_ring();
+  position_base_ = static_cast<u32>(target);
+  if (!position_source(position_base_, false)) {
+    end_flag_ = true;  // the headers are gone: the stream ends as its data would
+    staging_full_ = true;
+  }
+  if (!playing) return;  // the next play fills the ring from here
+  if (first_fill()) ring()->play(true);
+}
 
 // --- fades -------------------------------------------------------------------------------------
 
@@ -437,8 +480,9 @@ void StreamChannel::fade_in(int copy, int seconds) {
   last_tick_ = plat::time_ms();
   if (last_tick_ == 0) last_tick_ = 1;
   accumulated_ms_ = 0;
-  start_volume_ = 0;
-  set_volume(0, -9999);
+  start_volume_ = get_volume(0);  // the volume the fade rises to
+  if (start_volume_ < kSilentVolume) start_volume_ = kSilentVolume;
+  set_volume(0, kSilentVolume);
 }
 
 void StreamChannel::fade_step() {
@@ -449,9 +493,20 @@ void StreamChannel::fade_step() {
   // A fade of 0 seconds has no steps: it ends at its first tick.
   const u32 k = step_ms_ ? accumulated_ms_ / step_ms_ : 90;
   const float angle = static_cast<float>(k) * 0.01745f;
-  const float c = std::cos(angle);
-  const float v = fade_mode_ == kFadeOut ? c * static_cast<float>(start_volume_ + 10000) - 10000.0f
-                                         : c * static_cast<float>(start_volume_) - 10000.0f;
+  if (fade_mode_ == kFadeIn) {
+    if (k >= 90) {
+      fade_volume_ = start_volume_;
+      set_volume(0, start_volume_);
+      clear_fade();
+      return;
+    }
+    // Never -10000, which would end the stream at the next feed.
+    const float v = std::sin(angle) * static_cast<float>(start_volume_ + 10000) - 10000.0f;
+    fade_volume_ = static_cast<int>(v) < kSilentVolume ? kSilentVolume : static_cast<int>(v);
+    set_volume(0, fade_volume_);
+    return;
+  }
+  const float v = std::cos(angle) * static_cast<float>(start_volume_ + 10000) - 10000.0f;
   fade_volume_ = static_cast<int>(v);
   set_volume(0, fade_volume_);
   if (get_volume(0) <= -9800 && fade_mode_ != kNoFade) {
@@ -465,13 +520,15 @@ void StreamChannel::update_position(int) {
   u32 play = 0;
   if (ring()->get_position(&play, nullptr) != plat::AudioResult::kOk) return;
   const u32 since = play >= checkpoint_ ? play - checkpoint_ : ring_ - checkpoint_ + play;
-  const u64 bytes = static_cast<u64>(segments_played_) * segment_ + since;
+  const u64 bytes = position_base_ + static_cast<u64>(segments_played_) * segment_ + since;
   u64 ms = bytes * 1000 / format_.avg_bytes_per_sec;
-  if (length_ms_ > 0) {
-    if (play_mode_ == kLooping)
-      ms %= static_cast<u64>(length_ms_);
-    else if (ms > static_cast<u64>(length_ms_))
-      ms = static_cast<u64>(length_ms_);
+  if (length_ms_ > 0 && ms >= static_cast<u64>(length_ms_)) {
+    const u64 length = static_cast<u64>(length_ms_);
+    const u64 loop_ms = static_cast<u64>(loop_offset_) * 1000 / format_.avg_bytes_per_sec;
+    if (play_mode_ != kLooping)
+      ms = length;
+    else  // every lap after the first runs from the loop point to the end
+      ms = loop_ms < length ? loop_ms + (ms - length) % (length - loop_ms) : 0;
   }
   position_ms_ = static_cast<int>(ms);
 }

@@ -261,8 +261,20 @@ void MessageWindow::draw_buttons(Surface* target_surface, int hovered, int, int,
     (void)target->blit_mask_alpha(button_strip.left + kButtonStep * i, button_strip.top, s, &cell, s,
                                   hot ? 192 : 128, top);
   }
-  if (indicator_save_) (void)target->blit(kIndicatorArea.left, kIndicatorArea.top, indicator_save_, nullptr);
-  if (!indicator_sheet_) return;
+  const bool skip_shown = skip_mode == 1 && host_->select_menu_active() != 1;
+  const bool up = indicator_sheet_ && (auto_mode == 1 || skip_shown);
+  // The save is put back only over an indicator of the last call. Without one, the picture may
+  // have changed since the save was taken (a picture drawn without the window's frame, or none
+  // shown yet), and the save would put an old picture back: it is taken afresh instead, just
+  // before an indicator covers the area.
+  if (indicator_save_) {
+    if (indicator_up_)
+      (void)target->blit(kIndicatorArea.left, kIndicatorArea.top, indicator_save_, nullptr);
+    else if (up)
+      (void)indicator_save_->blit(0, 0, target, &kIndicatorArea);
+  }
+  indicator_up_ = up;
+  if (!up) return;
   if (auto_mode == 1) draw_indicator(target, 0, kAutoPeriod);
-  if (skip_mode == 1 && host_->select_menu_active() != 1) draw_indicator(target, kSkipRows, kSkipPeriod);
+  if (skip_shown) draw_indicator(target, kSkipRows, kSkipPeriod);
 }

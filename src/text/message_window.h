@@ -264,6 +264,8 @@ class MessageWindow {
 
   u32 indicator_deadline_ = 0;
   int indicator_frame_ = 0;
+  // An indicator was drawn by the last draw_buttons: the indicator save holds what it covers.
+  bool indicator_up_ = false;
 
   // Backlog: three parallel arrays of owned heap copies (null = none).
   char* voice_[kBacklogSize] = {};

@@ -38,7 +38,7 @@ run "$(click $TITLE 377 470)" "$(click 8600 400 300)" "9500 close"
 [ "$("$PROBE" "$GAME/rusk_system.dat" byte 8276)" = 1 ] || fail "recollection 0 was not recorded"
 # The opening's background BG005 is CG 6: showing it marked it seen; the seed takes that back.
 "$PROBE" --seed "$GAME" i32 5876 1 i32 5900 0 i32 5896 1 i32 5924 1 byte 2576 3 \
-  byte 576 66 byte 577 71 byte 578 48 byte 579 48 byte 580 53 || fail "the settings could not be seeded"
+  byte 576 66 byte 577 71 byte 578 48 byte 579 48 byte 580 53 byte 581 0 || fail "the settings could not be seeded"
 
 # CG gallery: page 1 with cells 0 and 5 seen, page 2 with cell 0 (CG 12) seen, PageDown wrapping
 # back to page 1 (14 CGs: two pages, CG 13 unseen); the viewer from cell 0, Right to CG 5, Right to CG 12, Right
@@ -79,6 +79,13 @@ same me_page.png 60 480 me_hover.png 60 480 && fail "hovering cell 0 shows no ca
 awk '/scene 3/ { s = 1 } s && /scene 5/ { found = 1 } END { exit !found }' "$T" ||
   fail "the replay did not start or VideoEnd did not come back: $(grep scene "$T" | tr '\n' ' ')"
 same me_page.png 140 200 me_back.png 140 200 || fail "after the replay the gallery is not shown again"
+# The replay stands on its recorded background, not on the gallery's page.
+"${KZX_CONVERT_TOOL:?kzx_convert tool}" to-png "$GAME/cg/BG005.kzx" "$GAME/bg005.png" >/dev/null ||
+  fail "BG005 could not be read back"
+for p in "400 100" "100 300" "700 400"; do
+  # shellcheck disable=SC2086
+  same me_replay.png $p bg005.png $p || fail "the replay does not show its recorded background at $p"
+done
 unset VELMORA_AUDIO_WAV
 # The mix, in 100 ms windows: silent in the gallery before the replay (the title's music stopped
 # on entry), sounding during the replay (its recorded music 3), silent again once VideoEnd has

@@ -1,5 +1,6 @@
 # The game screen's voice replays, heard in the captured mix of the headless demo. Three runs read
-# to message 3, whose voice plays when it is shown and is over after a second; then one run does
+# to message 3, whose voice plays when it is shown and is over after two seconds (spoken or tones);
+# then one run does
 # nothing more, one presses R (the voice of the message on screen again), one opens the backlog and
 # clicks the voice icon of its lowest row (the same message). The runs are the same sound for sound
 # until the replay, and the replay adds the voice from then on.
@@ -27,14 +28,15 @@ def first_difference(a, b):  # seconds
     n = min(len(a), len(b))
     i = next((i for i in range(0, n, 4) if a[i:i + 4] != b[i:i + 4]), None)
     return None if i is None else i / 176400
-def level(x, t0, t1):  # mean absolute sample over [t0, t1) seconds
-    s = array.array("h", x[int(t0 * 44100) * 4:int(t1 * 44100) * 4])
-    return sum(abs(v) for v in s) / max(1, len(s))
+def added(x, base, t0, t1):  # mean absolute sample of what x adds to base over [t0, t1) seconds
+    a = array.array("h", x[int(t0 * 44100) * 4:int(t1 * 44100) * 4])
+    b = array.array("h", base[int(t0 * 44100) * 4:int(t1 * 44100) * 4])
+    return sum(abs(u - v) for u, v in zip(a, b)) / max(1, len(a))
 quiet, key_r, backlog = pcm("quiet"), pcm("key_r"), pcm("backlog")
 start = int(sys.argv[2]) / 1000  # the times below count from the title's new game
 for name, mix, at in (("R", key_r, start + 6.0), ("backlog icon", backlog, start + 6.4)):
     t = first_difference(quiet, mix)
     assert t is not None and at <= t < at + 0.1, (name, t)
-    assert level(mix, at, at + 0.5) > 1.5 * level(quiet, at, at + 0.5), (name, "no voice heard")
+    assert added(mix, quiet, at, at + 0.5) > 300, (name, "no voice heard")
 PY
 echo "game_voices: ok"

@@ -80,6 +80,9 @@ use_demo_game() {
 # Replaces the demo's painted pictures in the game folder with the labelled test sheets (one flat
 # colour per region, its number and name on it), for the tests that read exact colours of pictures.
 use_labelled_art() {
+  # The voices the demo build spoke (in its stage folder) stay as built.
+  local stage; stage=$(dirname "$(dirname "$ENGINE")")/demo-stage
+  [ -d "$stage/spoken" ] && cp -r "$stage/spoken" "$GAME/"
   ASAN_OPTIONS=detect_leaks=0 "${DEMO_ASSETS_TOOL:?make_demo_assets tool}" --labels "$GAME" > /dev/null ||
     fail "the labelled pictures were not made"
 }

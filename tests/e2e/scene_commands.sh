@@ -25,6 +25,7 @@ script() { # event_x
   echo "4600 move 400 300"
   local t=5000 n=0 x
   while [ $t -lt 32000 ]; do
+    [ $n -eq 13 ] && printf '%s screenshot snow_a.png\n%s screenshot snow_b.png\n' $((t - 900)) $((t - 400))
     printf '%s screenshot s%02d.png\n' $((t - 20)) $n
     x=400; [ $n -eq 16 ] && x=$1
     click $t "$x" 300
@@ -51,6 +52,11 @@ expect_px s12.png 30 150 "$face" "Tomas's visible half"
 expect_px s13.png 550 150 '#428492' "the CgDrawKey piece"
 white=$(convert "$GAME/s13.png" -crop 300x40+20+0 -format '%[fx:maxima.r]' info:)
 [ "$white" = 1 ] || fail "no TextOut text at the top ($white)"
+# EffectEnv 3 lets snow fall over the game screen while the line is read: the sky changes, with
+# no trail left behind (the flakes are put back on every frame).
+convert "$GAME/snow_a.png" -crop 800x440+0+0 +repage "$GAME/sky_a.png"
+convert "$GAME/snow_b.png" -crop 800x440+0+0 +repage "$GAME/sky_b.png"
+[ "$(compare -metric AE "$GAME/sky_a.png" "$GAME/sky_b.png" null: 2>&1)" != 0 ] || fail "no snow falls"
 # CgInitRect brings back the scene of the last Effect; CgDraw shows it.
 expect_px s14.png 550 150 '#A06E50' "the piece taken back"
 white=$(convert "$GAME/s14.png" -crop 300x40+20+0 -format '%[fx:maxima.r]' info:)

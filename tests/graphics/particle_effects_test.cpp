@@ -25,7 +25,8 @@ class Particles : public ::testing::Test {
     host.pictures["ef_snow"] = snow_sheet();
     effects.set_host(&host);
     effects.load_parts();
-    overlay_test::fill(host.screen(), [](int x, int y) -> u32 { return static_cast<u32>(x + 800 * y) & 0xFFFFFF; });
+    overlay_test::fill(host.screen(),
+                       [](int x, int y) -> u32 { return static_cast<u32>(x + 800 * y) & 0xFFFFFF; });
     clear_dirty();
   }
   void TearDown() override { effects.release_parts(); }
@@ -160,6 +161,62 @@ TEST_F(Particles, StreakOfTypeOneBlendsTheFrameColourWithTheClearPicture) {
   EXPECT_EQ(pixel(host.screen(), 101, 250), scene(101, 250));
   EXPECT_EQ(g_dirty_rects.whole_screen, 1);
   EXPECT_EQ(effects.next_tick, host.clock + 10);
+}
+
+// Over a screen that keeps its own picture (the game screen): the flakes are drawn at the end of
+// a frame and put back at the start of the next, and the picture they are drawn over is always
+// the screen's latest one.
+TEST_F(Particles, OverAScreenThatKeepsItsPictureParticlesLeaveNoTrace) {
+  auto differing = [&](u32 (*want)(int, int)) {
+    int n = 0;
+    for (int y = 0; y < 600; y += 2)
+      for (int x = 0; x < 800; x += 2) n += pixel(host.screen(), x, y) != want(x, y);
+    return n;
+  };
+  effects.start(3);
+  effects.flakes[0] = Flake{300, 100, 0, 5, 1, 1};
+  host.seed = 1;
+  host.clock += 1;
+  effects.draw_over_screen();
+  EXPECT_GT(differing(&Particles::scene), 0) << "the flake is on the screen";
+  effects.put_back();
+  EXPECT_EQ(differing(&Particles::scene), 0) << "and gone again";
+  // A new picture comes up between two frames: the flakes follow it, and stop leaves it.
+  static u32 (*const next)(int, int) = [](int x, int y) -> u32 {
+    return static_cast<u32>(0x203040 + x - y) & 0xFFFFFF;
+  };
+  overlay_test::fill(host.screen(), next);
+  for (int frame = 0; frame < 20; ++frame) {
+    host.clock += 21;
+    effects.draw_over_screen();
+    effects.put_back();
+    ASSERT_EQ(differing(next), 0) << frame;
+  }
+  host.clock += 21;
+  effects.draw_over_screen();
+  EXPECT_GT(differing(next), 0);
+  effects.stop();
+  EXPECT_EQ(differing(next), 0) << "stop takes the flakes away, not the picture of the start";
+}
+
+// Streaks are drawn at a tick; a frame without a tick draws the same streaks again.
+TEST_F(Particles, OverAScreenStreaksStayUntilTheNextTick) {
+  effects.start(1);
+  host.randoms = {100, 250};  // the first streak at (100, 200)
+  host.clock += 1;
+  effects.draw_over_screen();
+  const u32 streak = pixel(host.screen(), 100, 260);
+  ASSERT_NE(streak, scene(100, 260));
+  effects.put_back();
+  EXPECT_EQ(pixel(host.screen(), 100, 260), scene(100, 260));
+  effects.draw_over_screen();  // no tick due
+  EXPECT_EQ(pixel(host.screen(), 100, 260), streak);
+  effects.put_back();
+  host.randoms = {700, 250};
+  host.clock += 11;
+  effects.draw_over_screen();  // the next tick: new streaks only
+  EXPECT_EQ(pixel(host.screen(), 100, 260), scene(100, 260));
+  EXPECT_NE(pixel(host.screen(), 700, 260), scene(700, 260));
 }
 
 TEST_F(Particles, LargePetalFramesStayInsideTheirPicture) {

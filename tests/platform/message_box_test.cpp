@@ -33,8 +33,9 @@ std::vector<std::string> control_texts(const plat::Dialog* d, const char* kind) 
 }
 
 struct Box {
-  explicit Box(const std::string& utf8_text, const char* caption = "VELMORA") {
-    d = plat::message_box_create(plat::utf8_to_cp932(utf8_text).c_str(), caption, 400, 300, &answered);
+  explicit Box(const std::string& utf8_text, const char* caption = "VELMORA",
+               plat::BoxIcon icon = plat::BoxIcon::None) {
+    d = plat::message_box_create(plat::utf8_to_cp932(utf8_text).c_str(), caption, icon, 400, 300, &answered);
   }
   ~Box() { plat::dialog_destroy(d); }
   Box(const Box&) = delete;
@@ -105,6 +106,45 @@ TEST(MessageBox, LongLinesWrapAtCharactersWithinTheBox) {
   EXPECT_LE(w, 800);
 }
 
+// The sign at the top left, by kind, with the text beside it; a box without one starts its text
+// at the margin.
+TEST(MessageBox, ItsSignShowsTheKindOfTheMessage) {
+  struct Case {
+    plat::BoxIcon icon;
+    const char* mark;
+    std::uint32_t body;  // the sign's colour a little off its middle, B, G, R
+  } cases[] = {
+      {plat::BoxIcon::Warning, "!", 0xFFC800},
+      {plat::BoxIcon::Error, "x", 0xD82828},
+      {plat::BoxIcon::Information, "i", 0x1E6EC8},
+      {plat::BoxIcon::Question, "?", 0x1E6EC8},
+  };
+  Box plain("画像ファイル「x」は存在しません。");
+  EXPECT_TRUE(control_texts(plain.d, "icon").empty());
+  int plain_w = 0, h = 0;
+  plat::dialog_size(plain.d, &plain_w, &h);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mark);
+    Box b("画像ファイル「x」は存在しません。", "VELMORA", c.icon);
+    EXPECT_EQ(control_texts(b.d, "icon"), std::vector<std::string>{c.mark});
+    int w = 0;
+    plat::dialog_size(b.d, &w, &h);
+    EXPECT_EQ(w, plain_w + 46) << "the text moves right of the sign";
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    plat::dialog_paint(b.d, plat::PixelTarget{px.data(), w, h, w * 4, 32});
+    auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; };
+    // The sign spans (20, 20)-(52, 52): its colour below its middle and left of its mark, the
+    // dialog's face outside it.
+    EXPECT_EQ(at(30, 46), c.body);
+    EXPECT_EQ(at(19, 36), 0xF0F0F0u);
+    EXPECT_EQ(at(53, 36), 0xF0F0F0u);
+    int marks = 0;  // the mark in the middle: black on the warning, white on the discs
+    for (int y = 26; y < 46; ++y)
+      for (int x = 33; x < 39; ++x) marks += at(x, y) == (c.icon == plat::BoxIcon::Warning ? 0u : 0xFFFFFFu);
+    EXPECT_GT(marks, 8);
+  }
+}
+
 // The box's pixels against the text service's own rendering of each line in the same face.
 TEST(MessageBox, ItsTextIsTheTextServicesRenderingOfTheLines) {
   const std::string text =
@@ -158,7 +198,8 @@ TEST(MessageBox, ItsTextIsTheTextServicesRenderingOfTheLines) {
       bool same = true;
       for (int y = 0; y < line_h && same; ++y)
         for (int x = 0; x < line_w && same; ++x)
-          same = box[static_cast<std::size_t>(top + y) * w + x] == alone[static_cast<std::size_t>(y) * line_w + x];
+          same = box[static_cast<std::size_t>(top + y) * w + x] ==
+                 alone[static_cast<std::size_t>(y) * line_w + x];
       matched = same;
     }
     EXPECT_TRUE(matched) << "the line is not drawn as the text service draws it";

@@ -90,4 +90,37 @@ TEST_F(SdlMovie, TheWindowShowsTheFrameInsideItsRectangle) {
   EXPECT_EQ(pixel(250, 150), 0x336699u);
 }
 
+// A movie that hides the cursor: SDL's cursor goes while it is over the picture, and comes back
+// when the movie is hidden.
+TEST_F(SdlMovie, TheCursorIsHiddenOverAMovieThatHidesIt) {
+  ASSERT_TRUE(plat::window_create("movie", 800, 600));
+  plat::window_show();
+  plat::Movie movie;
+  ASSERT_EQ(movie.open(movie_fixtures::files().mute.c_str(), nullptr), plat::MovieResult::kOk);
+  movie.set_rect(0, 0, 800, 600);
+  SDL_Window* w = nullptr;
+  for (Uint32 id = 1; id < 256; ++id)
+    if (SDL_Window* any = SDL_GetWindowFromID(id)) w = any;
+  if (w) SDL_WarpMouseInWindow(w, 400, 300);
+  int x = -1, y = -1;
+  plat::cursor_position(&x, &y);
+  if (x < 0 || y < 0 || x >= 800 || y >= 600) GTEST_SKIP() << "the dummy driver's mouse is off the window";
+  movie.set_visible(true);
+  movie.pause();
+  plat::Message m;
+  plat::peek_message(&m);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "a movie that does not hide it";
+  movie.set_hides_cursor(true);
+  // Its first picture comes from the decoder thread.
+  const std::uint32_t start = plat::time_ms();
+  do {
+    plat::peek_message(&m);
+    plat::sleep_ms(5);
+  } while (SDL_ShowCursor(SDL_QUERY) != SDL_DISABLE && plat::time_ms() - start < 1000);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  movie.set_visible(false);
+  plat::peek_message(&m);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
+
 }  // namespace

@@ -714,6 +714,24 @@ TEST_F(GameScreen, ClickOnTheSecondPlateTakesCaseTwo) {
   EXPECT_EQ(game->mode, M::Skip);
 }
 
+TEST_F(GameScreen, TakingAChoiceTakesItsPlatesOffTheScreen) {
+  enter();
+  host.screen()->fill_rect(0x306090, nullptr);
+  open_choices(3);
+  game->sub_state = GameScene::kRegions;
+  pass();
+  move_to(403, 220);
+  pass();
+  // The plates are on the screen while the menu is open.
+  ASSERT_NE(pixel(host.screen(), 600, 125), word(0x306090));
+  ASSERT_NE(pixel(host.screen(), 600, 225), word(0x306090));
+  press(1);
+  pass();
+  ASSERT_EQ(host.cases, std::vector<int>{2});
+  // Behind the choice the screen shows the picture it was offered over, every plate gone.
+  for (int y : {100, 125, 225, 325, 443}) EXPECT_EQ(pixel(host.screen(), 600, y), word(0x306090)) << y;
+}
+
 TEST_F(GameScreen, ChoiceUnderAHiddenWindowCanStillBeTaken) {
   enter();
   open_choices(2);

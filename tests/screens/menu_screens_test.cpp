@@ -78,7 +78,10 @@ class MenuHost : public FakeHost {
     calls.push_back(std::string("ambient ") + name + " " + std::to_string(handle));
   }
   void stop_bgm_stream() override { calls.push_back("stop stream"); }
-  void set_channel_volume(int handle, int level) override { volumes.push_back({handle, level}); }
+  void set_channel_volume(int handle, int level, const char* name) override {
+    volumes.push_back({handle, level});
+    volume_names.push_back(name ? name : "");
+  }
   // The level a channel was given last; -1 for none.
   int volume_of(int handle) const {
     for (auto it = volumes.rbegin(); it != volumes.rend(); ++it)
@@ -87,6 +90,7 @@ class MenuHost : public FakeHost {
   }
   std::vector<std::string> calls;
   std::vector<int> channels;
+  std::vector<std::string> volume_names;  // the name given with each entry of `volumes`
 };
 
 class MenuScreens : public ::testing::Test {
@@ -593,6 +597,34 @@ TEST_F(ConfigScreen, SoundPageTestsMutesAndLevels) {
   click_at(421, 500);  // preset 0: every test off and silent
   for (int k = 0; k < ConfigScene::kGroups; ++k) EXPECT_EQ(config.test_on[k], 0) << k;
   EXPECT_EQ(host.volume_of(0x70000), 0);
+}
+
+// A voice test's level goes with its voice's name, which chooses the voice group's own mute; the
+// other tests name nothing.
+TEST_F(ConfigScreen, SoundPageVoiceTestsNameTheirVoice) {
+  config.reset();
+  config.set_mode(1);
+  config.set_start_page(1);
+  pass();
+  ASSERT_EQ(config.sub_state, ConfigScene::kSoundPage);
+  struct Row {
+    int x, y, k, handle;
+    const char* name;
+  } rows[] = {
+      {567, 181, 5, 0x10000, "w123456a"},
+      {567, 337, 7, 0x500000, "w123456b"},
+      {227, 365, 2, 0x70000, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    host.volumes.clear();
+    host.volume_names.clear();
+    click_at(r.x, r.y);
+    EXPECT_EQ(config.test_on[r.k], 1);
+    ASSERT_FALSE(host.volumes.empty());
+    EXPECT_EQ(host.volumes.back().first, r.handle);
+    EXPECT_EQ(host.volume_names.back(), r.name);
+  }
 }
 
 TEST_F(ConfigScreen, StoringTheUserPresetSavesTheSettingsAtOnce) {

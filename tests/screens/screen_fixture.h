@@ -131,7 +131,7 @@ class FakeHost : public QuietScreenHost {
     if (handle == 0x10000) return voice;
     return handle == 0x50000 || handle == 0x60000 ? ambient : 0;
   }
-  void set_channel_volume(int handle, int level) override { volumes.push_back({handle, level}); }
+  void set_channel_volume(int handle, int level, const char*) override { volumes.push_back({handle, level}); }
   void run_script() override {
     ++runs;
     if (script) script();

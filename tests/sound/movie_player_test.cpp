@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/movie.h"
@@ -96,6 +97,27 @@ TEST_F(MoviePlayerTest, TheFullWindowMovieIsRefusedWhilePlaying) {
   EXPECT_EQ(player_.play(mute().c_str(), 0), MoviePlayer::kFailed);
   EXPECT_EQ(player_.playing, 0);
   EXPECT_EQ(shown_frame_at(799, 599), -1);
+}
+
+// The full-window movie hides the cursor over its picture while it shows; a movie in a rectangle
+// (the script's cut movies, even one as large as the window) leaves it shown.
+TEST_F(MoviePlayerTest, OnlyTheFullWindowMovieHidesTheCursor) {
+  ASSERT_EQ(player_.play_in_rect(mute().c_str(), Rect{0, 0, 800, 600}, 1), 0);
+  plat::movie_overlays_advance();
+  EXPECT_FALSE(plat::movie_overlays_hide_cursor_at(400, 300));
+  player_.stop(1);
+  ASSERT_EQ(player_.play(mute().c_str(), 0), 0);
+  plat::movie_overlays_advance();
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{400, 300}, std::pair{799, 599}})
+    EXPECT_TRUE(plat::movie_overlays_hide_cursor_at(x, y)) << x << "," << y;
+  EXPECT_FALSE(plat::movie_overlays_hide_cursor_at(800, 300)) << "outside the window";
+  player_.stop(0);
+  plat::movie_overlays_advance();
+  EXPECT_FALSE(plat::movie_overlays_hide_cursor_at(400, 300)) << "a stopped movie is hidden";
+  // The slot played in a rectangle afterwards shows the cursor again.
+  ASSERT_EQ(player_.play_in_rect(mute().c_str(), Rect{0, 0, 800, 600}, 0), 0);
+  plat::movie_overlays_advance();
+  EXPECT_FALSE(plat::movie_overlays_hide_cursor_at(400, 300));
 }
 
 TEST_F(MoviePlayerTest, BadSlotsPathsAndFilesAreRefused) {

@@ -228,6 +228,141 @@ TEST(StreamOgg, HeadersOnlyLoopEndsInsteadOfSpinning) {
   EXPECT_TRUE(all_zero(rig.consumed, 0));
 }
 
+// The three kinds of stream a track can be, with the PCM a player should hear from each.
+enum class Kind { kWave, kOggTagged, kOggUntagged };
+struct Track {
+  Bytes file;
+  Bytes pcm;
+};
+Track track_of(Kind kind, double seconds) {
+  if (kind == Kind::kWave) {
+    const Bytes pcm = sf::tone_pcm(2, 44100, 16, seconds, {392, 587});
+    return {sf::make_wave(2, 44100, 16, pcm), pcm};
+  }
+  const OggTrack t = ogg_track(seconds);
+  return {kind == Kind::kOggTagged ? sf::tag_qbv(t.ogg, static_cast<std::uint32_t>(t.pcm.size())) : t.ogg,
+          t.pcm};
+}
+const char* kind_name(Kind k) {
+  return k == Kind::kWave ? "wave" : k == Kind::kOggTagged ? "tagged ogg" : "untagged ogg";
+}
+
+// `got` is `pcm` once, then its part from `loop` on again and again.
+long first_difference_from_loop(const Bytes& got, const Bytes& pcm, std::size_t loop) {
+  const std::size_t lap = pcm.size() - loop;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const std::uint8_t want = i < pcm.size() ? pcm[i] : pcm[loop + (i - pcm.size()) % lap];
+    if (got[i] != want) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+// Runs check(kind, rig, track, stream) once for each kind, on a fresh rig with the track open.
+template <class Check>
+void for_each_kind(double seconds, Check check) {
+  for (Kind kind : {Kind::kWave, Kind::kOggTagged, Kind::kOggUntagged}) {
+    SCOPED_TRACE(kind_name(kind));
+    StreamRig rig;
+    const Track t = track_of(kind, seconds);
+    StreamChannel* s = rig.open(rig.file("track.snd", t.file));
+    ASSERT_NE(s, nullptr);
+    check(kind, rig, t, s);
+  }
+}
+
+// A track with a loop point plays its start once, then laps from the loop point on, sample for
+// sample; the position follows the laps.
+TEST(StreamLoopPoint, LapsResumeAtTheLoopPoint) {
+  for_each_kind(2.0, [](Kind kind, StreamRig& rig, const Track& t, StreamChannel* s) {
+    rig.manager.play_loop_from(rig.handle, 753);  // 33207.3 frames: whole frames, 132828 bytes
+    EXPECT_EQ(s->loop_offset(), 132828u);
+    EXPECT_EQ(s->play_mode(), StreamChannel::kLooping);
+    rig.pump(7000);
+    EXPECT_EQ(rig.manager.is_playing(rig.handle), 1);
+    ASSERT_GE(rig.consumed.size(), t.pcm.size() + 3 * (t.pcm.size() - 132828));
+    EXPECT_EQ(first_difference_from_loop(rig.consumed, t.pcm, 132828), -1);
+    if (kind != Kind::kOggUntagged) {
+      const int pos = rig.manager.position_ms(rig.handle);
+      EXPECT_GE(pos, 753);
+      EXPECT_LT(pos, rig.manager.length_ms(rig.handle));
+    }
+    // Stopped by a volume of -10000 and started again: a rewound loop begins at its loop point.
+    rig.manager.set_volume(rig.handle, -10000);
+    rig.pump(60);
+    EXPECT_EQ(rig.manager.is_playing(rig.handle), 0);
+    rig.manager.set_volume(rig.handle, 0);
+    rig.consumed.clear();
+    rig.manager.play_loop(rig.handle, 132828);
+    rig.pump(600);
+    ASSERT_GT(rig.consumed.size(), 0u);
+    EXPECT_EQ(first_difference(rig.consumed,
+                               Bytes(t.pcm.begin() + 132828,
+                                     t.pcm.begin() + 132828 + static_cast<long>(rig.consumed.size()))),
+              -1);
+  });
+}
+
+TEST(StreamLoopPoint, PointsOutsideTheDataLoopFromTheStart) {
+  for_each_kind(1.5, [](Kind kind, StreamRig& rig, const Track& t, StreamChannel* s) {
+    // A stated size refuses the point at once; an untagged stream finds out when it gets there.
+    EXPECT_EQ(kind == Kind::kOggUntagged ? s->loop_offset_ogg(4000) : s->loop_offset_wave(4000),
+              kind == Kind::kOggUntagged ? 705600 : 0);
+    EXPECT_EQ(s->loop_offset_wave(-20), 0);
+    rig.manager.play_loop_from(rig.handle, 4000);
+    rig.pump(5000);
+    EXPECT_EQ(s->loop_offset(), 0u);
+    ASSERT_GE(rig.consumed.size(), 3 * t.pcm.size());
+    EXPECT_EQ(first_difference_from_laps(rig.consumed, t.pcm), -1);
+  });
+  // Other rates have no loop points; an odd byte offset is taken down to whole frames.
+  StreamRig rig;
+  StreamChannel* odd =
+      rig.open(rig.file("p.wav", sf::make_wave(2, 32000, 16, sf::tone_pcm(2, 32000, 16, 2.0))));
+  EXPECT_EQ(odd->loop_offset_ogg(1000), 0);
+  odd->play_loop(0, 4003);
+  EXPECT_EQ(odd->loop_offset(), 4000u);
+}
+
+// A seek moves what is heard next to the target, playing or stopped; a target past a stated end
+// changes nothing.
+TEST(StreamSeek, PlaysOnFromTheTarget) {
+  for_each_kind(6.0, [](Kind kind, StreamRig& rig, const Track& t, StreamChannel*) {
+    auto heard_from = [&](const Bytes& got, std::size_t from) {
+      const std::size_t n = std::min(got.size(), t.pcm.size() - from);
+      return first_difference(
+          Bytes(got.begin(), got.begin() + static_cast<long>(n)),
+          Bytes(t.pcm.begin() + static_cast<long>(from), t.pcm.begin() + static_cast<long>(from + n)));
+    };
+    rig.manager.play(rig.handle);
+    rig.pump(600);
+    rig.consumed.clear();
+    rig.manager.seek(rig.handle, 3500);  // 617400 bytes
+    EXPECT_EQ(rig.manager.is_playing(rig.handle), 1);
+    rig.pump(1500);
+    ASSERT_GT(rig.consumed.size(), 176400u);
+    EXPECT_EQ(heard_from(rig.consumed, 617400), -1);
+    if (kind != Kind::kOggUntagged) {
+      EXPECT_GE(rig.manager.position_ms(rig.handle), 4900);
+      EXPECT_LE(rig.manager.position_ms(rig.handle), 5100);
+      // Past the end: nothing changes.
+      rig.consumed.clear();
+      rig.manager.seek(rig.handle, 9000);
+      rig.pump(300);
+      EXPECT_EQ(heard_from(rig.consumed, 617400 + 1500 * 1764 / 10), -1);
+    }
+
+    // Stopped, moved back, played: it starts at the target.
+    rig.manager.stop(rig.handle);
+    rig.manager.seek(rig.handle, 500);
+    EXPECT_EQ(rig.manager.is_playing(rig.handle), 0);
+    rig.consumed.clear();
+    rig.manager.play(rig.handle);
+    rig.pump(1200);
+    ASSERT_GT(rig.consumed.size(), 0u);
+    EXPECT_EQ(heard_from(rig.consumed, 88200), -1);
+  });
+}
+
 // Reference volumes of the cosine fade (k steps taken) from three start volumes.
 TEST(StreamFade, CosineStepsAndTheStopAtEightyNine) {
   struct Row {
@@ -291,6 +426,35 @@ TEST(StreamFade, TimelineSecondFadeIgnoredAndZeroSeconds) {
   zero.manager.stream_tick(zero.handle);
   EXPECT_EQ(zero.manager.is_playing(zero.handle), 1);
   EXPECT_EQ(zero.manager.get_volume(zero.handle), 0);
+}
+
+// A fade-in rises from silence to the volume the stream had, along the sine of the steps, and
+// leaves the stream playing; one of 0 seconds is at its volume at the first tick.
+TEST(StreamFade, FadeInRisesToTheVolumeItHad) {
+  struct Row {
+    int seconds;
+    u32 ms;
+    int volume;
+    int fade;
+  } rows[] = {
+      {3, 0, -9999, StreamChannel::kFadeIn},    {3, 33, -9846, StreamChannel::kFadeIn},
+      {3, 1485, -3778, StreamChannel::kFadeIn}, {3, 2937, -1201, StreamChannel::kFadeIn},
+      {3, 2970, -1200, StreamChannel::kNoFade}, {0, 0, -1200, StreamChannel::kNoFade},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.seconds) + " s at " + std::to_string(r.ms));
+    StreamRig rig;
+    rig.open(rig.file("f.wav", sf::make_wave(2, 44100, 16, sf::tone_pcm(2, 44100, 16, 6.0))));
+    rig.manager.set_volume(rig.handle, -1200);
+    rig.manager.play_loop(rig.handle, 0);
+    rig.manager.fade_in(rig.handle, r.seconds);
+    EXPECT_EQ(rig.manager.get_volume(rig.handle), -9999);
+    Fake::now += r.ms;
+    rig.manager.stream_tick(rig.handle);
+    EXPECT_EQ(rig.manager.get_volume(rig.handle), r.volume);
+    EXPECT_EQ(rig.manager.fade_state(rig.handle), r.fade);
+    EXPECT_EQ(rig.manager.is_playing(rig.handle), 1);
+  }
 }
 
 TEST(StreamEnd, MinusTenThousandAtAFeed) {

@@ -77,6 +77,21 @@ TEST_F(Frame, ButtonsAndIndicators) {
   EXPECT_EQ(pixel(screen, 200, 460), 0x563412u) << "a hidden window draws no buttons";
 }
 
+// The indicator area shows the picture of now, not the one under the last frame of the window.
+TEST_F(Frame, IndicatorAreaFollowsThePictureDrawnWithoutAFrame) {
+  RasterSurface* screen = device.screen_surface();
+  screen->fill_rect(0, nullptr);
+  window->draw_frame(screen);
+  screen->fill_rect(0x304050, nullptr);  // a new picture, put up without the window's frame
+  window->draw_buttons(screen, -1, 0, 0, 0, 0);
+  EXPECT_EQ(pixel(screen, 705, 25), 0x504030u) << "no indicator: the area is left as it is";
+  window->draw_buttons(screen, -1, 0, 0, 1, 0);
+  EXPECT_NE(pixel(screen, 705, 25), 0x504030u) << "the auto indicator is up";
+  window->draw_buttons(screen, -1, 0, 0, 0, 0);
+  EXPECT_EQ(pixel(screen, 705, 25), 0x504030u) << "and goes, leaving the picture under it";
+  EXPECT_EQ(pixel(screen, 790, 80), 0x504030u);
+}
+
 u32 g_now = 0;
 u32 fake_now() { return g_now; }
 

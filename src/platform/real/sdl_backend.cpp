@@ -302,7 +302,7 @@ class SdlBackend final : public Backend {
   // The box is a dialog of the program's own (platform/message_box.h), run modally here: until it
   // is answered only its window takes input; the main window is kept painted, and a request to
   // close it waits in SDL's queue for after the box. The icon is not drawn.
-  int message_box(const char* text, const char* caption, BoxIcon) override {
+  int message_box(const char* text, const char* caption, BoxIcon icon) override {
     flush_present();
     int cx = 0, cy = 0;
     if (window_) {
@@ -318,7 +318,7 @@ class SdlBackend final : public Backend {
       cy = r.y + r.h / 2;
     }
     bool answered = false;
-    Dialog* box = message_box_create(text, caption, cx, cy, &answered);
+    Dialog* box = message_box_create(text, caption, icon, cx, cy, &answered);
     if (!dialogs_.has_window(box)) {
       // No window could be made for it: the text goes where a person may still read it.
       dialog_destroy(box);
@@ -367,6 +367,12 @@ class SdlBackend final : public Backend {
       if (!dialogs_.take(e)) translate(e, q);
     dialogs_.draw_pending(false);
     if (movie_overlays_advance()) flip();
+    // A movie window that hides the cursor (the full-window one) hides it while over its picture.
+    int x = 0, y = 0;
+    cursor(&x, &y);
+    const bool hide = window_ && movie_overlays_hide_cursor_at(x, y);
+    if (hide != cursor_hidden_) SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+    cursor_hidden_ = hide;
   }
 
   void wait(std::uint32_t timeout) override {
@@ -583,6 +589,7 @@ class SdlBackend final : public Backend {
   std::uint32_t last_flip_ = 0;
   std::uint32_t last_pump_ = 0;
   bool pumped_once_ = false;
+  bool cursor_hidden_ = false;  // SDL_ShowCursor(SDL_DISABLE) by pump()
   X11Wait x11_wait_;
   std::vector<MovieTexture> movies_;
 };
