@@ -72,8 +72,9 @@ TEST_F(DemoScenario, PlaysThroughTheScriptModeEpilogueToTheEnding) {
       "stop_blink 0", "stop_blink 1", "stop_blink 2", "stop_blink 3", "stop_blink 4", "load BG003E missing",
       "stop_mouths", "load ch_lira_a missing", "transition 21", "frame null", "save_under null", "wait 1300",
       named("リラ", "「今日はありがとう。広場、楽しかったね。」"),
-      // kindness is 1: the jump of JMI is not taken and Tomas appears.
-      "load ch_tomas_a missing", named("トマス", "「リラ、また案内してあげなよ。」"), "stop_blink 4",
+      // kindness is 1: the jump of JMI is not taken and Tomas appears by a plain cut.
+      "load ch_tomas_a missing", "transition 0", "frame null", "save_under null",
+      named("トマス", "「リラ、また案内してあげなよ。」"), "stop_blink 4",
       "transition 70 0 30 80 400", "save", named("リラ", "「またね！」"), "scene 11", "ending 0"};
   EXPECT_EQ(epilogue, expected);
   EXPECT_STREQ(g_game_state.background_name, "BG003E");
