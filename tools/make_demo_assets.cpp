@@ -30,6 +30,7 @@
 //
 // Exit status 0 on success, 1 on a failure (named on stderr), 2 on bad usage.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -137,6 +138,18 @@ void add_knob(Sheet* s) {
   s->add(744, 619, 751, 638, Kind::hover, "");
   s->add(751, 619, 758, 638, Kind::mask, "");
 }
+
+// The event picture ev_03's full animation: the eyes of the figure at (500, 80), open and closed,
+// as frames of this size at (0, 600) and below; the define file's record names the same numbers.
+struct BlinkFrame {
+  int x, y, w, h;
+};
+constexpr BlinkFrame kBlinkFrame{440, 210, 120, 40};
+// ch_lira_a's parts for the define file's eye-blink and mouth records: where they lie on the figure
+// (x, y, width, height); the closed eyes are kept at (0, 600), the closed and the open mouth at
+// (120, 600) and (120, 620).
+constexpr BlinkFrame kEyeStrip{140, 135, 120, 40};
+constexpr BlinkFrame kMouthStrip{180, 190, 40, 20};
 
 std::vector<Sheet> sheets() {
   std::vector<Sheet> out;
@@ -375,14 +388,26 @@ std::vector<Sheet> sheets() {
     s.add(0, 0, 800, 600, Kind::background, n);
     out.push_back(s);
   }
-  for (const char* n : {"ev_01", "ev_02"}) {
-    Sheet s{n, 800, 600, {}};
+  for (const char* n : {"ev_01", "ev_02", "ev_03"}) {
+    const bool blinks = std::strcmp(n, "ev_03") == 0;  // its eye frames lie below the picture
+    Sheet s{n, 800, blinks ? 600 + 2 * kBlinkFrame.h : 600, {}};
     s.add(0, 0, 800, 600, Kind::background, std::string("event ") + n);
+    if (blinks)
+      for (int f = 0; f < 2; ++f)
+        s.add(0, 600 + f * kBlinkFrame.h, kBlinkFrame.w, 600 + (f + 1) * kBlinkFrame.h, Kind::background,
+              f == 0 ? "eyes open" : "eyes closed");
+    out.push_back(s);
+  }
+  // A rule image for the rule wipe: levels 0 to 31 in its blue channel, rising from the middle out.
+  {
+    Sheet s{"rule_01", 800, 600, {}};
+    s.add(0, 0, 800, 600, Kind::work, "rule");
     out.push_back(s);
   }
   // Character pictures: the figure in the left half, its mask (white under the figure) in the right.
   for (const char* n : {"ch_lira_a", "ch_lira_b", "ch_tomas_a"}) {
-    Sheet s{n, 800, 600, {}};
+    // Lira's first pose carries her eye-blink and mouth frames in rows 600 and below.
+    Sheet s{n, 800, std::strcmp(n, "ch_lira_a") == 0 ? 600 + kEyeStrip.h : 600, {}};
     s.add(0, 0, 400, 600, Kind::character, n);
     out.push_back(s);
   }
@@ -726,6 +751,7 @@ void paint_scene(Painter* p, int x0, int y0, const std::string& name) {
   else if (name == "BG010") p->room(x0, y0, x0 + 800, y0 + 600, 0x6A6478, 0x070A22, 0x2A3466, true);
   else if (name == "BG011") paint_sea(p, x0, y0);
   else if (name == "bgb") p->gradient(x0, y0, x0 + 800, y0 + 600, 0x101020, 0x000000);
+  else if (name == "ev_03") paint_sea(p, x0, y0);
   else paint_hills(p, x0, y0, Sky::day, false);
 }
 
@@ -757,6 +783,13 @@ void paint_figure(Painter* p, int cx, int top, u32 hair, u32 dress, bool eyes_op
   p->ellipse(cx, top + 262, 16, 8, 0xFFFFFF);  // collar
 }
 
+// Lira in an event picture: on the left in ev_01, on the right in the others; her eyes are open
+// in ev_01 and ev_03 unless `closed`.
+void paint_event_figure(Painter* p, const std::string& scene, bool closed = false) {
+  const bool open = (scene == "ev_01" || scene == "ev_03") && !closed;
+  paint_figure(p, scene == "ev_01" ? 300 : 500, 80, 0xC8604A, 0xD87890, open, false);
+}
+
 void paint_character(Painter* p, Canvas* c, const Region& r) {
   c->fill(r.x0, r.y0, r.x1, r.y1, kKeyColour);
   const int cx = (r.x0 + r.x1) / 2;
@@ -775,7 +808,7 @@ void paint_thumbnail(Canvas* c, int x, int y, const std::string& scene, bool lit
   {
     Painter p(full.data(), 800, 600, 800);
     paint_scene(&p, 0, 0, scene);
-    if (starts_with(scene, "ev_")) paint_figure(&p, scene == "ev_01" ? 300 : 500, 80, 0xC8604A, 0xD87890, scene == "ev_01", false);
+    if (starts_with(scene, "ev_")) paint_event_figure(&p, scene);
   }
   for (int ty = 0; ty < 120; ++ty)
     for (int tx = 0; tx < 160; ++tx) {
@@ -796,8 +829,8 @@ void paint_thumbnail(Canvas* c, int x, int y, const std::string& scene, bool lit
 
 // The CG names in the order of the gallery (the define file's), and the recorded scenes' pictures.
 const char* const kCgOrder[] = {"ev_01", "ev_02", "BG001E", "BG002Na", "BG003E", "BG004", "BG005",
-                                "BG006", "BG007E", "BG008Na", "BG010", "BG011", "bgb"};
-const char* const kMemoryScenes[] = {"BG005", "BG007E", "BG008Na", "BG003E", "BG004", "BG006", "BG010", "BG011"};
+                                "BG006", "BG007E", "BG008Na", "BG010", "BG011", "bgb", "ev_03"};
+const char* const kMemoryScenes[] = {"BG005", "ev_02", "BG004", "BG008Na", "ev_03", "BG006", "BG010", "BG011"};
 
 // --- the screens' pages ---------------------------------------------------------------------
 
@@ -1155,8 +1188,18 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
   const int w = r.x1 - r.x0, h = r.y1 - r.y0;
   switch (r.kind) {
     case Kind::background:
+      if (n == "eyes open" || n == "eyes closed") {  // ev_03's frames: its eyes cut out of the whole picture
+        std::vector<u32> full(800 * 600);
+        Painter whole(full.data(), 800, 600, 800);
+        paint_scene(&whole, 0, 0, s.name);
+        paint_event_figure(&whole, s.name, n == "eyes closed");
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            c->fill(r.x0 + x, r.y0 + y, r.x0 + x + 1, r.y0 + y + 1, full[(kBlinkFrame.y + y) * 800 + kBlinkFrame.x + x]);
+        return;
+      }
       paint_scene(p, r.x0, r.y0, starts_with(n, "event ") ? n.substr(6) : n);
-      if (starts_with(n, "event ")) paint_figure(p, n == "event ev_01" ? 300 : 500, 80, 0xC8604A, 0xD87890, n == "event ev_01", false);
+      if (starts_with(n, "event ")) paint_event_figure(p, n.substr(6));
       return;
     case Kind::character:
       paint_character(p, c, r);
@@ -1613,6 +1656,37 @@ struct Device {
   }
 };
 
+// ch_lira_a's frames below the figure, cut from the figure itself in either look of the art: the
+// eyes painted over closed, and the mouth as it is and open. The mask half stays clear there.
+void cut_lira_frames(Canvas* c) {
+  c->fill(0, 600, 800, 600 + kEyeStrip.h, 0);
+  auto copy = [c](const BlinkFrame& from, int x, int y) {
+    for (int dy = 0; dy < from.h; ++dy)
+      for (int dx = 0; dx < from.w; ++dx) c->fill(x + dx, y + dy, x + dx + 1, y + dy + 1, c->at(from.x + dx, from.y + dy));
+  };
+  copy(kEyeStrip, 0, 600);
+  const u32 skin = 0xE8C8A8;
+  for (int side : {-1, 1}) {
+    const int ex = 200 + side * 26 - kEyeStrip.x, ey = 600 + 152 - kEyeStrip.y;
+    c->ellipse(ex, ey, 13, 16, skin);
+    for (int k = -10; k <= 10; ++k) c->fill(ex + k, ey + 2 + (k * k) / 25, ex + k + 1, ey + 4 + (k * k) / 25, 0x3A2A4A);
+  }
+  copy(kMouthStrip, 120, 600);
+  copy(kMouthStrip, 120, 620);
+  c->ellipse(140, 620 + 9, 8, 6, 0x8A3030);
+}
+
+// The rule wipe's levels (the blue channel, 0 to 31, grey on the picture) by the distance from the
+// middle, so that the new picture opens as a growing circle; the same in both looks of the art.
+void paint_rule(Canvas* c) {
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const double dx = x - 400, dy = y - 300;
+      const int level = std::min(31, static_cast<int>(std::sqrt(dx * dx + dy * dy) / 500.0 * 32));
+      c->fill(x, y, x + 1, y + 1, static_cast<u32>(level) * 0x010101u);
+    }
+}
+
 int generate(const std::string& game, const char* frames_path, const char* tune_path) {
   Device dev;
   if (!dev.start()) return fail("cannot start the display device");
@@ -1629,6 +1703,8 @@ int generate(const std::string& game, const char* frames_path, const char* tune_
       Painter painter(pixels, s.width, s.height, surface->pitch());
       paint_sheet(&canvas, &painter, s);
     }
+    if (s.name == "rule_01") paint_rule(&canvas);
+    if (s.name == "ch_lira_a") cut_lira_frames(&canvas);
     surface->unlock();
     const std::string path = game + "/cg/" + s.name + ".kzx";
     if (const StatusCode st = codec.save_file(path.c_str(), surface); st != status::kOk)

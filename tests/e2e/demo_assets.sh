@@ -10,7 +10,7 @@ out=$("$TOOL" --check "$DEMO") || fail "check failed: $out"
 for want in "picture p_menu 800x1020" "picture p_message 800x1078" "picture p_MsgBox20 500x560" \
             "picture p_select 586x280" "picture plogo 800x600" "picture BG001E 800x600" \
             "picture p_load 832x1812" "picture p_cg 800x1177" "picture p_metn04 640x480" \
-            "picture ch_lira_a 800x600" "voice w001001a.eog" "voice se_bell.eog" "voice mx_se.eog" \
+            "picture ch_lira_a 800x640" "voice w001001a.eog" "voice se_bell.eog" "voice mx_se.eog" \
             "voice w123456b.eog" "voice w001002a.eog" "voice amb_wind.eog" "voice amb_fount.eog" "music 00.eog" "music 05.eog" "music 07.eog" "music 99.eog"; do
   grep -qF "$want" <<<"$out" || fail "check lacks: $want"
 done

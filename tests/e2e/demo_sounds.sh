@@ -1,5 +1,5 @@
 # The demo's sounds as a player hears them, in the captured mix of the headless demo, through both
-# of the sound readers' decoders: the hill's way from the choice, where the music fades and the
+# of the sound readers' decoders: the hill after the town's lines, where the music fades and the
 # wind (ambient channel 1, a pack entry of Ogg Vorbis behind the "QBV" tag) and the birds
 # (channel 3, RIFF WAVE) go on under the bell while the line waits for a click; and the second
 # voice before the choice (also tagged Ogg). Runs with ambient groups or voice A muted in the
@@ -7,8 +7,10 @@
 source "$(dirname "$0")/lib.sh" "$@"
 use_demo_game
 PROBE=${SETTINGS_PROBE:?settings_probe tool}
-# The opening movie, the first lines, the choice's second plate (the hill), then no click for 8 s.
-story=$(for t in 600 1000 2000 2500 3000 3500; do press_at $t 400 300; done; press_at 4500 400 220; echo "13000 close")
+# The opening movie, the first lines, the choice's first plate (the town), its three lines (the
+# third, with a click-wait mark, takes two clicks) up to the hill's, then no click for 8 s.
+story=$(for t in 600 1000 2000 2500 3000 3500; do press_at $t 400 300; done; press_at 4500 400 150
+  for t in 6000 7500 9000 10500; do press_at $t 400 300; done; echo "19000 close")
 mix() { # name [byte offset value]...
   local name=$1; shift
   rm -f "$GAME/rusk_system.dat"
@@ -33,15 +35,15 @@ def level(s, t0, t1):  # mean absolute sample over [t0, t1) seconds after the ne
     part = s[int((start + t0) * 44100) * 2:int((start + t1) * 44100) * 2]
     return sum(abs(v) for v in part) / max(1, len(part))
 runs = {n: pcm(n) for n in ("all", "wind", "birds", "none")}
-# The hill from about 4.6 s: the music's 1 s fade, the bell's 2.2 s, then the ambient loops alone.
-hill = {n: level(s, 8.0, 12.5) for n, s in runs.items()}
+# The hill from about 10.6 s: the music's 1 s fade, the bell's 2.2 s, then the ambient loops alone.
+hill = {n: level(s, 14.0, 18.5) for n, s in runs.items()}
 print("hill", hill)
 assert hill["none"] < 5, "something but the ambient loops plays on the hill"
 assert hill["wind"] > 100, "the wind (tagged Ogg) is not heard"
 assert hill["birds"] > 20, "the birds (RIFF WAVE) are not heard"
 assert hill["all"] > hill["wind"] and hill["all"] > hill["birds"], "the two loops do not add up"
 # Both loops run their whole length and start again: the wind's level holds over two periods.
-w1, w2 = level(runs["wind"], 8.0, 10.0), level(runs["wind"], 10.0, 12.0)
+w1, w2 = level(runs["wind"], 14.0, 16.0), level(runs["wind"], 16.0, 18.0)
 assert 0.5 < w1 / w2 < 2, ("the wind does not loop evenly", w1, w2)
 # The voice of the second line (tagged Ogg), from the click at 3 s until the choice at 3.5 s: what
 # the run with voice A differs from the run with it muted by.

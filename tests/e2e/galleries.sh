@@ -1,7 +1,7 @@
 # The CG gallery, the recollection gallery and the series screen on the demo, headless, walked
 # from the title as a player would. A first run plays the demo's opening up to its recollection
 # (VideoStart 0 records scene 0 in the settings file); the settings are then seeded through the
-# engine's own save with three seen CGs (0, 5 and 12 of the demo's 13), and with music 3 and the
+# engine's own save with three seen CGs (0, 5 and 12 of the demo's 14), and with music 3 and the
 # background BG005 for the recorded scene. Title buttons (40 x 210 from y 365): the CG gallery at x
 # 271, the recollection at 228, the series at 56.
 source "$(dirname "$0")/lib.sh" "$@"
@@ -36,12 +36,12 @@ TITLE=7900
 # script reaches it.
 run "$(click $TITLE 377 470)" "$(click 8600 400 300)" "9500 close"
 [ "$("$PROBE" "$GAME/rusk_system.dat" byte 8276)" = 1 ] || fail "recollection 0 was not recorded"
-# The opening's background BG001E is CG 2: showing it marked it seen; the seed takes that back.
-"$PROBE" --seed "$GAME" i32 5876 1 i32 5884 0 i32 5896 1 i32 5924 1 byte 2576 3 \
+# The opening's background BG005 is CG 6: showing it marked it seen; the seed takes that back.
+"$PROBE" --seed "$GAME" i32 5876 1 i32 5900 0 i32 5896 1 i32 5924 1 byte 2576 3 \
   byte 576 66 byte 577 71 byte 578 48 byte 579 48 byte 580 53 byte 581 0 || fail "the settings could not be seeded"
 
 # CG gallery: page 1 with cells 0 and 5 seen, page 2 with cell 0 (CG 12) seen, PageDown wrapping
-# back to page 1 (13 CGs: two pages); the viewer from cell 0, Right to CG 5, Right to CG 12, Right
+# back to page 1 (14 CGs: two pages, CG 13 unseen); the viewer from cell 0, Right to CG 5, Right to CG 12, Right
 # back to CG 0, Left to CG 12, Esc to the page of CG 12.
 run "$(click $TITLE 291 470)" "9000 screenshot cg_page1.png" "9100 move 130 200" "9200 screenshot cg_hover0.png" \
   "$(key 9300 34)" "9500 screenshot cg_page2.png" "$(key 9900 34)" "10100 screenshot cg_page1b.png" \
@@ -53,7 +53,8 @@ grep -q "scene 4" "$T" || fail "the title did not open the CG gallery"
 # A seen cell shows its thumbnail, a locked one the locked cell, an empty one the page behind.
 same cg_page1.png 140 200 cg_page1.png 140 470 && fail "cell 0 (seen) looks like cell 8 (locked)"
 same cg_page1.png 140 470 cg_page1.png 314 470 || fail "locked cells 8 and 9 differ"
-same cg_page2.png 314 200 cg_page2.png 314 470 || fail "page 2: empty cells 1 and 9 differ"
+same cg_page2.png 488 200 cg_page2.png 488 470 || fail "page 2: empty cells 2 and 10 differ"
+same cg_page2.png 314 200 cg_page1.png 314 200 || fail "page 2: cell 1 (CG 13, unseen) is not locked like cell 1 of page 1"
 same cg_page2.png 140 200 cg_page2.png 314 200 && fail "page 2: cell 0 (CG 12) is empty"
 same cg_hover0.png 140 200 cg_page1b.png 140 200 || fail "PageDown from page 2 did not wrap to page 1"
 same cg_page1.png 140 200 cg_hover0.png 140 200 && fail "hovering cell 0 changed nothing"
@@ -64,7 +65,7 @@ same cg_back.png 314 200 cg_page2.png 314 200 && ! same cg_back.png 59 200 cg_ba
 [ "$(grep -c 'transition 10 ' "$T")" = 1 ] || fail "the way back from the viewer is not transition 10"
 grep "scene 1$" "$T" | tail -1 | grep -q "t=1900" || fail "Esc on the page did not return to the title"
 
-# Recollection: cell 0 reached, cell 1 offered but locked, cell 2 empty; a click replays scene 0 on
+# Recollection: cell 0 reached, cells 1 to 4 offered but locked (five memory texts), cell 5 empty; a click replays scene 0 on
 # the game screen; three clicks reach the VideoEnd behind its key wait, which comes back here.
 export VELMORA_AUDIO_WAV="$GAME/mix.wav"
 run "$(click $TITLE 248 470)" "9000 screenshot me_page.png" "9100 move 130 200" "9300 screenshot me_hover.png" \
@@ -72,7 +73,8 @@ run "$(click $TITLE 248 470)" "9000 screenshot me_page.png" "9100 move 130 200" 
   "$(click 13000 400 300)" "14500 screenshot me_back.png" "$(key 15000 27)" "16000 close"
 grep -q "scene 5" "$T" || fail "the title did not open the recollection gallery"
 same me_page.png 140 200 me_page.png 314 200 && fail "reached cell 0 looks like locked cell 1"
-same me_page.png 314 200 me_page.png 488 200 && fail "locked cell 1 looks like empty cell 2"
+same me_page.png 314 200 me_page.png 314 334 && fail "locked cell 1 looks like empty cell 5"
+same me_page.png 314 200 me_page.png 140 334 || fail "cell 4 (the fifth memory text) is not offered like cell 1"
 same me_page.png 60 480 me_hover.png 60 480 && fail "hovering cell 0 shows no caption"
 awk '/scene 3/ { s = 1 } s && /scene 5/ { found = 1 } END { exit !found }' "$T" ||
   fail "the replay did not start or VideoEnd did not come back: $(grep scene "$T" | tr '\n' ' ')"

@@ -1,8 +1,8 @@
 # The game screen on the demo, headless, from the title's new game (from_new_game: the times below
 # count from it). What the demo's first lines hold: a 2-second opening movie that waits for a key, message 0,
 # a 500 ms Sleep, message 1, a KeyWait,
-# messages 2 and 3, then a choice of three (case 1 sets system flag 10 and shows message 4, case 2
-# shows message 7). Each message's read mark lands in the settings file when the interpreter
+# messages 2 and 3, then a choice of two (case 1 sets system flag 10 and shows message 4; case 2
+# sets system flag 7, shows message 7 and goes back to the title). Each message's read mark lands in the settings file when the interpreter
 # shows it, which is how the runs below see how far the game screen let the script go.
 source "$(dirname "$0")/lib.sh" "$@"
 PROBE=${SETTINGS_PROBE:?settings_probe tool}
@@ -25,15 +25,16 @@ run() { # script lines...
   grep -q " box " "$T" && fail "unexpected message box: $(grep " box " "$T")"
   return 0
 }
-# The menu's three plates, 56 high from y 101, 201 and 301, with nothing between them: at x 610 a
-# plate differs from the picture beside the menu at x 750 (the same row of whatever the screen
-# shows behind it, the title's picture until the script draws a scene).
-same_as_beside() { [ "$(px "$1" 610 "$2")" = "$(px "$1" 750 "$2")" ]; }
+# The menu's two plates, 56 high from y 121 and 291, with nothing between them: at x 610 a plate
+# differs from the opening's background picture BG005, which the screen shows there otherwise.
+"${KZX_CONVERT_TOOL:?kzx_convert tool}" to-png "$GAME/cg/BG005.kzx" "$GAME/scene.png" || fail "BG005 unreadable"
+convert "$GAME/scene.png" -alpha off "$GAME/scene.png"
+same_as_scene() { [ "$(px "$1" 610 "$2")" = "$(px scene.png 610 "$2")" ]; }
 expect_menu() { # screenshot
-  for y in 110 210 310; do same_as_beside "$1" $y && fail "$1: no plate at y $y"; done
-  same_as_beside "$1" 180 || fail "$1: something between the plates"
+  for y in 150 320; do same_as_scene "$1" $y && fail "$1: no plate at y $y"; done
+  same_as_scene "$1" 240 || fail "$1: something between the plates"
 }
-expect_no_menu() { same_as_beside "$1" 110 || fail "$1: a plate before the menu opened"; }
+expect_no_menu() { same_as_scene "$1" 150 || fail "$1: a plate before the menu opened"; }
 # The opening movie's wait, which the script sets before the game screen's first step, holds message
 # 0 back until the movie ends by itself, or until the first code.
 fresh; run "1500 close"
@@ -98,30 +99,35 @@ expect_reads 3 111 "after the key wait"
 # The menu opens after the fourth message, its hovered plate is lit, and a click on the first
 # plate takes case 1.
 fresh; run "100 move 400 300" "${to_menu[0]}" "900 screenshot start.png" "${to_menu[@]:1:4}" \
-  "3400 screenshot before.png" "${to_menu[5]}" "3900 screenshot menu.png" "4000 move 400 230" "4300 screenshot hover.png" \
-  "4400 move 400 130" "$(click_event 4600 400 130)" "5000 close"
+  "3400 screenshot before.png" "${to_menu[5]}" "3800 move 400 240" "3900 screenshot menu.png" "4000 move 400 320" \
+  "4300 screenshot hover.png" "4400 move 400 150" "$(click_event 4600 400 150)" "5000 close"
 expect_no_menu start.png
 expect_no_menu before.png
 expect_menu menu.png
-[ "$(px hover.png 600 210)" != "$(px menu.png 600 210)" ] || fail "the hovered plate is not lit"
-[ "$(px hover.png 600 110)" = "$(px menu.png 600 110)" ] || fail "a plate not hovered changed"
+[ "$(px hover.png 600 320)" != "$(px menu.png 600 320)" ] || fail "the hovered plate is not lit"
+[ "$(px hover.png 600 150)" = "$(px menu.png 600 150)" ] || fail "a plate not hovered changed"
 [ "$("$PROBE" "$GAME/rusk_system.dat" system_flag 10)" = 1 ] || fail "the click did not take case 1"
 expect_reads 8 11111000 "after case 1"
 cp "$GAME/rusk_system.dat" "$GAME/read_to_case1.dat"
 
 # Message 6 (case 1) holds a click-wait mark: the reveal stops behind the glyph after it until a
 # click, which resumes the reveal instead of advancing.
-fresh; run "${to_menu[@]}" "4400 move 400 130" "$(click_event 4600 400 130)" "$(click_event 5000 400 300)" \
+fresh; run "${to_menu[@]}" "4400 move 400 150" "$(click_event 4600 400 150)" "$(click_event 5000 400 300)" \
   "$(click_event 5400 400 300)" "5800 screenshot p1.png" "6200 screenshot p2.png" "$(click_event 6300 400 300)" \
   "6800 screenshot p3.png" "7000 close"
 [ "$(ink p1.png)" = "$(ink p2.png)" ] || fail "the reveal did not stop at the click-wait mark"
 awk -v a="$(ink p2.png)" -v b="$(ink p3.png)" 'BEGIN { exit !(a < b) }' || fail "the click did not resume the reveal"
 expect_reads 8 11111110 "the click at the mark"
 
-# The keyboard: Down twice from no selection reaches the second choice, Enter takes case 2.
-fresh; run "${to_menu[@]}" "$(key_event 4000 40)" "$(key_event 4200 40)" "$(key_event 4400 13)" "4800 close"
+# The keyboard: Down twice from no selection reaches the second choice, Enter takes case 2, which
+# sets system flag 7 (written at once) and, after its message, goes back to the title.
+fresh; run "${to_menu[@]}" "3800 move 400 240" "$(key_event 4000 40)" "$(key_event 4200 40)" "$(key_event 4400 13)" \
+  "4800 close"
 [ "$("$PROBE" "$GAME/rusk_system.dat" system_flag 10)" = 0 ] || fail "the keyboard took case 1"
+[ "$("$PROBE" "$GAME/rusk_system.dat" system_flag 7)" = 1 ] || fail "case 2 did not set system flag 7"
 expect_reads 8 11110001 "after case 2"
+fresh; run "${to_menu[@]}" "$(click_event 4400 400 320)" "$(click_event 5500 400 300)" "8000 close"
+[ "$(grep -oE ' scene [0-9]+$' "$T" | awk '{print $2}' | tr '\n' ' ')" = "1 3 1 12 " ] || fail "case 2 did not go back to the title"
 
 # Ctrl skips one message per press (the Sleep and the KeyWait still wait).
 fresh; run "$movie" "$(key_event 1000 17)" "$(key_event 1600 17)" "$(key_event 2000 17)" "$(key_event 2500 17)" "$(key_event 3000 17)" \
@@ -139,10 +145,12 @@ expect_menu skip.png
 fresh; "$PROBE" --seed "$GAME" byte 34 1; run "${skip[@]}"
 expect_menu skip.png
 
-# Auto mode: message 0 waits the settings' 50 x 40 ms once complete, then the Sleep's 500 ms.
-fresh; run "$movie" "$(key_event 1000 65)" "3490 close"
+# Auto mode: message 0 waits the settings' 50 x 40 ms once complete, then the Sleep's 500 ms; the
+# Sleep of 0 ms behind it is over before it begins, and Auto, which looks only at the deadline,
+# takes it as a wait of its own: message 1 comes one more auto wait later.
+fresh; run "$movie" "$(key_event 1000 65)" "5490 close"
 expect_reads 2 10 "auto before its deadline"
-fresh; run "$movie" "$(key_event 1000 65)" "3520 close"
+fresh; run "$movie" "$(key_event 1000 65)" "5520 close"
 expect_reads 2 11 "auto after its deadline"
 
 # The backlog view over four messages: Up opens it, a second Up scrolls one entry older, a third
@@ -166,7 +174,7 @@ run "$movie" "$(key_event 1000 87)" "1500 close"
 # The quit box dims the screen; "no" keeps the game running, "yes" ends it before the script does.
 fresh; run "${to_menu[@]}" "3900 screenshot menu.png" "$(key_event 4000 27)" "4300 screenshot quit.png" \
   "$(key_event 4400 39)" "$(key_event 4600 39)" "$(key_event 4800 13)" "5100 close"
-[ "$(px quit.png 600 110)" != "$(px menu.png 600 110)" ] || fail "the quit box does not dim the menu"
+[ "$(px quit.png 600 150)" != "$(px menu.png 600 150)" ] || fail "the quit box does not dim the menu"
 # When the program ended: the ms of its shutdown line.
 ended_at() { sed -n 's/^t=\([0-9]*\) startup shutdown$/\1/p' "$T"; }
 [ "$(ended_at)" -ge $((NEW_GAME_AT + 5100)) ] || fail "the quit box's no ended the program at $(ended_at)"

@@ -40,12 +40,14 @@ for action in click click key click click; do
   sleep 0.7
 done
 shot menu.png
-# A plate at x 610 differs from the picture beside the menu at x 750 (the title's picture until the
-# script draws a scene).
-same_as_beside() { [ "$(px "$1" 610 "$2")" = "$(px "$1" 750 "$2")" ]; }
-same_as_beside first.png 110 || fail "a plate before the menu opened"
-for y in 110 210 310; do
-  same_as_beside menu.png $y && fail "menu.png: no plate at y $y"
+# A plate at x 610 (the two at y 121 and 291, 56 high) differs from the opening's background
+# picture BG005, which the screen shows there otherwise.
+"${KZX_CONVERT_TOOL:?kzx_convert tool}" to-png "$GAME/cg/BG005.kzx" "$GAME/scene.png" || fail "BG005 unreadable"
+convert "$GAME/scene.png" -alpha off "$GAME/scene.png"
+same_as_scene() { [ "$(px "$1" 610 "$2")" = "$(px scene.png 610 "$2")" ]; }
+same_as_scene first.png 150 || fail "a plate before the menu opened"
+for y in 150 320; do
+  same_as_scene menu.png $y && fail "menu.png: no plate at y $y"
 done
 DISPLAY=$D wmctrl -c "VELMORA"
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done

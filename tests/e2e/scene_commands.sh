@@ -20,18 +20,20 @@ click() { printf '%s button_down left %s %s\n%s button_up left %s %s\n' "$1" "$2
 script() { # event_x
   echo "500 move 400 300"
   for t in 600 1000 2000 2500 3000 3500; do click $t 400 300; done
-  echo "4000 move 400 130"
-  click 4300 400 130
+  echo "4000 move 400 150"
+  click 4300 400 150
   echo "4600 move 400 300"
   local t=5000 n=0 x
-  while [ $t -lt 33000 ]; do
+  while [ $t -lt 32000 ]; do
     [ $n -eq 13 ] && printf '%s screenshot snow_a.png\n%s screenshot snow_b.png\n' $((t - 900)) $((t - 400))
     printf '%s screenshot s%02d.png\n' $((t - 20)) $n
     x=400; [ $n -eq 16 ] && x=$1
     click $t "$x" 300
     t=$((t + 1500)); n=$((n + 1))
   done
-  echo "$t close"
+  # The line behind Trainer, then the close while it is shown (before the next transition).
+  printf '%s screenshot s%02d.png\n' $((t - 20)) $n
+  echo "$((t + 500)) close"
 }
 face='#E7C7A7'  # the figures' face through a full mask (the blend's shift by 8 takes one off)
 run_headless "$(script 600 | from_new_game)" || fail "exit code $?"
@@ -69,5 +71,5 @@ text_of() { convert "$GAME/$1" -crop 760x60+20+480 -format '%#' info:; }
 # Trainer behind the answer hands over to scene 10, which holds no screen: the game comes back at
 # once and the script goes on to its next line.
 [ "$(text_of s18.png)" != "$(text_of s17.png)" ] || fail "the script did not go on after Trainer"
-expect_in_trace "$T" "t=$((33500 + NEW_GAME_AT)) startup shutdown"
+expect_in_trace "$T" "t=$((32500 + NEW_GAME_AT)) startup shutdown"
 echo "scene_commands: ok"

@@ -11,8 +11,8 @@ click() { printf '%s button_down left %s %s\n%s button_up left %s %s\n' "$1" "$2
 save_run() {
   echo "500 move 400 300"
   for t in 600 1000 2000 2500 3000 3500; do click $t 400 300; done
-  echo "4000 move 400 130"
-  click 4300 400 130  # the town
+  echo "4000 move 400 150"
+  click 4300 400 150  # the town
   echo "4600 move 400 300"
   local t=5000 n=0
   while [ $n -le 6 ]; do
