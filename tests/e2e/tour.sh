@@ -61,8 +61,8 @@ sed -n '/ scene 11$/,$p' "$T" | grep -q "transition 12 effect 12" || fail "the e
 for e in 0 10 12 20 22 23 26 31 35 40 42 43 44 45 46 48 49 50 61 70 71 72 80 86; do
   grep -q "transition $e effect $e$" "$T" || fail "transition $e did not run"
 done
-# The README's message with a speaker: Lira and Tomas on the hill, with the text drawn on the screen.
-cp "$GAME/story_13.png" "$GAME/speaker_scene.png"
+# The README's message with a speaker: Tomas speaks to Lira in the epilogue, over the evening town.
+cp "$GAME/story_46.png" "$GAME/speaker_scene.png"
 keep="title speaker_scene choice save ending_roll"
 
 # --- the title's screens --------------------------------------------------------------------------
