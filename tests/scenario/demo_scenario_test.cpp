@@ -74,8 +74,9 @@ TEST_F(DemoScenario, PlaysThroughTheScriptModeEpilogueToTheEnding) {
       named("リラ", "「今日はありがとう。広場、楽しかったね。」"),
       // kindness is 1: the jump of JMI is not taken and Tomas appears by a plain cut.
       "load ch_tomas_a missing", "transition 0", "frame null", "save_under null",
-      named("トマス", "「リラ、また案内してあげなよ。」"), "stop_blink 4",
-      "transition 70 0 30 80 400", "save", named("リラ", "「またね！」"), "scene 11", "ending 0"};
+      named("トマス", "「リラ、また案内してあげなよ。」"),
+      // He leaves by a plain cut before Lira's last line.
+      "stop_blink 4", "transition 0", "frame null", "save_under null", "transition 70 0 30 80 400", "save", named("リラ", "「またね！」"), "scene 11", "ending 0"};
   EXPECT_EQ(epilogue, expected);
   EXPECT_STREQ(g_game_state.background_name, "BG003E");
   EXPECT_STREQ(g_game_state.layer_name[2], "ch_lira_a");
