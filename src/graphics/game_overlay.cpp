@@ -1,5 +1,7 @@
 #include "graphics/game_overlay.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +44,9 @@ class QuietOverlayHost : public OverlayHost {
   Surface* draw_notice_text(const char*) override { return nullptr; }
   void release_notice_writer() override {}
 };
+
+// The longest wait the wrapping ms clock can tell from a time gone by.
+constexpr i64 kMaxWait = 0x7FFFFFFF;
 
 // The sign of the distance between two times of the wrapping ms clock.
 inline i32 after(u32 a, u32 b) { return static_cast<i32>(a - b); }
@@ -93,6 +98,8 @@ int GameOverlay::load_parts() {
 void GameOverlay::release_parts() {
   // The notice's save-under is left to the device, which destroys it when it shuts down.
   destroy_surfaces(host_->display(), cursor_image, cursor_under, bar_image, bars_under, scratch_);
+  for (RasterSurface*& under : blink_under_) destroy_surfaces(host_->display(), under);
+  for (Rect& r : blink_shown_) r = Rect{};
   host_->release_notice_writer();
 }
 
@@ -225,6 +232,14 @@ void GameOverlay::place(AnimSlot* slot, const OverlayPart& part, RasterSurface* 
 
 // --- eye blinks -------------------------------------------------------------------------------------
 
+u32 GameOverlay::blink_delay() {
+  if (!blink_timing) return 0;
+  // Negative timing values count as 0: a wait must not wrap the ms clock.
+  i64 delay = blink_timing[0] > 0 ? blink_timing[0] : 0;
+  if (blink_timing[1] != 0) delay += host_->random() % blink_timing[1];
+  return static_cast<u32>(delay > kMaxWait ? kMaxWait : delay);
+}
+
 void GameOverlay::start_blink_anim(int slot, const char* name, RasterSurface* surface, int x) {
   if (slot < 0 || slot >= kAnimSlots || !name || !name[0]) return;
   OverlayPart part;
@@ -233,29 +248,118 @@ void GameOverlay::start_blink_anim(int slot, const char* name, RasterSurface* su
     return;
   }
   AnimSlot& s = blink_slots[slot];
+  open_eyes(slot);
   place(&s, part, surface, x, true);
   std::snprintf(s.name, sizeof s.name, "%s", name);
-  u32 delay = 0;
-  if (blink_timing) {
-    delay = static_cast<u32>(blink_timing[0]);
-    if (blink_timing[1] != 0) delay += static_cast<u32>(host_->random() % blink_timing[1]);
-  }
+  u32 delay = blink_delay();
   if (plat::compare_nocase(name, "s014") == 0) delay = 1;
   host_->set_timer(kFirstBlinkTimer + 2 * static_cast<u32>(slot), delay);
+  blink_next[slot] = host_->now() + delay;
   blink_active[slot] = 1;
 }
 
 void GameOverlay::stop_blink_anim(int slot) {
   if (slot == -1) {
-    for (int& a : blink_active) a = 0;
+    for (int i = 0; i < kAnimSlots; ++i) {
+      if (blink_active[i]) open_eyes(i);
+      blink_active[i] = 0;
+    }
     for (u32 id = kFirstBlinkTimer; id <= kLastBlinkTimer; ++id) host_->kill_timer(id);
     hide_volume_bars();
     return;
   }
   if (slot < 0 || slot >= kAnimSlots) return;
+  if (blink_active[slot]) open_eyes(slot);
   blink_active[slot] = 0;
   host_->kill_timer(kFirstBlinkTimer + 2 * static_cast<u32>(slot));
   host_->kill_timer(kFirstBlinkTimer + 1 + 2 * static_cast<u32>(slot));
+}
+
+void GameOverlay::draw_blink_anims() {
+  const u32 now = host_->now();
+  for (int i = 0; i < kAnimSlots; ++i) {
+    if (!blink_active[i] || after(now, blink_next[i]) < 0) continue;
+    AnimSlot& b = blink_slots[i];
+    if (b.frame == 0) {
+      // Switched off, a due slot waits; it blinks as soon as blinks are on again.
+      if (g_settings.block.blink_anim_on() == 0) continue;
+      close_eyes(i);
+      b.frame = 1;
+      const i32 frame_time = blink_timing && blink_timing[2] > 0 ? blink_timing[2] : 0;
+      blink_next[i] = now + static_cast<u32>(frame_time);
+    } else {
+      open_eyes(i);
+      blink_next[i] = now + blink_delay();
+    }
+  }
+}
+
+void GameOverlay::close_eyes(int slot) {
+  AnimSlot& b = blink_slots[slot];
+  blink_shown_[slot] = Rect{};
+  RasterSurface* s = screen();
+  DisplayDevice* d = host_->display();
+  if (!s || !d || !b.surface) return;
+  const Rect r{std::max(b.x, 0), std::max(b.y, 0), std::min(b.x + b.frame_w, s->width()),
+               std::min(b.y + b.frame_h, s->height())};
+  if (r.empty()) return;
+  RasterSurface*& under = blink_under_[slot];
+  if (!under) under = d->create_raster_surface(surface_kind::kHeap);
+  if (!under) return;
+  if (under->width() < r.width() || under->height() < 2 * r.height()) {
+    if (under->create(std::max(under->width(), r.width()), std::max(under->height(), 2 * r.height())) !=
+        status::kOk)
+      return;
+  }
+  if (under->pixel_type() != s->pixel_type()) return;
+  (void)under->blit(0, 0, s, &r);
+  // The closed eyes are a piece of the character picture and go on as the character itself does:
+  // weighed by the character's mask, the scene left as it is where the mask is 0.
+  const Rect src{b.frame_x, b.frame_y, b.frame_x + b.frame_w, b.frame_y + b.frame_h};
+  RasterSurface* frame = b.surface;
+  Rect from = src;
+  if (RasterSurface* moded = frame_in_mode(b.surface, src)) {
+    frame = moded;
+    from = Rect{0, 0, src.width(), src.height()};
+  }
+  if (b.mask_x != 0 || b.mask_y != 0)
+    (void)s->blit_mask_alpha(b.x, b.y, frame, &from, b.surface, b.mask_x, b.mask_y);
+  else
+    (void)s->blit(b.x, b.y, frame, &from);
+  (void)under->blit(0, r.height(), s, &r);
+  blink_shown_[slot] = r;
+  add_dirty(r);
+}
+
+void GameOverlay::open_eyes(int slot) {
+  AnimSlot& b = blink_slots[slot];
+  if (b.frame == 0) return;
+  b.frame = 0;
+  const Rect r = blink_shown_[slot];
+  blink_shown_[slot] = Rect{};
+  RasterSurface* s = screen();
+  RasterSurface* under = blink_under_[slot];
+  if (r.empty() || !s || !under || under->pixel_type() != s->pixel_type()) return;
+  const int w = r.width(), h = r.height();
+  if (r.left < 0 || r.top < 0 || r.right > s->width() || r.bottom > s->height() || w > under->width() ||
+      2 * h > under->height())
+    return;
+  const int bpp = pixel_type::bytes_per_pixel(s->pixel_type());
+  auto* dst = static_cast<u8*>(s->lock());
+  const auto* kept = static_cast<const u8*>(under->lock());
+  if (dst && kept && bpp > 0) {
+    for (int y = 0; y < h; ++y) {
+      u8* row = dst + (static_cast<std::ptrdiff_t>(r.top + y) * s->pitch() + r.left) * bpp;
+      const u8* was = kept + static_cast<std::ptrdiff_t>(y) * under->pitch() * bpp;
+      const u8* drawn = kept + static_cast<std::ptrdiff_t>(h + y) * under->pitch() * bpp;
+      for (int x = 0; x < w * bpp; x += bpp)
+        if (std::memcmp(row + x, drawn + x, static_cast<size_t>(bpp)) == 0)
+          std::memcpy(row + x, was + x, static_cast<size_t>(bpp));
+    }
+  }
+  if (dst) (void)s->unlock();
+  if (kept) (void)under->unlock();
+  add_dirty(r);
 }
 
 void GameOverlay::set_blink_timing(i32 base, i32 range, i32 third) {
@@ -388,15 +492,26 @@ void GameOverlay::blit_with_mode(const Rect& r) {
   apply_mode(s, mode, colour, r);
 }
 
+RasterSurface* GameOverlay::frame_in_mode(RasterSurface* part, const Rect& src) {
+  RasterSurface* s = screen();
+  u32 colour = 0;
+  const int mode = host_->colour_mode(&colour);
+  if (mode < 1 || mode > 4 || !s || !scratch_ || part->pixel_type() != pixel_type::kXrgb32 ||
+      s->pixel_type() != pixel_type::kXrgb32)
+    return nullptr;
+  if (scratch_->width() < src.width() || scratch_->height() < src.height())
+    (void)scratch_->create(src.width(), src.height());
+  const Rect whole{0, 0, src.width(), src.height()};
+  (void)scratch_->blit(0, 0, part, &src);
+  apply_mode(scratch_, mode, colour, whole);
+  return scratch_;
+}
+
 void GameOverlay::draw_part(RasterSurface* part, const Rect& src, int x, int y, int mask_x, int mask_y) {
   RasterSurface* s = screen();
   if (!s || !part) return;
   const bool masked = mask_x != 0 || mask_y != 0;
-  u32 colour = 0;
-  const int mode = host_->colour_mode(&colour);
-  const bool moded = mode >= 1 && mode <= 4;
-  if (!moded || !scratch_ || part->pixel_type() != pixel_type::kXrgb32 ||
-      s->pixel_type() != pixel_type::kXrgb32) {
+  if (!frame_in_mode(part, src)) {
     if (masked)
       (void)s->blit_mask_mul(x, y, part, &src, part, mask_x, mask_y);
     else
@@ -404,11 +519,7 @@ void GameOverlay::draw_part(RasterSurface* part, const Rect& src, int x, int y, 
     return;
   }
   // The frame in the mode: a copy of its own pixels, filtered once.
-  if (scratch_->width() < src.width() || scratch_->height() < src.height())
-    (void)scratch_->create(src.width(), src.height());
   const Rect whole{0, 0, src.width(), src.height()};
-  (void)scratch_->blit(0, 0, part, &src);
-  apply_mode(scratch_, mode, colour, whole);
   if (!masked) {
     (void)s->blit(x, y, scratch_, &whole);
     return;
