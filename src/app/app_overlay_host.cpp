@@ -7,6 +7,7 @@
 #include "scenario/define_data.h"
 #include "scenario/game_state.h"
 #include "scenario/save_data.h"
+#include "scenario/scenario.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ int AppOverlayHost::colour_mode(u32* colour) {
 }
 
 bool AppOverlayHost::full_anims_on() { return g_game_state.full_anim_on != 0; }
+
+RasterSurface* AppOverlayHost::composed_scene() { return g_scenario.scene_backup; }
 
 bool AppOverlayHost::save_stamp(int slot, SaveStamp* out) {
   if (slot < 0 || slot >= SaveData::kSlotCount) return false;

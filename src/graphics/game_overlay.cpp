@@ -37,6 +37,7 @@ class QuietOverlayHost : public OverlayHost {
     return 0;
   }
   bool full_anims_on() override { return false; }
+  RasterSurface* composed_scene() override { return nullptr; }
   bool save_stamp(int, SaveStamp*) override { return false; }
   bool message_window_visible() override { return false; }
   Rect message_window_rect() override { return Rect{0, 444, 800, 600}; }
@@ -99,6 +100,7 @@ void GameOverlay::release_parts() {
   // The notice's save-under is left to the device, which destroys it when it shuts down.
   destroy_surfaces(host_->display(), cursor_image, cursor_under, bar_image, bars_under, scratch_);
   for (RasterSurface*& under : blink_under_) destroy_surfaces(host_->display(), under);
+  for (RasterSurface*& drawn : blink_drawn_) destroy_surfaces(host_->display(), drawn);
   for (Rect& r : blink_shown_) r = Rect{};
   host_->release_notice_writer();
 }
@@ -294,25 +296,48 @@ void GameOverlay::draw_blink_anims() {
   }
 }
 
+namespace {
+
+// Whether two pixels of a surface of `bpp` bytes a pixel show the same colour (the fourth byte of
+// a 32-bit pixel is no colour).
+bool same_colour(const u8* a, const u8* b, int bpp) {
+  if (bpp != 4) return std::memcmp(a, b, static_cast<size_t>(bpp)) == 0;
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Makes *s a surface of the display of at least w x h.
+bool ensure_surface(DisplayDevice* d, RasterSurface** s, int w, int h) {
+  if (!*s) *s = d->create_raster_surface(surface_kind::kHeap);
+  if (!*s) return false;
+  if ((*s)->width() >= w && (*s)->height() >= h) return true;
+  return (*s)->create(std::max((*s)->width(), w), std::max((*s)->height(), h)) == status::kOk;
+}
+
+// A pixel row of a locked surface.
+inline u8* row_at(void* pixels, const RasterSurface* s, int x, int y, int bpp) {
+  return static_cast<u8*>(pixels) + (static_cast<std::ptrdiff_t>(y) * s->pitch() + x) * bpp;
+}
+
+}  // namespace
+
 void GameOverlay::close_eyes(int slot) {
   AnimSlot& b = blink_slots[slot];
   blink_shown_[slot] = Rect{};
   RasterSurface* s = screen();
   DisplayDevice* d = host_->display();
-  if (!s || !d || !b.surface) return;
-  const Rect r{std::max(b.x, 0), std::max(b.y, 0), std::min(b.x + b.frame_w, s->width()),
-               std::min(b.y + b.frame_h, s->height())};
+  RasterSurface* scene = host_->composed_scene();
+  if (!s || !d || !scene || !b.surface) return;
+  const Rect r{std::max(b.x, 0), std::max(b.y, 0), std::min({b.x + b.frame_w, s->width(), scene->width()}),
+               std::min({b.y + b.frame_h, s->height(), scene->height()})};
   if (r.empty()) return;
+  const int w = r.width(), h = r.height();
   RasterSurface*& under = blink_under_[slot];
-  if (!under) under = d->create_raster_surface(surface_kind::kHeap);
-  if (!under) return;
-  if (under->width() < r.width() || under->height() < 2 * r.height()) {
-    if (under->create(std::max(under->width(), r.width()), std::max(under->height(), 2 * r.height())) !=
-        status::kOk)
-      return;
-  }
-  if (under->pixel_type() != s->pixel_type()) return;
+  RasterSurface*& drawn = blink_drawn_[slot];
+  if (!ensure_surface(d, &under, w, h) || !ensure_surface(d, &drawn, w, h)) return;
+  const PixelType type = s->pixel_type();
+  if (under->pixel_type() != type || drawn->pixel_type() != type || scene->pixel_type() != type) return;
   (void)under->blit(0, 0, s, &r);
+  (void)drawn->blit(0, 0, s, &r);
   // The closed eyes are a piece of the character picture and go on as the character itself does:
   // weighed by the character's mask, the scene left as it is where the mask is 0.
   const Rect src{b.frame_x, b.frame_y, b.frame_x + b.frame_w, b.frame_y + b.frame_h};
@@ -322,11 +347,35 @@ void GameOverlay::close_eyes(int slot) {
     frame = moded;
     from = Rect{0, 0, src.width(), src.height()};
   }
+  const int dx = b.x - r.left, dy = b.y - r.top;
   if (b.mask_x != 0 || b.mask_y != 0)
-    (void)s->blit_mask_alpha(b.x, b.y, frame, &from, b.surface, b.mask_x, b.mask_y);
+    (void)drawn->blit_mask_alpha(dx, dy, frame, &from, b.surface, b.mask_x, b.mask_y);
   else
-    (void)s->blit(b.x, b.y, frame, &from);
-  (void)under->blit(0, r.height(), s, &r);
+    (void)drawn->blit(dx, dy, frame, &from);
+  // Onto the screen only where it shows the composed scene: whatever stands over the character
+  // there (the message window, a choice, text) keeps its place. `drawn` then holds what the
+  // screen shows.
+  const int bpp = pixel_type::bytes_per_pixel(type);
+  void* sp = s->lock();
+  void* cp = scene->lock();
+  void* dp = drawn->lock();
+  if (sp && cp && dp && bpp > 0) {
+    for (int y = 0; y < h; ++y) {
+      u8* on = row_at(sp, s, r.left, r.top + y, bpp);
+      const u8* composed = row_at(cp, scene, r.left, r.top + y, bpp);
+      u8* eyes = row_at(dp, drawn, 0, y, bpp);
+      for (int x = 0; x < w * bpp; x += bpp) {
+        if (same_colour(on + x, composed + x, bpp))
+          std::memcpy(on + x, eyes + x, static_cast<size_t>(bpp));
+        else
+          std::memcpy(eyes + x, on + x, static_cast<size_t>(bpp));
+      }
+    }
+  }
+  if (sp) (void)s->unlock();
+  if (cp) (void)scene->unlock();
+  if (dp) (void)drawn->unlock();
+  if (!sp || !cp || !dp) return;
   blink_shown_[slot] = r;
   add_dirty(r);
 }
@@ -339,26 +388,30 @@ void GameOverlay::open_eyes(int slot) {
   blink_shown_[slot] = Rect{};
   RasterSurface* s = screen();
   RasterSurface* under = blink_under_[slot];
-  if (r.empty() || !s || !under || under->pixel_type() != s->pixel_type()) return;
+  RasterSurface* drawn = blink_drawn_[slot];
+  if (r.empty() || !s || !under || !drawn) return;
+  const PixelType type = s->pixel_type();
   const int w = r.width(), h = r.height();
-  if (r.left < 0 || r.top < 0 || r.right > s->width() || r.bottom > s->height() || w > under->width() ||
-      2 * h > under->height())
+  if (under->pixel_type() != type || drawn->pixel_type() != type || r.left < 0 || r.top < 0 ||
+      r.right > s->width() || r.bottom > s->height() || w > under->width() || h > under->height() ||
+      w > drawn->width() || h > drawn->height())
     return;
-  const int bpp = pixel_type::bytes_per_pixel(s->pixel_type());
-  auto* dst = static_cast<u8*>(s->lock());
-  const auto* kept = static_cast<const u8*>(under->lock());
-  if (dst && kept && bpp > 0) {
+  const int bpp = pixel_type::bytes_per_pixel(type);
+  void* sp = s->lock();
+  void* up = under->lock();
+  void* dp = drawn->lock();
+  if (sp && up && dp && bpp > 0) {
     for (int y = 0; y < h; ++y) {
-      u8* row = dst + (static_cast<std::ptrdiff_t>(r.top + y) * s->pitch() + r.left) * bpp;
-      const u8* was = kept + static_cast<std::ptrdiff_t>(y) * under->pitch() * bpp;
-      const u8* drawn = kept + static_cast<std::ptrdiff_t>(h + y) * under->pitch() * bpp;
+      u8* on = row_at(sp, s, r.left, r.top + y, bpp);
+      const u8* was = row_at(up, under, 0, y, bpp);
+      const u8* eyes = row_at(dp, drawn, 0, y, bpp);
       for (int x = 0; x < w * bpp; x += bpp)
-        if (std::memcmp(row + x, drawn + x, static_cast<size_t>(bpp)) == 0)
-          std::memcpy(row + x, was + x, static_cast<size_t>(bpp));
+        if (same_colour(on + x, eyes + x, bpp)) std::memcpy(on + x, was + x, static_cast<size_t>(bpp));
     }
   }
-  if (dst) (void)s->unlock();
-  if (kept) (void)under->unlock();
+  if (sp) (void)s->unlock();
+  if (up) (void)under->unlock();
+  if (dp) (void)drawn->unlock();
   add_dirty(r);
 }
 

@@ -95,8 +95,8 @@ class GameOverlay {
   void stop_blink_anim(int slot);
   void set_blink_timing(i32 base, i32 range, i32 third);
   // Once per game-screen step, while eye blinks are on in the settings: each slot whose delay has
-  // run out shows its closed eyes for one frame time (timing [2], ms), then opens them and waits a
-  // new delay.
+  // run out shows its closed eyes for one frame time (timing [2], ms) wherever the screen shows the
+  // composed scene, then opens them and waits a new delay.
   void draw_blink_anims();
 
   // --- mouths ---
@@ -153,17 +153,20 @@ class GameOverlay {
   void place(AnimSlot* slot, const OverlayPart& part, RasterSurface* surface, int x, bool masked);
   // The wait before the slot's next blink, ms.
   u32 blink_delay();
+  // Shows the closed eyes wherever the screen shows the composed scene.
   void close_eyes(int slot);
   // Puts back what lay under the closed eyes wherever the screen still shows them: a pixel that has
-  // been drawn over since (the scene surface never holds the closed eyes) keeps its new value.
+  // been drawn over since (the composed scene never holds the closed eyes) keeps its new value.
   void open_eyes(int slot);
 
   OverlayHost* host_;
   RasterSurface* scratch_ = nullptr;  // a frame in the colour mode; owned by the display
-  // Per eye-blink slot, made when it first closes: rows 0..h-1 what lay under the closed eyes,
-  // rows h..2h-1 what they left on the screen, for the part's rectangle clipped to the screen.
+  // Per eye-blink slot, made when it first closes, for the part's rectangle clipped to the screen
+  // (blink_shown_, empty while the eyes are open): what lay under the closed eyes, and what the
+  // screen showed with them.
   RasterSurface* blink_under_[kAnimSlots] = {};
-  Rect blink_shown_[kAnimSlots] = {};  // that rectangle on the screen
+  RasterSurface* blink_drawn_[kAnimSlots] = {};
+  Rect blink_shown_[kAnimSlots] = {};
 };
 
 extern GameOverlay g_overlay;

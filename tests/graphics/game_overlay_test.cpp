@@ -266,9 +266,15 @@ class Blink : public Overlay {
     host.timing[2] = 60;
     paint_scene();
   }
-  // The scene on the screen: a pattern, so that a pixel put back in the wrong place shows.
+  // The scene on the screen and as composed: a pattern, so that a pixel put back in the wrong
+  // place shows.
   void paint_scene() {
+    if (!host.scene) {
+      host.scene = host.device.create_raster_surface(surface_kind::kHeap);
+      ASSERT_EQ(host.scene->create(800, 600), status::kOk);
+    }
     overlay_test::fill(host.screen(), [](int x, int y) -> u32 { return static_cast<u32>(x * 7 + y * 1000) & 0xFFFFFF; });
+    host.scene->blit(0, 0, host.screen(), nullptr);
   }
   static u32 scene(int x, int y) { return static_cast<u32>(x * 7 + y * 1000) & 0xFFFFFF; }
   // The screen shows the closed eyes: through the full mask the red frame, where the mask is 0
@@ -334,6 +340,28 @@ TEST_F(Blink, PutsBackOnlyWhatTheScreenStillShowsOfTheClosedEyes) {
   overlay.draw_blink_anims();
   EXPECT_EQ(pixel(host.screen(), 152, 45), 0x123456u) << "the new picture stays";
   EXPECT_EQ(pixel(host.screen(), 165, 45), scene(165, 45)) << "the rest is put back";
+}
+
+TEST_F(Blink, LeavesWhatStandsOverTheSceneAlone) {
+  // A plate over the right half of the eyes (a choice, the message window), on the screen only;
+  // its fourth byte differs from the scene's elsewhere, which is no colour.
+  for (int y = 40; y < 50; ++y)
+    for (int x = 150; x < 170; ++x) set_pixel(host.screen(), x, y, x >= 160 ? 0x334455u : 0x7F000000u | scene(x, y));
+  overlay.start_blink_anim(0, "eye", character, 100);
+  host.clock += 3000;
+  overlay.draw_blink_anims();
+  EXPECT_EQ(pixel(host.screen(), 165, 45), 0x334455u) << "the plate stays";
+  EXPECT_EQ(pixel(host.screen(), 152, 45) >> 16, 0xFEu) << "the eyes close beside it";
+  host.clock += 60;
+  overlay.draw_blink_anims();
+  EXPECT_EQ(pixel(host.screen(), 165, 45), 0x334455u);
+  EXPECT_EQ(pixel(host.screen(), 152, 45), scene(152, 45));
+  // Without a composed scene nothing is known to show the character: nothing is drawn.
+  paint_scene();
+  host.scene = nullptr;
+  host.clock += 3000;
+  overlay.draw_blink_anims();
+  EXPECT_TRUE(open());
 }
 
 TEST_F(Blink, StopsAndRestartsOpenTheEyes) {
