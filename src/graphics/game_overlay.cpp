@@ -318,6 +318,30 @@ inline u8* row_at(void* pixels, const RasterSurface* s, int x, int y, int bpp) {
   return static_cast<u8*>(pixels) + (static_cast<std::ptrdiff_t>(y) * s->pitch() + x) * bpp;
 }
 
+// Calls f(pixel of s, pixel of a, pixel of k, bytes a pixel) for each pixel of r on s, with a read
+// from (ax, ay) on and k from (0, 0) on. The three surfaces share one pixel type and cover the
+// area. False when one could not be locked.
+template <class F>
+bool each_pixel(RasterSurface* s, const Rect& r, RasterSurface* a, int ax, int ay, RasterSurface* k, F f) {
+  const int bpp = pixel_type::bytes_per_pixel(s->pixel_type());
+  void* sp = s->lock();
+  void* ap = a->lock();
+  void* kp = k->lock();
+  const bool locked = sp && ap && kp;
+  if (locked && bpp > 0) {
+    for (int y = 0; y < r.height(); ++y) {
+      u8* on = row_at(sp, s, r.left, r.top + y, bpp);
+      u8* from_a = row_at(ap, a, ax, ay + y, bpp);
+      u8* from_k = row_at(kp, k, 0, y, bpp);
+      for (int x = 0; x < r.width() * bpp; x += bpp) f(on + x, from_a + x, from_k + x, bpp);
+    }
+  }
+  if (sp) (void)s->unlock();
+  if (ap) (void)a->unlock();
+  if (kp) (void)k->unlock();
+  return locked;
+}
+
 }  // namespace
 
 void GameOverlay::close_eyes(int slot) {
@@ -355,27 +379,15 @@ void GameOverlay::close_eyes(int slot) {
   // Onto the screen only where it shows the composed scene: whatever stands over the character
   // there (the message window, a choice, text) keeps its place. `drawn` then holds what the
   // screen shows.
-  const int bpp = pixel_type::bytes_per_pixel(type);
-  void* sp = s->lock();
-  void* cp = scene->lock();
-  void* dp = drawn->lock();
-  if (sp && cp && dp && bpp > 0) {
-    for (int y = 0; y < h; ++y) {
-      u8* on = row_at(sp, s, r.left, r.top + y, bpp);
-      const u8* composed = row_at(cp, scene, r.left, r.top + y, bpp);
-      u8* eyes = row_at(dp, drawn, 0, y, bpp);
-      for (int x = 0; x < w * bpp; x += bpp) {
-        if (same_colour(on + x, composed + x, bpp))
-          std::memcpy(on + x, eyes + x, static_cast<size_t>(bpp));
+  const bool done =
+      each_pixel(s, r, scene, r.left, r.top, drawn, [](u8* on, u8* composed, u8* eyes, int bpp) {
+        const size_t n = static_cast<size_t>(bpp);
+        if (same_colour(on, composed, bpp))
+          std::memcpy(on, eyes, n);
         else
-          std::memcpy(eyes + x, on + x, static_cast<size_t>(bpp));
-      }
-    }
-  }
-  if (sp) (void)s->unlock();
-  if (cp) (void)scene->unlock();
-  if (dp) (void)drawn->unlock();
-  if (!sp || !cp || !dp) return;
+          std::memcpy(eyes, on, n);
+      });
+  if (!done) return;
   blink_shown_[slot] = r;
   add_dirty(r);
 }
@@ -396,22 +408,9 @@ void GameOverlay::open_eyes(int slot) {
       r.right > s->width() || r.bottom > s->height() || w > under->width() || h > under->height() ||
       w > drawn->width() || h > drawn->height())
     return;
-  const int bpp = pixel_type::bytes_per_pixel(type);
-  void* sp = s->lock();
-  void* up = under->lock();
-  void* dp = drawn->lock();
-  if (sp && up && dp && bpp > 0) {
-    for (int y = 0; y < h; ++y) {
-      u8* on = row_at(sp, s, r.left, r.top + y, bpp);
-      const u8* was = row_at(up, under, 0, y, bpp);
-      const u8* eyes = row_at(dp, drawn, 0, y, bpp);
-      for (int x = 0; x < w * bpp; x += bpp)
-        if (same_colour(on + x, eyes + x, bpp)) std::memcpy(on + x, was + x, static_cast<size_t>(bpp));
-    }
-  }
-  if (sp) (void)s->unlock();
-  if (up) (void)under->unlock();
-  if (dp) (void)drawn->unlock();
+  (void)each_pixel(s, r, under, 0, 0, drawn, [](u8* on, u8* was, u8* eyes, int bpp) {
+    if (same_colour(on, eyes, bpp)) std::memcpy(on, was, static_cast<size_t>(bpp));
+  });
   add_dirty(r);
 }
 

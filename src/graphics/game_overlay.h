@@ -118,7 +118,7 @@ class GameOverlay {
   AnimSlot blink_slots[kAnimSlots];
   int blink_active[kAnimSlots] = {};
   u32 blink_next[kAnimSlots] = {};  // when the slot next closes (frame 0) or opens (frame 1)
-  i32* blink_timing = nullptr;  // the define data's three timing values; not owned
+  i32* blink_timing = nullptr;      // the define data's three timing values; not owned
   Surface* cursor_image = nullptr;
   RasterSurface* cursor_under = nullptr;  // 16 x 17
   int cursor_x = 0, cursor_y = 0;

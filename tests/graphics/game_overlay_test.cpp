@@ -273,7 +273,8 @@ class Blink : public Overlay {
       host.scene = host.device.create_raster_surface(surface_kind::kHeap);
       ASSERT_EQ(host.scene->create(800, 600), status::kOk);
     }
-    overlay_test::fill(host.screen(), [](int x, int y) -> u32 { return static_cast<u32>(x * 7 + y * 1000) & 0xFFFFFF; });
+    overlay_test::fill(host.screen(),
+                       [](int x, int y) -> u32 { return static_cast<u32>(x * 7 + y * 1000) & 0xFFFFFF; });
     host.scene->blit(0, 0, host.screen(), nullptr);
   }
   static u32 scene(int x, int y) { return static_cast<u32>(x * 7 + y * 1000) & 0xFFFFFF; }
@@ -303,8 +304,8 @@ TEST_F(Blink, ShowsAfterTheDelayForOneFrameTimeAndIsPutBack) {
   struct Step {
     u32 at;
     bool closed;
-  } steps[] = {{0, false},    {3233, false}, {3234, true},  {3293, true},  {3294, false},
-               {6370, false}, {6371, true},  {6430, true},  {6431, false}, {9000, false}};
+  } steps[] = {{0, false},    {3233, false}, {3234, true}, {3293, true},  {3294, false},
+               {6370, false}, {6371, true},  {6430, true}, {6431, false}, {9000, false}};
   for (const Step& s : steps) {
     host.clock = t0 + s.at;
     clear_dirty();
@@ -346,7 +347,8 @@ TEST_F(Blink, LeavesWhatStandsOverTheSceneAlone) {
   // A plate over the right half of the eyes (a choice, the message window), on the screen only;
   // its fourth byte differs from the scene's elsewhere, which is no colour.
   for (int y = 40; y < 50; ++y)
-    for (int x = 150; x < 170; ++x) set_pixel(host.screen(), x, y, x >= 160 ? 0x334455u : 0x7F000000u | scene(x, y));
+    for (int x = 150; x < 170; ++x)
+      set_pixel(host.screen(), x, y, x >= 160 ? 0x334455u : 0x7F000000u | scene(x, y));
   overlay.start_blink_anim(0, "eye", character, 100);
   host.clock += 3000;
   overlay.draw_blink_anims();
@@ -372,7 +374,8 @@ TEST_F(Blink, StopsAndRestartsOpenTheEyes) {
   } cases[] = {
       {"the slot's own stop", [](GameOverlay& o, RasterSurface*) { o.stop_blink_anim(2); }, false},
       {"every slot's stop", [](GameOverlay& o, RasterSurface*) { o.stop_blink_anim(-1); }, false},
-      {"a record no longer found", [](GameOverlay& o, RasterSurface* c) { o.start_blink_anim(2, "gone", c, 100); }, false},
+      {"a record no longer found",
+       [](GameOverlay& o, RasterSurface* c) { o.start_blink_anim(2, "gone", c, 100); }, false},
       {"a new start", [](GameOverlay& o, RasterSurface* c) { o.start_blink_anim(2, "eye", c, 100); }, true},
   };
   for (const Case& c : cases) {
