@@ -8,6 +8,7 @@
 #include "scenario/game_state.h"
 #include "scenario/save_data.h"
 #include "scenario/scenario.h"
+#include "text/message_window.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ bool AppOverlayHost::save_stamp(int slot, SaveStamp* out) {
   return true;
 }
 
-bool AppOverlayHost::message_window_visible() { return false; }
+bool AppOverlayHost::message_window_visible() { return g_message_window.visible != 0; }
 
-Rect AppOverlayHost::message_window_rect() { return Rect{0, 444, 800, 600}; }
+Rect AppOverlayHost::message_window_rect() { return g_message_window.window_rect; }
 
 bool AppOverlayHost::create_notice_writer() { return false; }
 Surface* AppOverlayHost::draw_notice_text(const char*) { return nullptr; }
