@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/application.h"
+#include "graphics/raster_surface.h"
 #include "scenario/define_data.h"
 #include "scenario/game_state.h"
 #include "scenario/save_data.h"
@@ -11,6 +12,8 @@
 #include "text/message_window.h"
 
 namespace {
+
+constexpr int kNoticeWidth = 400, kNoticeHeight = 32;
 
 bool copy_part(const AnimePartRecord* record, OverlayPart* out) {
   if (!record) return false;
@@ -61,6 +64,23 @@ bool AppOverlayHost::message_window_visible() { return g_message_window.visible 
 
 Rect AppOverlayHost::message_window_rect() { return g_message_window.window_rect; }
 
-bool AppOverlayHost::create_notice_writer() { return false; }
-Surface* AppOverlayHost::draw_notice_text(const char*) { return nullptr; }
-void AppOverlayHost::release_notice_writer() {}
+bool AppOverlayHost::create_notice_writer() {
+  (void)notice_writer_.release();
+  (void)notice_writer_.create(g_app.display, kNoticeWidth, kNoticeHeight);
+  if (notice_writer_.default_style(&notice_style_) != status::kOk) return false;
+  FontStyle& f = notice_style_.font_style;
+  f.font.height = 20;
+  f.font.width = 8;
+  f.text_colour = 0xFFFFFF;
+  f.shadow_colour = 0xFF000000;  // black: the text service ignores the top byte
+  f.shadow = 1;
+  f.double_strike = 1;
+  return notice_writer_.set_style(&notice_style_) == status::kOk;
+}
+
+Surface* AppOverlayHost::draw_notice_text(const char* text) {
+  if (notice_writer_.draw_text(text) != status::kOk) return nullptr;
+  return notice_writer_.surface();
+}
+
+void AppOverlayHost::release_notice_writer() { (void)notice_writer_.release(); }

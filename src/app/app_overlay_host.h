@@ -2,6 +2,8 @@
 // g_app, the define data's records, the current game state and the save slots, the message window.
 #pragma once
 #include "graphics/overlay_host.h"
+#include "text/font_style.h"
+#include "text/text_writer.h"
 
 // The program's own: g_app, g_define_data, g_save_data, g_message_window.
 class AppOverlayHost : public OverlayHost {
@@ -18,11 +20,18 @@ class AppOverlayHost : public OverlayHost {
   // The scenario's copy of the scene made after each transition that shows it.
   RasterSurface* composed_scene() override;
   bool save_stamp(int slot, SaveStamp* out) override;
-  // The message window does not show itself yet: never visible.
+  // The message window as it stands: shown or hidden, and where.
   bool message_window_visible() override;
   Rect message_window_rect() override;
-  // No text writer exists yet: the notice has no writer and draws no text.
+  // The quick notice's typesetter on a 400 x 32 surface of g_app.display, made anew by each
+  // create; without a display it has no surface and draws nothing.
   bool create_notice_writer() override;
   Surface* draw_notice_text(const char* text) override;
   void release_notice_writer() override;
+
+  const TextStyle& notice_style() const { return notice_style_; }
+
+ private:
+  TextWriter notice_writer_;
+  TextStyle notice_style_{};
 };
