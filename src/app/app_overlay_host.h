@@ -20,7 +20,7 @@ class AppOverlayHost : public OverlayHost {
   // The scenario's copy of the scene made after each transition that shows it.
   RasterSurface* composed_scene() override;
   bool save_stamp(int slot, SaveStamp* out) override;
-  // The message window as it stands: shown or hidden, and where.
+  // The message window as it stands (hidden by the player or not; its rectangle).
   bool message_window_visible() override;
   Rect message_window_rect() override;
   // The quick notice's typesetter on a 400 x 32 surface of g_app.display, made anew by each
