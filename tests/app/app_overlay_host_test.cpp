@@ -20,6 +20,17 @@
 
 namespace {
 
+// Save slot `n` in use, stamped with that local date and time.
+void stamp_slot(int n, int year, int month, int day, int hour, int minute) {
+  GameState& slot = g_save_data.slots[n];
+  slot.in_use = 1;
+  slot.save_year = static_cast<u16>(year);
+  slot.save_month = static_cast<u8>(month);
+  slot.save_day = static_cast<u8>(day);
+  slot.save_hour = static_cast<u8>(hour);
+  slot.save_minute = static_cast<u8>(minute);
+}
+
 TEST(AppOverlayHostTest, TheProgramInstallsItsHosts) {
   EXPECT_NE(dynamic_cast<AppTransitionHost*>(g_transition.host()), nullptr);
 }
@@ -35,13 +46,8 @@ TEST(AppOverlayHostTest, ReadsTheGameStateAndTheSaveSlots) {
   EXPECT_EQ(colour, 0x332211u) << "a COLORREF: red in the low byte";
   g_game_state.color_mode = 0;
 
+  stamp_slot(93, 2026, 12, 31, 23, 59);
   GameState& slot = g_save_data.slots[93];
-  slot.in_use = 1;
-  slot.save_year = 2026;
-  slot.save_month = 12;
-  slot.save_day = 31;
-  slot.save_hour = 23;
-  slot.save_minute = 59;
   SaveStamp stamp;
   ASSERT_TRUE(host.save_stamp(93, &stamp));
   EXPECT_EQ(stamp.year, 2026);
@@ -121,13 +127,7 @@ class NoticeWriterTest : public ::testing::Test {
     ASSERT_EQ(device.init(&d), status::kOk);
     saved_display = g_app.display;
     g_app.display = &device;
-    GameState& slot = g_save_data.slots[kSlot];
-    slot.in_use = 1;
-    slot.save_year = 2026;
-    slot.save_month = 3;
-    slot.save_day = 7;
-    slot.save_hour = 9;
-    slot.save_minute = 5;
+    stamp_slot(kSlot, 2026, 3, 7, 9, 5);
   }
   void TearDown() override {
     host.release_notice_writer();
