@@ -157,20 +157,84 @@ inline void div255(u16w& x) {
   x >>= 7;
 }
 
+// 16-bit lanes of one vector. The kernels below that work on them combine lanes element by
+// element only, so the lanes may come in whatever order is cheapest to form, as long as every
+// operand is formed the same way and the result goes back by the inverse.
+typedef u16 u16v __attribute__((vector_size(kVB)));
+
+// In-lane widening, as punpcklbw / punpckhbw with zero: lo holds bytes 0-7 of each 16-byte half,
+// hi bytes 8-15, zero-extended; pack_bytes (packuswb) undoes it for lanes of at most 255. Unlike
+// widen / narrow, nothing crosses a 16-byte half, so no lane permutes are needed.
+inline u16v widen_lo(const u32v& v) {
+  const u8v b = as<u8v>(v);
+#if RASTER_VECTOR_BYTES == 32
+  return as<u16v>(__builtin_shufflevector(b, u8v{}, 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16,
+                                          48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55));
+#else
+  return as<u16v>(__builtin_shufflevector(b, u8v{}, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+#endif
+}
+inline u16v widen_hi(const u32v& v) {
+  const u8v b = as<u8v>(v);
+#if RASTER_VECTOR_BYTES == 32
+  return as<u16v>(__builtin_shufflevector(b, u8v{}, 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47,
+                                          24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63));
+#else
+  return as<u16v>(__builtin_shufflevector(b, u8v{}, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
+#endif
+}
+inline u32v pack_bytes(const u16v& lo, const u16v& hi) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  typedef short h16 __attribute__((vector_size(kVB)));
+#if RASTER_VECTOR_BYTES == 32
+  return as<u32v>(__builtin_ia32_packuswb256(as<h16>(lo), as<h16>(hi)));
+#else
+  return as<u32v>(__builtin_ia32_packuswb128(as<h16>(lo), as<h16>(hi)));
+#endif
+#else
+  const u8v a = as<u8v>(lo), b = as<u8v>(hi);
+  u8v r;
+  for (int k = 0; k < kVB; ++k) {
+    const int half = k / 16, i = k % 16;
+    r[k] = i < 8 ? a[16 * half + 2 * i] : b[16 * half + 2 * (i - 8)];
+  }
+  return as<u32v>(r);
+#endif
+}
+
+// (x y) >> 16 in every 16-bit lane.
+inline u16v mulhi(const u16v& x, const u16v& y) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  typedef short h16 __attribute__((vector_size(kVB)));
+#if RASTER_VECTOR_BYTES == 32
+  return as<u16v>(__builtin_ia32_pmulhuw256(as<h16>(x), as<h16>(y)));
+#else
+  return as<u16v>(__builtin_ia32_pmulhuw128(as<h16>(x), as<h16>(y)));
+#endif
+#else
+  typedef u32 u32h __attribute__((vector_size(2 * kVB)));
+  return __builtin_convertvector((__builtin_convertvector(x, u32h) * __builtin_convertvector(y, u32h)) >> 16, u16v);
+#endif
+}
+
+// floor(x / 255) for every x below 2^16: (x 0x8081) >> 23.
+inline u16v div255(const u16v& x) { return mulhi(x, u16v{} + 0x8081) >> 7; }
+
 // Runs k(d, s, m) on steps of kN pixels: k gets the three pointers of a step (m null for unmasked
 // blits) and loads and stores what it needs. The last pixels of a row are copied into a zeroed
 // step, run through the same k and copied back, so every pixel gets the same arithmetic.
-template <class K>
+template <int kStep = kN, class K>
 void blit_steps(const Blit<u32>& b, K k) {
   u32* d = b.d;
   const u32* s = b.s;
   const u32* m = b.m;
+  const int w = b.w;
   for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch, m = m ? m + b.mpitch : m) {
     int j = 0;
-    for (; j + kN <= b.w; j += kN) k(d + j, s + j, m ? m + j : nullptr);
-    if (j < b.w) {
-      const std::size_t n = static_cast<std::size_t>(b.w - j) * sizeof(u32);
-      u32 td[kN] = {}, ts[kN] = {}, tm[kN] = {};
+    for (; j + kStep <= w; j += kStep) k(d + j, s + j, m ? m + j : nullptr);
+    if (j < w) {
+      const std::size_t n = static_cast<std::size_t>(w - j) * sizeof(u32);
+      u32 td[kStep] = {}, ts[kStep] = {}, tm[kStep] = {};
       std::memcpy(td, d + j, n);
       std::memcpy(ts, s + j, n);
       if (m) std::memcpy(tm, m + j, n);
@@ -475,19 +539,36 @@ void blit_mask_alpha(const Blit<u32>& b) {
   });
 }
 
+namespace {
+// The colour channels of two steps as three vectors of 16-bit lanes, the fourth bytes left out
+// (a quarter less arithmetic than widening every byte): blue and red of each step (its even
+// bytes), and the greens of both (the first step's in the low word of each pixel's pair).
+struct Channels {
+  u16v br0, br1, gg;
+};
+inline Channels channels(const u32v& p0, const u32v& p1) {
+  return {as<u16v>(p0 & 0x00FF00FFu), as<u16v>(p1 & 0x00FF00FFu),
+          as<u16v>(((p0 >> 8) & 0xFFu) | ((p1 << 8) & 0x00FF0000u))};
+}
+// The inverse for lanes of at most 255; the fourth bytes come out 0.
+inline void join(u32* d, const Channels& c) {
+  const u32v g = as<u32v>(c.gg);
+  store(d, as<u32v>(c.br0) | ((g & 0xFFu) << 8));
+  store(d + kN, as<u32v>(c.br1) | (g >> 8));
+}
+// x y / 255 (255 - w) / 255 + y w / 255, every division truncating.
+inline u16v mask_mul_lanes(const u16v& x, const u16v& y, const u16v& w) {
+  return div255(div255(x * y) * (255 - w)) + div255(y * w);
+}
+}  // namespace
+
 void blit_mask_mul(const Blit<u32>& b) {
-  blit_blocks(b, [](u32v& d, u32v s, u32v m) {
-    u16w dv, sv, mv;
-    widen(dv, d);
-    widen(sv, s);
-    widen(mv, m);
-    u16w ds = dv * sv;
-    div255(ds);
-    u16w kept = ds * (255 - mv);
-    div255(kept);
-    u16w added = sv * mv;
-    div255(added);
-    d = narrow(kept + added) & kColourBytes;
+  blit_steps<2 * kN>(b, [](u32* d, const u32* s, const u32* m) {
+    const Channels x = channels(load32(d), load32(d + kN));
+    const Channels y = channels(load32(s), load32(s + kN));
+    const Channels w = channels(load32(m), load32(m + kN));
+    join(d, {mask_mul_lanes(x.br0, y.br0, w.br0), mask_mul_lanes(x.br1, y.br1, w.br1),
+             mask_mul_lanes(x.gg, y.gg, w.gg)});
   });
 }
 
@@ -554,15 +635,19 @@ void blit_key_alpha(const Blit<u32>& b, u32 key, u32 weights) {
   });
 }
 
+// t = (x (255 - w) + y w) >> 8 as 255 x + (y - x) w with 16-bit wrap-around (the sum lies in
+// 0..65025), then (t y) >> 8 as the high half of (t << 8) y. The source's fourth bytes are
+// cleared first, which makes the result's fourth bytes 0.
+namespace {
+inline u16v alpha_mul_lanes(const u16v& x, const u16v& y, const u16v& w) {
+  return mulhi(((x << 8) - x + (y - x) * w) & 0xFF00, y);
+}
+}  // namespace
 void blit_mask_alpha_mul(const Blit<u32>& b) {
   blit_blocks(b, [](u32v& d, u32v s, u32v m) {
-    u16w dv, sv, mv;
-    widen(dv, d);
-    widen(sv, s);
-    widen(mv, m);
-    u16w t;
-    blend16(t, dv, sv, mv);
-    d = narrow((t * sv) >> 8) & kColourBytes;
+    const u32v sc = s & kColourBytes;
+    d = pack_bytes(alpha_mul_lanes(widen_lo(d), widen_lo(sc), widen_lo(m)),
+                   alpha_mul_lanes(widen_hi(d), widen_hi(sc), widen_hi(m)));
   });
 }
 

@@ -360,6 +360,65 @@ TEST(RasterSweep, MaskOpacityEqualsReferenceForEveryByteAndManyOpacities) {
   raster::set_fast_kernels(true);
 }
 
+// The three-operand mask blends on every (destination, source, mask) byte triple in each channel:
+// the byte pairs under each of the 256 mask levels (the mask's fourth byte varying too). Their
+// fast forms divide by 255 with high-half products and keep the channels in other lanes than the
+// reference, so every triple is checked rather than a sample.
+TEST(RasterSweep, MaskBlendsEqualReferenceForEveryByteTriple) {
+  struct Op {
+    const char* name;
+    std::function<StatusCode(RasterSurface*, Surface*, Surface*)> call;
+  };
+  const Op ops[] = {
+      {"blit_mask_mul", [](RasterSurface* d, Surface* s, Surface* m) { return d->blit_mask_mul(0, 0, s, nullptr, m, 0, 0); }},
+      {"blit_mask_alpha_mul", [](RasterSurface* d, Surface* s, Surface* m) { return d->blit_mask_alpha_mul(0, 0, s, nullptr, m, 0, 0); }},
+  };
+  Surfaces f;
+  RasterSurface *a, *b;
+  Surface* s;
+  byte_pair_surfaces(f, a, b, s);
+  Surface* m = f.plain32(256, 256);
+  const std::vector<u32> start = raw<u32>(a);
+  for (const Op& op : ops)
+    for (u32 w = 0; w < 256; ++w) {
+      fill_all<u32>(m, raster::px32::pack(w, w, w) | (((w * 0x9Du) & 0xFF) << 24));
+      std::memcpy(b->lock(), start.data(), b->byte_size());
+      raster::set_fast_kernels(false);
+      ASSERT_EQ(op.call(b, s, m), status::kOk);
+      for (raster::KernelLevel level : fast_levels()) {
+        std::memcpy(a->lock(), start.data(), a->byte_size());
+        raster::set_fast_kernels(level);
+        ASSERT_EQ(op.call(a, s, m), status::kOk);
+        raster::set_fast_kernels(true);
+        ASSERT_TRUE(raw<u32>(a) == raw<u32>(b)) << op.name << " (" << level_name(level) << ") mask level " << w;
+      }
+    }
+  raster::set_fast_kernels(true);
+}
+
+// Sepia on every colour (256 passes over the green-blue plane, one per red level, with the fourth
+// byte set): the fast forms run the reference's single-precision operations in vector lanes.
+TEST(RasterSweep, SepiaEqualsReferenceForEveryColour) {
+  Surfaces f;
+  RasterSurface* a = f.raster32(256, 256);
+  RasterSurface* b = f.raster32(256, 256);
+  for (u32 r = 0; r < 256; ++r) {
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) at32(b, x, y) = raster::px32::pack(r, x, y) | ((r ^ x) << 24);
+    const std::vector<u32> start = raw<u32>(b);
+    raster::set_fast_kernels(false);
+    ASSERT_EQ(b->sepia(nullptr), status::kOk);
+    for (raster::KernelLevel level : fast_levels()) {
+      std::memcpy(a->lock(), start.data(), a->byte_size());
+      raster::set_fast_kernels(level);
+      ASSERT_EQ(a->sepia(nullptr), status::kOk);
+      raster::set_fast_kernels(true);
+      ASSERT_TRUE(raw<u32>(a) == raw<u32>(b)) << "red " << r << " (" << level_name(level) << ")";
+    }
+  }
+  raster::set_fast_kernels(true);
+}
+
 // The dodge is computed in single precision; the exact integer quotient
 // min(255, (d + 1) x 255 / (256 - s)) gives the same on every pair, so no rounding of the float
 // form decides a result.
