@@ -151,11 +151,6 @@ inline void mul_high(u16w& x, u16 k) {
 #endif
 }
 
-// floor(x / 255) in 16-bit lanes: (x 0x8081) >> 23 is exact for every x below 2^16.
-inline void div255(u16w& x) {
-  mul_high(x, 0x8081);
-  x >>= 7;
-}
 
 // 16-bit lanes of one vector. The kernels below that work on them combine lanes element by
 // element only, so the lanes may come in whatever order is cheapest to form, as long as every
@@ -217,8 +212,8 @@ inline u16v mulhi(const u16v& x, const u16v& y) {
 #endif
 }
 
-// floor(x / 255) for every x below 2^16: (x 0x8081) >> 23.
-inline u16v div255(const u16v& x) { return mulhi(x, u16v{} + 0x8081) >> 7; }
+// floor(x / 255) for every x up to 65279: ((x + 1) 257) >> 16.
+inline u16v div255(const u16v& x) { return mulhi(x + 1, u16v{} + 257); }
 
 // Runs k(d, s, m) on steps of kN pixels: k gets the three pointers of a step (m null for unmasked
 // blits) and loads and stores what it needs. The last pixels of a row are copied into a zeroed
@@ -546,14 +541,38 @@ namespace {
 struct Channels {
   u16v br0, br1, gg;
 };
+#if RASTER_VECTOR_BYTES == 32
+// Byte shuffles within each pixel (one vpshufb each; a negative index gives 0): the green byte to
+// the low byte of the pixel, to its third byte, and the low byte to the second; the other bytes 0.
+#define RASTER_AT(i, k) static_cast<char>((i) < 0 ? (i) : (i) + (k))
+#define RASTER_PIXEL(a, b, c, d, k) RASTER_AT(a, k), RASTER_AT(b, k), RASTER_AT(c, k), RASTER_AT(d, k)
+#define RASTER_PER_PIXEL(a, b, c, d)                                                                  \
+  c8v {                                                                                               \
+    RASTER_PIXEL(a, b, c, d, 0), RASTER_PIXEL(a, b, c, d, 4), RASTER_PIXEL(a, b, c, d, 8),            \
+        RASTER_PIXEL(a, b, c, d, 12), RASTER_PIXEL(a, b, c, d, 0), RASTER_PIXEL(a, b, c, d, 4),       \
+        RASTER_PIXEL(a, b, c, d, 8), RASTER_PIXEL(a, b, c, d, 12)                                     \
+  }
+inline u32v shuffle_pixels(const u32v& p, const c8v& control) {
+  return as<u32v>(__builtin_ia32_pshufb256(as<c8v>(p), control));
+}
+inline u32v green_low(const u32v& p) { return shuffle_pixels(p, RASTER_PER_PIXEL(1, -128, -128, -128)); }
+inline u32v green_third(const u32v& p) { return shuffle_pixels(p, RASTER_PER_PIXEL(-128, -128, 1, -128)); }
+inline u32v low_second(const u32v& p) { return shuffle_pixels(p, RASTER_PER_PIXEL(-128, 0, -128, -128)); }
+#undef RASTER_PER_PIXEL
+#undef RASTER_PIXEL
+#undef RASTER_AT
+#else
+inline u32v green_low(const u32v& p) { return (p >> 8) & 0xFFu; }
+inline u32v green_third(const u32v& p) { return (p << 8) & 0x00FF0000u; }
+inline u32v low_second(const u32v& p) { return (p & 0xFFu) << 8; }
+#endif
 inline Channels channels(const u32v& p0, const u32v& p1) {
-  return {as<u16v>(p0 & 0x00FF00FFu), as<u16v>(p1 & 0x00FF00FFu),
-          as<u16v>(((p0 >> 8) & 0xFFu) | ((p1 << 8) & 0x00FF0000u))};
+  return {as<u16v>(p0 & 0x00FF00FFu), as<u16v>(p1 & 0x00FF00FFu), as<u16v>(green_low(p0) | green_third(p1))};
 }
 // The inverse for lanes of at most 255; the fourth bytes come out 0.
 inline void join(u32* d, const Channels& c) {
   const u32v g = as<u32v>(c.gg);
-  store(d, as<u32v>(c.br0) | ((g & 0xFFu) << 8));
+  store(d, as<u32v>(c.br0) | low_second(g));
   store(d + kN, as<u32v>(c.br1) | (g >> 8));
 }
 // x y / 255 (255 - w) / 255 + y w / 255, every division truncating.
