@@ -555,6 +555,7 @@ struct Channels {
 inline u32v shuffle_pixels(const u32v& p, const c8v& control) {
   return as<u32v>(__builtin_ia32_pshufb256(as<c8v>(p), control));
 }
+inline u32v red_low(const u32v& p) { return shuffle_pixels(p, RASTER_PER_PIXEL(2, -128, -128, -128)); }
 inline u32v green_low(const u32v& p) { return shuffle_pixels(p, RASTER_PER_PIXEL(1, -128, -128, -128)); }
 inline u32v green_third(const u32v& p) { return shuffle_pixels(p, RASTER_PER_PIXEL(-128, -128, 1, -128)); }
 inline u32v low_second(const u32v& p) { return shuffle_pixels(p, RASTER_PER_PIXEL(-128, 0, -128, -128)); }
@@ -562,6 +563,7 @@ inline u32v low_second(const u32v& p) { return shuffle_pixels(p, RASTER_PER_PIXE
 #undef RASTER_PIXEL
 #undef RASTER_AT
 #else
+inline u32v red_low(const u32v& p) { return (p >> 16) & 0xFFu; }
 inline u32v green_low(const u32v& p) { return (p >> 8) & 0xFFu; }
 inline u32v green_third(const u32v& p) { return (p << 8) & 0x00FF0000u; }
 inline u32v low_second(const u32v& p) { return (p & 0xFFu) << 8; }
@@ -780,13 +782,51 @@ void mosaic(const Plane<u32>& p, const Rect& r, int block, int step, int ox, int
   }
 }
 
+namespace {
+// The reference's single-precision sepia of one step: the three channel levels, each truncated.
+struct SepiaLevels {
+  u32v r, g, b;
+};
+inline SepiaLevels sepia_levels(const u32v& p) {
+  const f32v r = to_float(red_low(p));
+  const f32v g = to_float(green_low(p));
+  const f32v bl = to_float(p & 0xFF);
+  const f32v x = (0.3f * r + 0.59f * g + 0.11f * bl) * (1.0f / 255.0f);
+  return {to_u32(240.0f * x), to_u32(200.0f * x), to_u32(145.0f * x)};
+}
+#if RASTER_VECTOR_BYTES == 32
+inline u16v pack(const u32v& x, const u32v& y) {
+  typedef int i32h __attribute__((vector_size(kVB)));
+  return as<u16v>(__builtin_ia32_packusdw256(as<i32h>(x), as<i32h>(y)));
+}
+#endif
+// Two steps' levels (each at most 240) into their pixels. The AVX2 form packs the levels of both
+// steps to 16-bit lanes and interleaves them (in-lane packs and unpacks keep the pixel order).
+inline void store_sepia(u32* d, const SepiaLevels& a, const SepiaLevels& c) {
+#if RASTER_VECTOR_BYTES == 32
+  typedef short h16 __attribute__((vector_size(kVB)));
+  const u16v bg = pack(a.b, c.b) | (pack(a.g, c.g) << 8);
+  const u16v r = pack(a.r, c.r);
+  store(d, as<u32v>(__builtin_ia32_punpcklwd256(as<h16>(bg), as<h16>(r))));
+  store(d + kN, as<u32v>(__builtin_ia32_punpckhwd256(as<h16>(bg), as<h16>(r))));
+#else
+  store(d, (a.r << 16) | (a.g << 8) | a.b);
+  store(d + kN, (c.r << 16) | (c.g << 8) | c.b);
+#endif
+}
+}  // namespace
+
+// Two steps at a time: more independent work for the long chain of float operations.
 void sepia(const Area<u32>& a) {
-  area_blocks(a, [](u32v& p) {
-    const f32v r = to_float((p >> 16) & 0xFF);
-    const f32v g = to_float((p >> 8) & 0xFF);
-    const f32v bl = to_float(p & 0xFF);
-    const f32v x = (0.3f * r + 0.59f * g + 0.11f * bl) * (1.0f / 255.0f);
-    p = (to_u32(240.0f * x) << 16) | (to_u32(200.0f * x) << 8) | to_u32(145.0f * x);
+  Blit<u32> b;
+  b.d = a.px;
+  b.dpitch = a.pitch;
+  b.s = a.px;  // unused
+  b.spitch = a.pitch;
+  b.w = a.w;
+  b.h = a.h;
+  blit_steps<2 * kN>(b, [](u32* d, const u32*, const u32*) {
+    store_sepia(d, sepia_levels(load32(d)), sepia_levels(load32(d + kN)));
   });
 }
 
