@@ -4,8 +4,9 @@
 // kernels go into) and RASTER_VECTOR_BYTES, then include this file. Nothing else includes it.
 //
 // Each step handles RASTER_VECTOR_BYTES / 4 pixels, widening every channel byte to 16 bits where
-// a blend needs products: every blend below is a sum of two byte products whose weights add up to
-// at most 255, so it never exceeds 255 x 255 and fits a 16-bit lane. Saturating adds and
+// a blend needs products (the mask multiply leaves the fourth byte out and works on two steps at
+// once): every blend below is a sum of two byte products whose weights add up to at most 255, so
+// it never exceeds 255 x 255 and fits a 16-bit lane. Saturating adds and
 // subtractions stay in bytes (a + min(b, 255 - a), a - min(a, b)). Float arithmetic (sepia, the
 // mask opacity where no integer multiplier gives its weights, dodges, overlay) runs the same IEEE
 // single-precision operations in the same order as the reference, a vector of lanes at a time.
