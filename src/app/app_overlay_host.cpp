@@ -7,6 +7,8 @@
 #include "scenario/define_data.h"
 #include "scenario/game_state.h"
 #include "scenario/save_data.h"
+#include "scenario/scenario.h"
+#include "text/message_window.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ int AppOverlayHost::colour_mode(u32* colour) {
 
 bool AppOverlayHost::full_anims_on() { return g_game_state.full_anim_on != 0; }
 
+RasterSurface* AppOverlayHost::composed_scene() { return g_scenario.scene_backup; }
+
 bool AppOverlayHost::save_stamp(int slot, SaveStamp* out) {
   if (slot < 0 || slot >= SaveData::kSlotCount) return false;
   const GameState& s = g_save_data.slots[slot];
@@ -53,9 +57,9 @@ bool AppOverlayHost::save_stamp(int slot, SaveStamp* out) {
   return true;
 }
 
-bool AppOverlayHost::message_window_visible() { return false; }
+bool AppOverlayHost::message_window_visible() { return g_message_window.visible != 0; }
 
-Rect AppOverlayHost::message_window_rect() { return Rect{0, 444, 800, 600}; }
+Rect AppOverlayHost::message_window_rect() { return g_message_window.window_rect; }
 
 bool AppOverlayHost::create_notice_writer() { return false; }
 Surface* AppOverlayHost::draw_notice_text(const char*) { return nullptr; }

@@ -15,6 +15,8 @@ class AppOverlayHost : public OverlayHost {
   i32* mepachi_time() override;
   int colour_mode(u32* colour) override;
   bool full_anims_on() override;
+  // The scenario's copy of the scene made after each transition that shows it.
+  RasterSurface* composed_scene() override;
   bool save_stamp(int slot, SaveStamp* out) override;
   // The message window does not show itself yet: never visible.
   bool message_window_visible() override;

@@ -1,5 +1,7 @@
 #include "graphics/game_overlay.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -35,6 +37,7 @@ class QuietOverlayHost : public OverlayHost {
     return 0;
   }
   bool full_anims_on() override { return false; }
+  RasterSurface* composed_scene() override { return nullptr; }
   bool save_stamp(int, SaveStamp*) override { return false; }
   bool message_window_visible() override { return false; }
   Rect message_window_rect() override { return Rect{0, 444, 800, 600}; }
@@ -42,6 +45,9 @@ class QuietOverlayHost : public OverlayHost {
   Surface* draw_notice_text(const char*) override { return nullptr; }
   void release_notice_writer() override {}
 };
+
+// The longest wait the wrapping ms clock can tell from a time gone by.
+constexpr i64 kMaxWait = 0x7FFFFFFF;
 
 // The sign of the distance between two times of the wrapping ms clock.
 inline i32 after(u32 a, u32 b) { return static_cast<i32>(a - b); }
@@ -93,6 +99,9 @@ int GameOverlay::load_parts() {
 void GameOverlay::release_parts() {
   // The notice's save-under is left to the device, which destroys it when it shuts down.
   destroy_surfaces(host_->display(), cursor_image, cursor_under, bar_image, bars_under, scratch_);
+  for (RasterSurface*& under : blink_under_) destroy_surfaces(host_->display(), under);
+  for (RasterSurface*& drawn : blink_drawn_) destroy_surfaces(host_->display(), drawn);
+  for (Rect& r : blink_shown_) r = Rect{};
   host_->release_notice_writer();
 }
 
@@ -225,6 +234,14 @@ void GameOverlay::place(AnimSlot* slot, const OverlayPart& part, RasterSurface* 
 
 // --- eye blinks -------------------------------------------------------------------------------------
 
+u32 GameOverlay::blink_delay() {
+  if (!blink_timing) return 0;
+  // Negative timing values count as 0: a wait must not wrap the ms clock.
+  i64 delay = blink_timing[0] > 0 ? blink_timing[0] : 0;
+  if (blink_timing[1] != 0) delay += host_->random() % blink_timing[1];
+  return static_cast<u32>(delay > kMaxWait ? kMaxWait : delay);
+}
+
 void GameOverlay::start_blink_anim(int slot, const char* name, RasterSurface* surface, int x) {
   if (slot < 0 || slot >= kAnimSlots || !name || !name[0]) return;
   OverlayPart part;
@@ -233,29 +250,168 @@ void GameOverlay::start_blink_anim(int slot, const char* name, RasterSurface* su
     return;
   }
   AnimSlot& s = blink_slots[slot];
+  open_eyes(slot);
   place(&s, part, surface, x, true);
   std::snprintf(s.name, sizeof s.name, "%s", name);
-  u32 delay = 0;
-  if (blink_timing) {
-    delay = static_cast<u32>(blink_timing[0]);
-    if (blink_timing[1] != 0) delay += static_cast<u32>(host_->random() % blink_timing[1]);
-  }
+  u32 delay = blink_delay();
   if (plat::compare_nocase(name, "s014") == 0) delay = 1;
   host_->set_timer(kFirstBlinkTimer + 2 * static_cast<u32>(slot), delay);
+  blink_next[slot] = host_->now() + delay;
   blink_active[slot] = 1;
 }
 
 void GameOverlay::stop_blink_anim(int slot) {
   if (slot == -1) {
-    for (int& a : blink_active) a = 0;
+    for (int i = 0; i < kAnimSlots; ++i) {
+      if (blink_active[i]) open_eyes(i);
+      blink_active[i] = 0;
+    }
     for (u32 id = kFirstBlinkTimer; id <= kLastBlinkTimer; ++id) host_->kill_timer(id);
     hide_volume_bars();
     return;
   }
   if (slot < 0 || slot >= kAnimSlots) return;
+  if (blink_active[slot]) open_eyes(slot);
   blink_active[slot] = 0;
   host_->kill_timer(kFirstBlinkTimer + 2 * static_cast<u32>(slot));
   host_->kill_timer(kFirstBlinkTimer + 1 + 2 * static_cast<u32>(slot));
+}
+
+void GameOverlay::draw_blink_anims() {
+  const u32 now = host_->now();
+  for (int i = 0; i < kAnimSlots; ++i) {
+    if (!blink_active[i] || after(now, blink_next[i]) < 0) continue;
+    AnimSlot& b = blink_slots[i];
+    if (b.frame == 0) {
+      // Switched off, a due slot waits; it blinks as soon as blinks are on again.
+      if (g_settings.block.blink_anim_on() == 0) continue;
+      close_eyes(i);
+      b.frame = 1;
+      const i32 frame_time = blink_timing && blink_timing[2] > 0 ? blink_timing[2] : 0;
+      blink_next[i] = now + static_cast<u32>(frame_time);
+    } else {
+      open_eyes(i);
+      blink_next[i] = now + blink_delay();
+    }
+  }
+}
+
+namespace {
+
+// Whether two pixels of a surface of `bpp` bytes a pixel show the same colour (the fourth byte of
+// a 32-bit pixel is no colour).
+bool same_colour(const u8* a, const u8* b, int bpp) {
+  if (bpp != 4) return std::memcmp(a, b, static_cast<size_t>(bpp)) == 0;
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Makes *s a surface of the display of at least w x h.
+bool ensure_surface(DisplayDevice* d, RasterSurface** s, int w, int h) {
+  if (!*s) *s = d->create_raster_surface(surface_kind::kHeap);
+  if (!*s) return false;
+  if ((*s)->width() >= w && (*s)->height() >= h) return true;
+  return (*s)->create(std::max((*s)->width(), w), std::max((*s)->height(), h)) == status::kOk;
+}
+
+// A pixel row of a locked surface.
+inline u8* row_at(void* pixels, const RasterSurface* s, int x, int y, int bpp) {
+  return static_cast<u8*>(pixels) + (static_cast<std::ptrdiff_t>(y) * s->pitch() + x) * bpp;
+}
+
+// Calls f(pixel of s, pixel of a, pixel of k, bytes a pixel) for each pixel of r on s, with a read
+// from (ax, ay) on and k from (0, 0) on. The three surfaces share one pixel type and cover the
+// area. False when one could not be locked.
+template <class F>
+bool each_pixel(RasterSurface* s, const Rect& r, RasterSurface* a, int ax, int ay, RasterSurface* k, F f) {
+  const int bpp = pixel_type::bytes_per_pixel(s->pixel_type());
+  void* sp = s->lock();
+  void* ap = a->lock();
+  void* kp = k->lock();
+  const bool locked = sp && ap && kp;
+  if (locked && bpp > 0) {
+    for (int y = 0; y < r.height(); ++y) {
+      u8* on = row_at(sp, s, r.left, r.top + y, bpp);
+      u8* from_a = row_at(ap, a, ax, ay + y, bpp);
+      u8* from_k = row_at(kp, k, 0, y, bpp);
+      for (int x = 0; x < r.width() * bpp; x += bpp) f(on + x, from_a + x, from_k + x, bpp);
+    }
+  }
+  if (sp) (void)s->unlock();
+  if (ap) (void)a->unlock();
+  if (kp) (void)k->unlock();
+  return locked;
+}
+
+}  // namespace
+
+void GameOverlay::close_eyes(int slot) {
+  AnimSlot& b = blink_slots[slot];
+  blink_shown_[slot] = Rect{};
+  RasterSurface* s = screen();
+  DisplayDevice* d = host_->display();
+  RasterSurface* scene = host_->composed_scene();
+  if (!s || !d || !scene || !b.surface) return;
+  const Rect r{std::max(b.x, 0), std::max(b.y, 0), std::min({b.x + b.frame_w, s->width(), scene->width()}),
+               std::min({b.y + b.frame_h, s->height(), scene->height()})};
+  if (r.empty()) return;
+  const int w = r.width(), h = r.height();
+  RasterSurface*& under = blink_under_[slot];
+  RasterSurface*& drawn = blink_drawn_[slot];
+  if (!ensure_surface(d, &under, w, h) || !ensure_surface(d, &drawn, w, h)) return;
+  const PixelType type = s->pixel_type();
+  if (under->pixel_type() != type || drawn->pixel_type() != type || scene->pixel_type() != type) return;
+  (void)under->blit(0, 0, s, &r);
+  (void)drawn->blit(0, 0, s, &r);
+  // The closed eyes are a piece of the character picture and go on as the character itself does:
+  // weighed by the character's mask, the scene left as it is where the mask is 0.
+  const Rect src{b.frame_x, b.frame_y, b.frame_x + b.frame_w, b.frame_y + b.frame_h};
+  RasterSurface* frame = b.surface;
+  Rect from = src;
+  if (RasterSurface* moded = frame_in_mode(b.surface, src)) {
+    frame = moded;
+    from = Rect{0, 0, src.width(), src.height()};
+  }
+  const int dx = b.x - r.left, dy = b.y - r.top;
+  if (b.mask_x != 0 || b.mask_y != 0)
+    (void)drawn->blit_mask_alpha(dx, dy, frame, &from, b.surface, b.mask_x, b.mask_y);
+  else
+    (void)drawn->blit(dx, dy, frame, &from);
+  // Onto the screen only where it shows the composed scene: whatever stands over the character
+  // there (the message window, a choice, text) keeps its place. `drawn` then holds what the
+  // screen shows.
+  const bool done =
+      each_pixel(s, r, scene, r.left, r.top, drawn, [](u8* on, u8* composed, u8* eyes, int bpp) {
+        const size_t n = static_cast<size_t>(bpp);
+        if (same_colour(on, composed, bpp))
+          std::memcpy(on, eyes, n);
+        else
+          std::memcpy(eyes, on, n);
+      });
+  if (!done) return;
+  blink_shown_[slot] = r;
+  add_dirty(r);
+}
+
+void GameOverlay::open_eyes(int slot) {
+  AnimSlot& b = blink_slots[slot];
+  if (b.frame == 0) return;
+  b.frame = 0;
+  const Rect r = blink_shown_[slot];
+  blink_shown_[slot] = Rect{};
+  RasterSurface* s = screen();
+  RasterSurface* under = blink_under_[slot];
+  RasterSurface* drawn = blink_drawn_[slot];
+  if (r.empty() || !s || !under || !drawn) return;
+  const PixelType type = s->pixel_type();
+  const int w = r.width(), h = r.height();
+  if (under->pixel_type() != type || drawn->pixel_type() != type || r.left < 0 || r.top < 0 ||
+      r.right > s->width() || r.bottom > s->height() || w > under->width() || h > under->height() ||
+      w > drawn->width() || h > drawn->height())
+    return;
+  (void)each_pixel(s, r, under, 0, 0, drawn, [](u8* on, u8* was, u8* eyes, int bpp) {
+    if (same_colour(on, eyes, bpp)) std::memcpy(on, was, static_cast<size_t>(bpp));
+  });
+  add_dirty(r);
 }
 
 void GameOverlay::set_blink_timing(i32 base, i32 range, i32 third) {
@@ -388,15 +544,26 @@ void GameOverlay::blit_with_mode(const Rect& r) {
   apply_mode(s, mode, colour, r);
 }
 
+RasterSurface* GameOverlay::frame_in_mode(RasterSurface* part, const Rect& src) {
+  RasterSurface* s = screen();
+  u32 colour = 0;
+  const int mode = host_->colour_mode(&colour);
+  if (mode < 1 || mode > 4 || !s || !scratch_ || part->pixel_type() != pixel_type::kXrgb32 ||
+      s->pixel_type() != pixel_type::kXrgb32)
+    return nullptr;
+  if (scratch_->width() < src.width() || scratch_->height() < src.height())
+    (void)scratch_->create(src.width(), src.height());
+  const Rect whole{0, 0, src.width(), src.height()};
+  (void)scratch_->blit(0, 0, part, &src);
+  apply_mode(scratch_, mode, colour, whole);
+  return scratch_;
+}
+
 void GameOverlay::draw_part(RasterSurface* part, const Rect& src, int x, int y, int mask_x, int mask_y) {
   RasterSurface* s = screen();
   if (!s || !part) return;
   const bool masked = mask_x != 0 || mask_y != 0;
-  u32 colour = 0;
-  const int mode = host_->colour_mode(&colour);
-  const bool moded = mode >= 1 && mode <= 4;
-  if (!moded || !scratch_ || part->pixel_type() != pixel_type::kXrgb32 ||
-      s->pixel_type() != pixel_type::kXrgb32) {
+  if (!frame_in_mode(part, src)) {
     if (masked)
       (void)s->blit_mask_mul(x, y, part, &src, part, mask_x, mask_y);
     else
@@ -404,11 +571,7 @@ void GameOverlay::draw_part(RasterSurface* part, const Rect& src, int x, int y, 
     return;
   }
   // The frame in the mode: a copy of its own pixels, filtered once.
-  if (scratch_->width() < src.width() || scratch_->height() < src.height())
-    (void)scratch_->create(src.width(), src.height());
   const Rect whole{0, 0, src.width(), src.height()};
-  (void)scratch_->blit(0, 0, part, &src);
-  apply_mode(scratch_, mode, colour, whole);
   if (!masked) {
     (void)s->blit(x, y, scratch_, &whole);
     return;

@@ -26,7 +26,7 @@ struct AnimSlot {
   int mask_x = 0, mask_y = 0;        // the mask's point under the part; (0, 0): no mask
   int x = 0, y = 0;                  // on the screen
   char name[260] = {};               // eye-blink slots only
-  int frame = 0;
+  int frame = 0;                     // eye-blink slots: 1 while the closed eyes are up, else 0
 };
 
 // One full animation: frame f lies at (frame_x, frame_y + f frame_h), its mask at
@@ -87,10 +87,17 @@ class GameOverlay {
   void hide_volume_bars();
 
   // --- eye blinks ---
+  // The slot waits the blink delay (timing [0] + a random part below [1]; "s014" 1 ms) from now.
+  // A slot showing its closed eyes opens them first.
   void start_blink_anim(int slot, const char* name, RasterSurface* surface, int x);
-  // -1: every slot, every blink timer, and the volume bars come down.
+  // -1: every slot, every blink timer, and the volume bars come down. Closed eyes on the screen
+  // are opened.
   void stop_blink_anim(int slot);
   void set_blink_timing(i32 base, i32 range, i32 third);
+  // Once per game-screen step, while eye blinks are on in the settings: each slot whose delay has
+  // run out shows its closed eyes for one frame time (timing [2], ms) wherever the screen shows the
+  // composed scene, then opens them and waits a new delay.
+  void draw_blink_anims();
 
   // --- mouths ---
   // Draws every active mouth once in its first frame (when mouths are switched on in the
@@ -110,7 +117,8 @@ class GameOverlay {
 
   AnimSlot blink_slots[kAnimSlots];
   int blink_active[kAnimSlots] = {};
-  i32* blink_timing = nullptr;  // the define data's three timing values; not owned
+  u32 blink_next[kAnimSlots] = {};  // when the slot next closes (frame 0) or opens (frame 1)
+  i32* blink_timing = nullptr;      // the define data's three timing values; not owned
   Surface* cursor_image = nullptr;
   RasterSurface* cursor_under = nullptr;  // 16 x 17
   int cursor_x = 0, cursor_y = 0;
@@ -139,10 +147,26 @@ class GameOverlay {
   // mode the mode is applied to the frame's own pixels only, so what the mask leaves of the screen
   // (already in the mode) is not filtered again on every step.
   void draw_part(RasterSurface* s, const Rect& src, int x, int y, int mask_x, int mask_y);
+  // Frame `src` of `part` copied into the scratch surface and filtered by the game state's colour
+  // mode; null when no mode applies or either surface is not 32-bit (the frame is drawn as it is).
+  RasterSurface* frame_in_mode(RasterSurface* part, const Rect& src);
   void place(AnimSlot* slot, const OverlayPart& part, RasterSurface* surface, int x, bool masked);
+  // The wait before the slot's next blink, ms.
+  u32 blink_delay();
+  // Shows the closed eyes wherever the screen shows the composed scene.
+  void close_eyes(int slot);
+  // Puts back what lay under the closed eyes wherever the screen still shows them: a pixel that has
+  // been drawn over since (the composed scene never holds the closed eyes) keeps its new value.
+  void open_eyes(int slot);
 
   OverlayHost* host_;
   RasterSurface* scratch_ = nullptr;  // a frame in the colour mode; owned by the display
+  // Per eye-blink slot, made when it first closes, for the part's rectangle clipped to the screen
+  // (blink_shown_, empty while the eyes are open): what lay under the closed eyes, and what the
+  // screen showed with them.
+  RasterSurface* blink_under_[kAnimSlots] = {};
+  RasterSurface* blink_drawn_[kAnimSlots] = {};
+  Rect blink_shown_[kAnimSlots] = {};
 };
 
 extern GameOverlay g_overlay;

@@ -7,6 +7,7 @@
 #include "core/types.h"
 #include "graphics/display_device.h"
 
+class RasterSurface;
 class Surface;
 
 // The twelve parameters p0..p11 of one animation record of the define file.
@@ -42,6 +43,10 @@ class OverlayHost {
   // the mode's COLORREF, and its full-animation switch.
   virtual int colour_mode(u32* colour) = 0;
   virtual bool full_anims_on() = 0;
+  // The scene as the last transition put it on the screen: what the screen shows wherever nothing
+  // is drawn over it (the message window, a choice menu, text, pieces drawn since). Null when
+  // there is none.
+  virtual RasterSurface* composed_scene() = 0;
   // The stamp of save slot `slot` (0..99) when the slot holds a save.
   virtual bool save_stamp(int slot, SaveStamp* out) = 0;
 

@@ -269,6 +269,8 @@ int Scenario::restore_scene() {
   }
   for (int n = 0; n < kCharacterSlots; ++n) draw_character(n, character_slots[n].left_x);
   apply_color_mode(scene_surface, gs.color_mode, gs.color_red, gs.color_green, gs.color_blue);
+  // The loaded scene, before the message window's frame goes on it, is the scene shown from now.
+  scene_to_backup();
 
   const int style = g_settings_block.window_style();
   if (style >= 0 && style <= 4) scene_host_->set_window_style(style);

@@ -194,6 +194,7 @@ int GameScene::frame_end() {
     g_overlay.draw_volume_bars();
     g_overlay.draw_quick_notice();
     g_overlay.draw_full_anims();
+    g_overlay.draw_blink_anims();
     // The script's weather, over everything, while the game runs it (or lets it run out).
     if (g_game_state.env_effect != 0 || g_effects.no_spawn) g_effects.draw_over_screen();
     present(nullptr);

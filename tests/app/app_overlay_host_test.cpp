@@ -12,6 +12,7 @@
 #include "scenario/define_fixture.h"
 #include "scenario/game_state.h"
 #include "scenario/save_data.h"
+#include "text/message_window.h"
 
 namespace {
 
@@ -45,6 +46,25 @@ TEST(AppOverlayHostTest, ReadsTheGameStateAndTheSaveSlots) {
   EXPECT_FALSE(host.save_stamp(93, &stamp)) << "an empty slot has no stamp";
   EXPECT_FALSE(host.save_stamp(100, &stamp));
   EXPECT_FALSE(host.save_stamp(-1, &stamp));
+}
+
+// The click-wait cursor and the particles follow the message window as it stands.
+TEST(AppOverlayHostTest, TellsTheMessageWindowAsItStands) {
+  AppOverlayHost host;
+  const int visible = g_message_window.visible;
+  const Rect rect = g_message_window.window_rect;
+  g_message_window.visible = 1;
+  g_message_window.window_rect = Rect{10, 400, 790, 590};
+  EXPECT_TRUE(host.message_window_visible());
+  const Rect r = host.message_window_rect();
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 400);
+  EXPECT_EQ(r.right, 790);
+  EXPECT_EQ(r.bottom, 590);
+  g_message_window.visible = 0;
+  EXPECT_FALSE(host.message_window_visible()) << "a hidden window shows no cursor";
+  g_message_window.visible = visible;
+  g_message_window.window_rect = rect;
 }
 
 // The define file's full group through the program: each slot takes the record of its place in the

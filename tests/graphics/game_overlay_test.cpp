@@ -246,6 +246,186 @@ TEST_F(Overlay, BlinkTimersAndTheirIds) {
   overlay.stop_blink_anim(25);  // outside the slots: nothing
 }
 
+// Eye blinks on a small character: its picture is 400 x 620, the colour half x 0..199 grey, the
+// mask half x 200..399 full except column 255 (0) and column 256 (half); the closed eyes are the
+// 20 x 10 frame at (0, 600), red. The record puts them over the figure at (50, 40), so with the
+// character at x 100 they lie at (150, 40) on the screen and their mask at (250, 40).
+class Blink : public Overlay {
+ protected:
+  void SetUp() override {
+    Overlay::SetUp();
+    g_settings.block.set_blink_anim_on(1);
+    overlay.load_parts();
+    character = picture(400, 620, [](int x, int y) -> u32 {
+      if (x >= 200) return x == 255 ? 0u : x == 256 ? 0x808080u : 0xFFFFFFu;
+      return y >= 600 && x < 20 ? 0xFF0000u : 0x888888u;
+    });
+    host.mepachi["eye"] = part({0, 600, 20, 10, 0, 0, 50, 40});
+    host.timing[0] = 3000;
+    host.timing[1] = 0;
+    host.timing[2] = 60;
+    paint_scene();
+  }
+  // The scene on the screen and as composed: a pattern, so that a pixel put back in the wrong
+  // place shows.
+  void paint_scene() {
+    if (!host.scene) {
+      host.scene = host.device.create_raster_surface(surface_kind::kHeap);
+      ASSERT_EQ(host.scene->create(800, 600), status::kOk);
+    }
+    overlay_test::fill(host.screen(),
+                       [](int x, int y) -> u32 { return static_cast<u32>(x * 7 + y * 1000) & 0xFFFFFF; });
+    host.scene->blit(0, 0, host.screen(), nullptr);
+  }
+  static u32 scene(int x, int y) { return static_cast<u32>(x * 7 + y * 1000) & 0xFFFFFF; }
+  // The screen shows the closed eyes: through the full mask the red frame, where the mask is 0
+  // the scene untouched, and every pixel outside the part as the scene.
+  bool closed() {
+    RasterSurface* s = host.screen();
+    const u32 red = pixel(s, 160, 45);
+    return (red >> 16) >= 0xF0 && (red & 0xFFFF) == 0 && pixel(s, 155, 45) == scene(155, 45) &&
+           pixel(s, 149, 45) == scene(149, 45) && pixel(s, 160, 50) == scene(160, 50);
+  }
+  // Every pixel around and under the part is the scene's.
+  bool open() {
+    for (int y = 35; y < 55; ++y)
+      for (int x = 145; x < 175; ++x)
+        if (pixel(host.screen(), x, y) != scene(x, y)) return false;
+    return true;
+  }
+  RasterSurface* character = nullptr;
+};
+
+TEST_F(Blink, ShowsAfterTheDelayForOneFrameTimeAndIsPutBack) {
+  host.timing[1] = 500;
+  host.randoms = {1234, 77};  // the first wait 3000 + 234, the next 3000 + 77
+  const u32 t0 = host.clock;
+  overlay.start_blink_anim(1, "eye", character, 100);
+  struct Step {
+    u32 at;
+    bool closed;
+  } steps[] = {{0, false},    {3233, false}, {3234, true}, {3293, true},  {3294, false},
+               {6370, false}, {6371, true},  {6430, true}, {6431, false}, {9000, false}};
+  for (const Step& s : steps) {
+    host.clock = t0 + s.at;
+    clear_dirty();
+    overlay.draw_blink_anims();
+    EXPECT_EQ(closed(), s.closed) << "at " << s.at;
+    EXPECT_EQ(open(), !s.closed) << "at " << s.at;
+  }
+  // Where the mask is half set, the closed eyes are weighed by it as the character is drawn.
+  const u32 half = pixel(host.screen(), 156, 45);
+  EXPECT_EQ(half, scene(156, 45)) << "open again";
+  host.clock = t0 + 9472;  // 6431 + 3000 + the generator's next value once the script is spent (41)
+  overlay.draw_blink_anims();
+  ASSERT_TRUE(closed());
+  const u32 d = scene(156, 45), m = 0x80;
+  u32 expected = 0;
+  for (int sh = 0; sh < 24; sh += 8) {
+    const u32 dc = (d >> sh) & 255, sc = (0xFF0000u >> sh) & 255;
+    expected |= ((dc * (255 - m) + sc * m) >> 8) << sh;
+  }
+  EXPECT_EQ(pixel(host.screen(), 156, 45), expected);
+  EXPECT_TRUE(dirty_has(ScreenRect{150, 40, 170, 50}));
+}
+
+TEST_F(Blink, PutsBackOnlyWhatTheScreenStillShowsOfTheClosedEyes) {
+  overlay.start_blink_anim(0, "eye", character, 100);
+  host.clock += 3000;
+  overlay.draw_blink_anims();
+  ASSERT_TRUE(closed());
+  // The screen is drawn again in part while the eyes are closed (a new scene over the left half).
+  for (int y = 40; y < 50; ++y)
+    for (int x = 150; x < 160; ++x) set_pixel(host.screen(), x, y, 0x123456);
+  host.clock += 60;
+  overlay.draw_blink_anims();
+  EXPECT_EQ(pixel(host.screen(), 152, 45), 0x123456u) << "the new picture stays";
+  EXPECT_EQ(pixel(host.screen(), 165, 45), scene(165, 45)) << "the rest is put back";
+}
+
+TEST_F(Blink, LeavesWhatStandsOverTheSceneAlone) {
+  // A plate over the right half of the eyes (a choice, the message window), on the screen only;
+  // its fourth byte differs from the scene's elsewhere, which is no colour.
+  for (int y = 40; y < 50; ++y)
+    for (int x = 150; x < 170; ++x)
+      set_pixel(host.screen(), x, y, x >= 160 ? 0x334455u : 0x7F000000u | scene(x, y));
+  overlay.start_blink_anim(0, "eye", character, 100);
+  host.clock += 3000;
+  overlay.draw_blink_anims();
+  EXPECT_EQ(pixel(host.screen(), 165, 45), 0x334455u) << "the plate stays";
+  EXPECT_EQ(pixel(host.screen(), 152, 45) >> 16, 0xFEu) << "the eyes close beside it";
+  host.clock += 60;
+  overlay.draw_blink_anims();
+  EXPECT_EQ(pixel(host.screen(), 165, 45), 0x334455u);
+  EXPECT_EQ(pixel(host.screen(), 152, 45), scene(152, 45));
+  // Without a composed scene nothing is known to show the character: nothing is drawn.
+  paint_scene();
+  host.scene = nullptr;
+  host.clock += 3000;
+  overlay.draw_blink_anims();
+  EXPECT_TRUE(open());
+}
+
+TEST_F(Blink, StopsAndRestartsOpenTheEyes) {
+  struct Case {
+    const char* what;
+    void (*end)(GameOverlay&, RasterSurface*);
+    bool blinks_again;
+  } cases[] = {
+      {"the slot's own stop", [](GameOverlay& o, RasterSurface*) { o.stop_blink_anim(2); }, false},
+      {"every slot's stop", [](GameOverlay& o, RasterSurface*) { o.stop_blink_anim(-1); }, false},
+      {"a record no longer found",
+       [](GameOverlay& o, RasterSurface* c) { o.start_blink_anim(2, "gone", c, 100); }, false},
+      {"a new start", [](GameOverlay& o, RasterSurface* c) { o.start_blink_anim(2, "eye", c, 100); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    paint_scene();
+    overlay.start_blink_anim(2, "eye", character, 100);
+    host.clock += 3000;
+    overlay.draw_blink_anims();
+    ASSERT_TRUE(closed());
+    clear_dirty();
+    c.end(overlay, character);
+    EXPECT_TRUE(open()) << "opened at once";
+    EXPECT_TRUE(dirty_has(ScreenRect{150, 40, 170, 50}));
+    host.clock += 2999;
+    overlay.draw_blink_anims();
+    EXPECT_TRUE(open()) << "a restart waits the whole delay again";
+    host.clock += 1;
+    overlay.draw_blink_anims();
+    EXPECT_EQ(closed(), c.blinks_again);
+    overlay.stop_blink_anim(-1);
+  }
+}
+
+TEST_F(Blink, WaitsWhileSwitchedOffAndNeedsAScreenAndTiming) {
+  overlay.start_blink_anim(3, "eye", character, 100);
+  g_settings.block.set_blink_anim_on(0);
+  host.clock += 5000;
+  overlay.draw_blink_anims();
+  EXPECT_TRUE(open());
+  g_settings.block.set_blink_anim_on(1);
+  overlay.draw_blink_anims();
+  EXPECT_TRUE(closed()) << "due since: blinks as soon as it is on again";
+  // Negative timing values wait nothing rather than wrapping the clock.
+  overlay.stop_blink_anim(-1);
+  host.timing[0] = -5;
+  host.timing[2] = -5;
+  overlay.start_blink_anim(3, "eye", character, 100);
+  overlay.draw_blink_anims();
+  EXPECT_TRUE(closed());
+  overlay.draw_blink_anims();
+  EXPECT_TRUE(open());
+  overlay.stop_blink_anim(3);
+  // A part off the screen draws nothing.
+  host.mepachi["far"] = part({0, 600, 20, 10, 0, 0, 900, 40});
+  overlay.start_blink_anim(4, "far", character, 100);
+  overlay.draw_blink_anims();
+  overlay.draw_blink_anims();
+  EXPECT_TRUE(open());
+}
+
 TEST_F(Overlay, SaveUndersGoBackOnlyWhileTheirNoticeIsUp) {
   overlay.load_parts();
   RasterSurface* screen = host.screen();

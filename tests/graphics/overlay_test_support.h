@@ -62,6 +62,7 @@ class FakeHost : public OverlayHost {
     return mode;
   }
   bool full_anims_on() override { return game_full_anims; }
+  RasterSurface* composed_scene() override { return scene; }
   bool save_stamp(int, SaveStamp*) override { return false; }
   bool message_window_visible() override { return window_visible; }
   Rect message_window_rect() override { return Rect{0, 444, 800, 600}; }
@@ -98,6 +99,7 @@ class FakeHost : public OverlayHost {
   int mode = 0;
   u32 mode_colour = 0;
   bool game_full_anims = true;
+  RasterSurface* scene = nullptr;  // what the screen shows where nothing is drawn over the scene
   bool window_visible = true;
   std::vector<std::string> loads, notices;
   std::vector<TimerCall> timers;

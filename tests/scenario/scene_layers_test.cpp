@@ -345,6 +345,19 @@ TEST_F(SceneLayers, SaveAndLoadBringBackBackgroundCharactersAndColourMode) {
   EXPECT_EQ(rec_.calls.back(), "transition 0");
 }
 
+// The copy of the scene that CgInitRect takes from (and the eye blinks compare the screen with)
+// is the loaded scene, not the one shown before the load.
+TEST_F(SceneLayers, ALoadBacksUpTheRestoredScene) {
+  Code c;
+  c.op(Op::kCgFull).text("bg").op(Op::kCgMid).u8_(0).u32_(300).text("c40").op(Op::kEffect).u8_(0);
+  c.op(Op::kKeyWait);
+  run(c);
+  (void)s().scene_backup->fill_rect(0x654321, nullptr);
+  save_and_restore();
+  EXPECT_EQ(pixel_at(s().scene_backup, 5, 5), 0x0000FFu);
+  EXPECT_EQ(pixel_at(s().scene_backup, 300, 590), 0x00FE00u);
+}
+
 TEST_F(SceneLayers, ASavedColourFillRestoresAsThatColour) {
   Code c;
   c.op(Op::kCgFull)
