@@ -63,14 +63,15 @@ inline u32v splat(u32 w) {
 
 // True when every lane of a comparison result is set / clear (on x86 from the byte sign mask).
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-typedef char c8v __attribute__((vector_size(kVB)));
-inline u32 sign_bits(const u32v& c) {
+// The x86 builtin of an operation at this file's vector width.
 #if RASTER_VECTOR_BYTES == 32
-  return static_cast<u32>(__builtin_ia32_pmovmskb256(as<c8v>(c)));
+#define RASTER_IA32(op) __builtin_ia32_##op##256
 #else
-  return static_cast<u32>(__builtin_ia32_pmovmskb128(as<c8v>(c)));
+#define RASTER_IA32(op) __builtin_ia32_##op##128
 #endif
-}
+typedef char c8v __attribute__((vector_size(kVB)));
+typedef short h16v __attribute__((vector_size(kVB)));
+inline u32 sign_bits(const u32v& c) { return static_cast<u32>(RASTER_IA32(pmovmskb)(as<c8v>(c))); }
 inline bool all_set(const u32v& c) { return sign_bits(c) == (kVB == 32 ? 0xFFFFFFFFu : 0xFFFFu); }
 inline bool none_set(const u32v& c) { return sign_bits(c) == 0; }
 #else
@@ -131,26 +132,6 @@ inline u32v blend(const u32v& d, const u32v& s, const u16w& w) {
   return narrow(r);
 }
 
-// x := (x k) >> 16 in every 16-bit lane.
-inline void mul_high(u16w& x, u16 k) {
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-  typedef short h16 __attribute__((vector_size(kVB)));
-  h16 half[2];
-  std::memcpy(half, &x, sizeof half);
-  h16 kv;
-  for (int i = 0; i < kVB / 2; ++i) kv[i] = static_cast<short>(k);
-  for (h16& h : half)
-#if RASTER_VECTOR_BYTES == 32
-    h = __builtin_ia32_pmulhuw256(h, kv);
-#else
-    h = __builtin_ia32_pmulhuw128(h, kv);
-#endif
-  std::memcpy(&x, half, sizeof half);
-#else
-  typedef u32 u32w __attribute__((vector_size(4 * kVB)));
-  x = __builtin_convertvector((__builtin_convertvector(x, u32w) * k) >> 16, u16w);
-#endif
-}
 
 
 // 16-bit lanes of one vector. The kernels below that work on them combine lanes element by
@@ -161,32 +142,25 @@ typedef u16 u16v __attribute__((vector_size(kVB)));
 // In-lane widening, as punpcklbw / punpckhbw with zero: lo holds bytes 0-7 of each 16-byte half,
 // hi bytes 8-15, zero-extended; pack_bytes (packuswb) undoes it for lanes of at most 255. Unlike
 // widen / narrow, nothing crosses a 16-byte half, so no lane permutes are needed.
-inline u16v widen_lo(const u32v& v) {
+template <int kFrom>  // 0: bytes 0-7 of each half, 8: bytes 8-15
+inline u16v widen_half(const u32v& v) {
+  constexpr int o = kFrom;
   const u8v b = as<u8v>(v);
 #if RASTER_VECTOR_BYTES == 32
-  return as<u16v>(__builtin_shufflevector(b, u8v{}, 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16,
-                                          48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55));
+  return as<u16v>(__builtin_shufflevector(b, u8v{}, o, o + 32, o + 1, o + 33, o + 2, o + 34, o + 3, o + 35, o + 4,
+                                          o + 36, o + 5, o + 37, o + 6, o + 38, o + 7, o + 39, o + 16, o + 48,
+                                          o + 17, o + 49, o + 18, o + 50, o + 19, o + 51, o + 20, o + 52, o + 21,
+                                          o + 53, o + 22, o + 54, o + 23, o + 55));
 #else
-  return as<u16v>(__builtin_shufflevector(b, u8v{}, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+  return as<u16v>(__builtin_shufflevector(b, u8v{}, o, o + 16, o + 1, o + 17, o + 2, o + 18, o + 3, o + 19, o + 4,
+                                          o + 20, o + 5, o + 21, o + 6, o + 22, o + 7, o + 23));
 #endif
 }
-inline u16v widen_hi(const u32v& v) {
-  const u8v b = as<u8v>(v);
-#if RASTER_VECTOR_BYTES == 32
-  return as<u16v>(__builtin_shufflevector(b, u8v{}, 8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47,
-                                          24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, 62, 31, 63));
-#else
-  return as<u16v>(__builtin_shufflevector(b, u8v{}, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
-#endif
-}
+inline u16v widen_lo(const u32v& v) { return widen_half<0>(v); }
+inline u16v widen_hi(const u32v& v) { return widen_half<8>(v); }
 inline u32v pack_bytes(const u16v& lo, const u16v& hi) {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-  typedef short h16 __attribute__((vector_size(kVB)));
-#if RASTER_VECTOR_BYTES == 32
-  return as<u32v>(__builtin_ia32_packuswb256(as<h16>(lo), as<h16>(hi)));
-#else
-  return as<u32v>(__builtin_ia32_packuswb128(as<h16>(lo), as<h16>(hi)));
-#endif
+  return as<u32v>(RASTER_IA32(packuswb)(as<h16v>(lo), as<h16v>(hi)));
 #else
   const u8v a = as<u8v>(lo), b = as<u8v>(hi);
   u8v r;
@@ -201,16 +175,19 @@ inline u32v pack_bytes(const u16v& lo, const u16v& hi) {
 // (x y) >> 16 in every 16-bit lane.
 inline u16v mulhi(const u16v& x, const u16v& y) {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-  typedef short h16 __attribute__((vector_size(kVB)));
-#if RASTER_VECTOR_BYTES == 32
-  return as<u16v>(__builtin_ia32_pmulhuw256(as<h16>(x), as<h16>(y)));
-#else
-  return as<u16v>(__builtin_ia32_pmulhuw128(as<h16>(x), as<h16>(y)));
-#endif
+  return as<u16v>(RASTER_IA32(pmulhuw)(as<h16v>(x), as<h16v>(y)));
 #else
   typedef u32 u32h __attribute__((vector_size(2 * kVB)));
   return __builtin_convertvector((__builtin_convertvector(x, u32h) * __builtin_convertvector(y, u32h)) >> 16, u16v);
 #endif
+}
+
+// x := (x k) >> 16 in every 16-bit lane.
+inline void mul_high(u16w& x, u16 k) {
+  u16v half[2];
+  std::memcpy(half, &x, sizeof half);
+  for (u16v& h : half) h = mulhi(h, u16v{} + k);
+  std::memcpy(&x, half, sizeof half);
 }
 
 // floor(x / 255) for every x up to 65279: ((x + 1) 257) >> 16.
@@ -805,11 +782,10 @@ inline u16v pack(const u32v& x, const u32v& y) {
 // steps to 16-bit lanes and interleaves them (in-lane packs and unpacks keep the pixel order).
 inline void store_sepia(u32* d, const SepiaLevels& a, const SepiaLevels& c) {
 #if RASTER_VECTOR_BYTES == 32
-  typedef short h16 __attribute__((vector_size(kVB)));
   const u16v bg = pack(a.b, c.b) | (pack(a.g, c.g) << 8);
   const u16v r = pack(a.r, c.r);
-  store(d, as<u32v>(__builtin_ia32_punpcklwd256(as<h16>(bg), as<h16>(r))));
-  store(d + kN, as<u32v>(__builtin_ia32_punpckhwd256(as<h16>(bg), as<h16>(r))));
+  store(d, as<u32v>(__builtin_ia32_punpcklwd256(as<h16v>(bg), as<h16v>(r))));
+  store(d + kN, as<u32v>(__builtin_ia32_punpckhwd256(as<h16v>(bg), as<h16v>(r))));
 #else
   store(d, (a.r << 16) | (a.g << 8) | a.b);
   store(d + kN, (c.r << 16) | (c.g << 8) | c.b);
@@ -832,3 +808,7 @@ void sepia(const Area<u32>& a) {
 }
 
 }  // namespace raster::RASTER_KERNEL_NS
+
+#ifdef RASTER_IA32
+#undef RASTER_IA32
+#endif

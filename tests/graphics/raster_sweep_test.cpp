@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -274,6 +275,23 @@ void byte_pair_surfaces(Surfaces& f, RasterSurface*& a, RasterSurface*& b, Surfa
   std::memcpy(b->lock(), a->lock(), a->byte_size());
 }
 
+// Runs call on b with the reference kernels and on a with each fast form, both from start, and
+// checks that every form gives the reference's pixels.
+void expect_forms_equal(RasterSurface* a, RasterSurface* b, const std::vector<u32>& start,
+                        const std::function<StatusCode(RasterSurface*)>& call, const std::string& what) {
+  std::memcpy(b->lock(), start.data(), b->byte_size());
+  raster::set_fast_kernels(false);
+  ASSERT_EQ(call(b), status::kOk) << what;
+  for (raster::KernelLevel level : fast_levels()) {
+    std::memcpy(a->lock(), start.data(), a->byte_size());
+    raster::set_fast_kernels(level);
+    ASSERT_EQ(call(a), status::kOk) << what;
+    raster::set_fast_kernels(true);
+    ASSERT_TRUE(raw<u32>(a) == raw<u32>(b)) << what << " (" << level_name(level) << ")";
+  }
+  raster::set_fast_kernels(true);
+}
+
 TEST(RasterSweep, ByteExhaustiveFastEqualsReference) {
   struct Op {
     const char* name;
@@ -313,17 +331,10 @@ TEST(RasterSweep, ByteExhaustiveFastEqualsReference) {
       byte_pair_surfaces(f, a, b, s);
       Surface* m = f.plain32(256, 256);
       fill_all<u32>(m, mv);
-      const std::vector<u32> start = raw<u32>(a);
-      raster::set_fast_kernels(false);
-      ASSERT_EQ(op.call(b, s, m), status::kOk);
-      for (raster::KernelLevel level : fast_levels()) {
-        std::memcpy(a->lock(), start.data(), a->byte_size());
-        raster::set_fast_kernels(level);
-        ASSERT_EQ(op.call(a, s, m), status::kOk);
-        raster::set_fast_kernels(true);
-        ASSERT_TRUE(raw<u32>(a) == raw<u32>(b)) << op.name << " (" << level_name(level) << ") mask 0x" << std::hex << mv;
-      }
-      raster::set_fast_kernels(true);
+      char what[64];
+      std::snprintf(what, sizeof what, "%s mask 0x%08X", op.name, mv);
+      ASSERT_NO_FATAL_FAILURE(
+          expect_forms_equal(a, b, raw<u32>(a), [&](RasterSurface* d) { return op.call(d, s, m); }, what));
     }
   }
 }
@@ -382,18 +393,9 @@ TEST(RasterSweep, MaskBlendsEqualReferenceForEveryByteTriple) {
   for (const Op& op : ops)
     for (u32 w = 0; w < 256; ++w) {
       fill_all<u32>(m, raster::px32::pack(w, w, w) | (((w * 0x9Du) & 0xFF) << 24));
-      std::memcpy(b->lock(), start.data(), b->byte_size());
-      raster::set_fast_kernels(false);
-      ASSERT_EQ(op.call(b, s, m), status::kOk);
-      for (raster::KernelLevel level : fast_levels()) {
-        std::memcpy(a->lock(), start.data(), a->byte_size());
-        raster::set_fast_kernels(level);
-        ASSERT_EQ(op.call(a, s, m), status::kOk);
-        raster::set_fast_kernels(true);
-        ASSERT_TRUE(raw<u32>(a) == raw<u32>(b)) << op.name << " (" << level_name(level) << ") mask level " << w;
-      }
+      ASSERT_NO_FATAL_FAILURE(expect_forms_equal(a, b, start, [&](RasterSurface* d) { return op.call(d, s, m); },
+                                                 std::string(op.name) + " mask level " + std::to_string(w)));
     }
-  raster::set_fast_kernels(true);
 }
 
 // Sepia on every colour (256 passes over the green-blue plane, one per red level, with the fourth
@@ -405,18 +407,9 @@ TEST(RasterSweep, SepiaEqualsReferenceForEveryColour) {
   for (u32 r = 0; r < 256; ++r) {
     for (int y = 0; y < 256; ++y)
       for (int x = 0; x < 256; ++x) at32(b, x, y) = raster::px32::pack(r, x, y) | ((r ^ x) << 24);
-    const std::vector<u32> start = raw<u32>(b);
-    raster::set_fast_kernels(false);
-    ASSERT_EQ(b->sepia(nullptr), status::kOk);
-    for (raster::KernelLevel level : fast_levels()) {
-      std::memcpy(a->lock(), start.data(), a->byte_size());
-      raster::set_fast_kernels(level);
-      ASSERT_EQ(a->sepia(nullptr), status::kOk);
-      raster::set_fast_kernels(true);
-      ASSERT_TRUE(raw<u32>(a) == raw<u32>(b)) << "red " << r << " (" << level_name(level) << ")";
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_forms_equal(a, b, raw<u32>(b), [](RasterSurface* d) { return d->sepia(nullptr); },
+                                               "sepia red " + std::to_string(r)));
   }
-  raster::set_fast_kernels(true);
 }
 
 // The dodge is computed in single precision; the exact integer quotient
