@@ -18,7 +18,7 @@ class AppOverlayHost : public OverlayHost {
   // The scenario's copy of the scene made after each transition that shows it.
   RasterSurface* composed_scene() override;
   bool save_stamp(int slot, SaveStamp* out) override;
-  // The message window does not show itself yet: never visible.
+  // The message window as it stands (hidden by the player or not; its rectangle).
   bool message_window_visible() override;
   Rect message_window_rect() override;
   // No text writer exists yet: the notice has no writer and draws no text.

@@ -81,10 +81,8 @@ void AppScreenHost::init_movies() { g_app.init_movies(); }
 void AppScreenHost::play_scene_movie(const char* name, const Rect& rect, int slot) {
   (void)g_app.play_scene_movie(name, &rect, slot);
 }
-// The scene layers keep no picture of their own yet: the screen as the game screen kept it when
-// it opened this screen (work surface 0) stands for the scene.
-RasterSurface* AppScreenHost::scene_surface() { return g_app.work_surfaces[0]; }
-void AppScreenHost::set_window_style(int style) { g_message_window.style = style; }
+RasterSurface* AppScreenHost::scene_surface() { return g_scenario.scene_surface; }
+void AppScreenHost::set_window_style(int style) { g_scenario.set_window_style(style); }
 void AppScreenHost::set_replay_mode(int on) { g_scenario.set_replay_mode(static_cast<u8>(on)); }
 void AppScreenHost::restart_script() { (void)g_scenario.restart(); }
 void AppScreenHost::refresh_flag_window() {
