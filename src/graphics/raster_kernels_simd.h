@@ -4,8 +4,9 @@
 // kernels go into) and RASTER_VECTOR_BYTES, then include this file. Nothing else includes it.
 //
 // Each step handles RASTER_VECTOR_BYTES / 4 pixels, widening every channel byte to 16 bits where
-// a blend needs products: every blend below is a sum of two byte products whose weights add up to
-// at most 255, so it never exceeds 255 x 255 and fits a 16-bit lane. Saturating adds and
+// a blend needs products (the mask multiply leaves the fourth byte out and works on two steps at
+// once): every blend below is a sum of two byte products whose weights add up to at most 255, so
+// it never exceeds 255 x 255 and fits a 16-bit lane. Saturating adds and
 // subtractions stay in bytes (a + min(b, 255 - a), a - min(a, b)). Float arithmetic (sepia, the
 // mask opacity where no integer multiplier gives its weights, dodges, overlay) runs the same IEEE
 // single-precision operations in the same order as the reference, a vector of lanes at a time.
@@ -62,14 +63,15 @@ inline u32v splat(u32 w) {
 
 // True when every lane of a comparison result is set / clear (on x86 from the byte sign mask).
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-typedef char c8v __attribute__((vector_size(kVB)));
-inline u32 sign_bits(const u32v& c) {
+// The x86 builtin of an operation at this file's vector width.
 #if RASTER_VECTOR_BYTES == 32
-  return static_cast<u32>(__builtin_ia32_pmovmskb256(as<c8v>(c)));
+#define RASTER_IA32(op) __builtin_ia32_##op##256
 #else
-  return static_cast<u32>(__builtin_ia32_pmovmskb128(as<c8v>(c)));
+#define RASTER_IA32(op) __builtin_ia32_##op##128
 #endif
-}
+typedef char c8v __attribute__((vector_size(kVB)));
+typedef short h16v __attribute__((vector_size(kVB)));
+inline u32 sign_bits(const u32v& c) { return static_cast<u32>(RASTER_IA32(pmovmskb)(as<c8v>(c))); }
 inline bool all_set(const u32v& c) { return sign_bits(c) == (kVB == 32 ? 0xFFFFFFFFu : 0xFFFFu); }
 inline bool none_set(const u32v& c) { return sign_bits(c) == 0; }
 #else
@@ -130,47 +132,82 @@ inline u32v blend(const u32v& d, const u32v& s, const u16w& w) {
   return narrow(r);
 }
 
-// x := (x k) >> 16 in every 16-bit lane.
-inline void mul_high(u16w& x, u16 k) {
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-  typedef short h16 __attribute__((vector_size(kVB)));
-  h16 half[2];
-  std::memcpy(half, &x, sizeof half);
-  h16 kv;
-  for (int i = 0; i < kVB / 2; ++i) kv[i] = static_cast<short>(k);
-  for (h16& h : half)
+
+
+// 16-bit lanes of one vector. The kernels below that work on them combine lanes element by
+// element only, so the lanes may come in whatever order is cheapest to form, as long as every
+// operand is formed the same way and the result goes back by the inverse.
+typedef u16 u16v __attribute__((vector_size(kVB)));
+
+// In-lane widening, as punpcklbw / punpckhbw with zero: lo holds bytes 0-7 of each 16-byte half,
+// hi bytes 8-15, zero-extended; pack_bytes (packuswb) undoes it for lanes of at most 255. Unlike
+// widen / narrow, nothing crosses a 16-byte half, so no lane permutes are needed.
+template <int kFrom>  // 0: bytes 0-7 of each half, 8: bytes 8-15
+inline u16v widen_half(const u32v& v) {
+  constexpr int o = kFrom;
+  const u8v b = as<u8v>(v);
 #if RASTER_VECTOR_BYTES == 32
-    h = __builtin_ia32_pmulhuw256(h, kv);
+  return as<u16v>(__builtin_shufflevector(b, u8v{}, o, o + 32, o + 1, o + 33, o + 2, o + 34, o + 3, o + 35, o + 4,
+                                          o + 36, o + 5, o + 37, o + 6, o + 38, o + 7, o + 39, o + 16, o + 48,
+                                          o + 17, o + 49, o + 18, o + 50, o + 19, o + 51, o + 20, o + 52, o + 21,
+                                          o + 53, o + 22, o + 54, o + 23, o + 55));
 #else
-    h = __builtin_ia32_pmulhuw128(h, kv);
+  return as<u16v>(__builtin_shufflevector(b, u8v{}, o, o + 16, o + 1, o + 17, o + 2, o + 18, o + 3, o + 19, o + 4,
+                                          o + 20, o + 5, o + 21, o + 6, o + 22, o + 7, o + 23));
 #endif
-  std::memcpy(&x, half, sizeof half);
+}
+inline u16v widen_lo(const u32v& v) { return widen_half<0>(v); }
+inline u16v widen_hi(const u32v& v) { return widen_half<8>(v); }
+inline u32v pack_bytes(const u16v& lo, const u16v& hi) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  return as<u32v>(RASTER_IA32(packuswb)(as<h16v>(lo), as<h16v>(hi)));
 #else
-  typedef u32 u32w __attribute__((vector_size(4 * kVB)));
-  x = __builtin_convertvector((__builtin_convertvector(x, u32w) * k) >> 16, u16w);
+  const u8v a = as<u8v>(lo), b = as<u8v>(hi);
+  u8v r;
+  for (int k = 0; k < kVB; ++k) {
+    const int half = k / 16, i = k % 16;
+    r[k] = i < 8 ? a[16 * half + 2 * i] : b[16 * half + 2 * (i - 8)];
+  }
+  return as<u32v>(r);
 #endif
 }
 
-// floor(x / 255) in 16-bit lanes: (x 0x8081) >> 23 is exact for every x below 2^16.
-inline void div255(u16w& x) {
-  mul_high(x, 0x8081);
-  x >>= 7;
+// (x y) >> 16 in every 16-bit lane.
+inline u16v mulhi(const u16v& x, const u16v& y) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  return as<u16v>(RASTER_IA32(pmulhuw)(as<h16v>(x), as<h16v>(y)));
+#else
+  typedef u32 u32h __attribute__((vector_size(2 * kVB)));
+  return __builtin_convertvector((__builtin_convertvector(x, u32h) * __builtin_convertvector(y, u32h)) >> 16, u16v);
+#endif
 }
+
+// x := (x k) >> 16 in every 16-bit lane.
+inline void mul_high(u16w& x, u16 k) {
+  u16v half[2];
+  std::memcpy(half, &x, sizeof half);
+  for (u16v& h : half) h = mulhi(h, u16v{} + k);
+  std::memcpy(&x, half, sizeof half);
+}
+
+// floor(x / 255) for every x up to 65279: ((x + 1) 257) >> 16.
+inline u16v div255(const u16v& x) { return mulhi(x + 1, u16v{} + 257); }
 
 // Runs k(d, s, m) on steps of kN pixels: k gets the three pointers of a step (m null for unmasked
 // blits) and loads and stores what it needs. The last pixels of a row are copied into a zeroed
 // step, run through the same k and copied back, so every pixel gets the same arithmetic.
-template <class K>
+template <int kStep = kN, class K>
 void blit_steps(const Blit<u32>& b, K k) {
   u32* d = b.d;
   const u32* s = b.s;
   const u32* m = b.m;
+  const int w = b.w;
   for (int i = 0; i < b.h; ++i, d += b.dpitch, s += b.spitch, m = m ? m + b.mpitch : m) {
     int j = 0;
-    for (; j + kN <= b.w; j += kN) k(d + j, s + j, m ? m + j : nullptr);
-    if (j < b.w) {
-      const std::size_t n = static_cast<std::size_t>(b.w - j) * sizeof(u32);
-      u32 td[kN] = {}, ts[kN] = {}, tm[kN] = {};
+    for (; j + kStep <= w; j += kStep) k(d + j, s + j, m ? m + j : nullptr);
+    if (j < w) {
+      const std::size_t n = static_cast<std::size_t>(w - j) * sizeof(u32);
+      u32 td[kStep] = {}, ts[kStep] = {}, tm[kStep] = {};
       std::memcpy(td, d + j, n);
       std::memcpy(ts, s + j, n);
       if (m) std::memcpy(tm, m + j, n);
@@ -475,19 +512,62 @@ void blit_mask_alpha(const Blit<u32>& b) {
   });
 }
 
+namespace {
+// The colour channels of two steps as three vectors of 16-bit lanes, the fourth bytes left out
+// (a quarter less arithmetic than widening every byte): blue and red of each step (its even
+// bytes), and the greens of both (the first step's in the low word of each pixel's pair).
+struct Channels {
+  u16v br0, br1, gg;
+};
+#if RASTER_VECTOR_BYTES == 32
+// Byte shuffles within each pixel (one vpshufb each; a negative index gives 0): the green byte to
+// the low byte of the pixel, to its third byte, and the low byte to the second; the other bytes 0.
+#define RASTER_AT(i, k) static_cast<char>((i) < 0 ? (i) : (i) + (k))
+#define RASTER_PIXEL(a, b, c, d, k) RASTER_AT(a, k), RASTER_AT(b, k), RASTER_AT(c, k), RASTER_AT(d, k)
+#define RASTER_PER_PIXEL(a, b, c, d)                                                                  \
+  c8v {                                                                                               \
+    RASTER_PIXEL(a, b, c, d, 0), RASTER_PIXEL(a, b, c, d, 4), RASTER_PIXEL(a, b, c, d, 8),            \
+        RASTER_PIXEL(a, b, c, d, 12), RASTER_PIXEL(a, b, c, d, 0), RASTER_PIXEL(a, b, c, d, 4),       \
+        RASTER_PIXEL(a, b, c, d, 8), RASTER_PIXEL(a, b, c, d, 12)                                     \
+  }
+inline u32v shuffle_pixels(const u32v& p, const c8v& control) {
+  return as<u32v>(__builtin_ia32_pshufb256(as<c8v>(p), control));
+}
+inline u32v red_low(const u32v& p) { return shuffle_pixels(p, RASTER_PER_PIXEL(2, -128, -128, -128)); }
+inline u32v green_low(const u32v& p) { return shuffle_pixels(p, RASTER_PER_PIXEL(1, -128, -128, -128)); }
+inline u32v green_third(const u32v& p) { return shuffle_pixels(p, RASTER_PER_PIXEL(-128, -128, 1, -128)); }
+inline u32v low_second(const u32v& p) { return shuffle_pixels(p, RASTER_PER_PIXEL(-128, 0, -128, -128)); }
+#undef RASTER_PER_PIXEL
+#undef RASTER_PIXEL
+#undef RASTER_AT
+#else
+inline u32v red_low(const u32v& p) { return (p >> 16) & 0xFFu; }
+inline u32v green_low(const u32v& p) { return (p >> 8) & 0xFFu; }
+inline u32v green_third(const u32v& p) { return (p << 8) & 0x00FF0000u; }
+inline u32v low_second(const u32v& p) { return (p & 0xFFu) << 8; }
+#endif
+inline Channels channels(const u32v& p0, const u32v& p1) {
+  return {as<u16v>(p0 & 0x00FF00FFu), as<u16v>(p1 & 0x00FF00FFu), as<u16v>(green_low(p0) | green_third(p1))};
+}
+// The inverse for lanes of at most 255; the fourth bytes come out 0.
+inline void join(u32* d, const Channels& c) {
+  const u32v g = as<u32v>(c.gg);
+  store(d, as<u32v>(c.br0) | low_second(g));
+  store(d + kN, as<u32v>(c.br1) | (g >> 8));
+}
+// x y / 255 (255 - w) / 255 + y w / 255, every division truncating.
+inline u16v mask_mul_lanes(const u16v& x, const u16v& y, const u16v& w) {
+  return div255(div255(x * y) * (255 - w)) + div255(y * w);
+}
+}  // namespace
+
 void blit_mask_mul(const Blit<u32>& b) {
-  blit_blocks(b, [](u32v& d, u32v s, u32v m) {
-    u16w dv, sv, mv;
-    widen(dv, d);
-    widen(sv, s);
-    widen(mv, m);
-    u16w ds = dv * sv;
-    div255(ds);
-    u16w kept = ds * (255 - mv);
-    div255(kept);
-    u16w added = sv * mv;
-    div255(added);
-    d = narrow(kept + added) & kColourBytes;
+  blit_steps<2 * kN>(b, [](u32* d, const u32* s, const u32* m) {
+    const Channels x = channels(load32(d), load32(d + kN));
+    const Channels y = channels(load32(s), load32(s + kN));
+    const Channels w = channels(load32(m), load32(m + kN));
+    join(d, {mask_mul_lanes(x.br0, y.br0, w.br0), mask_mul_lanes(x.br1, y.br1, w.br1),
+             mask_mul_lanes(x.gg, y.gg, w.gg)});
   });
 }
 
@@ -554,15 +634,19 @@ void blit_key_alpha(const Blit<u32>& b, u32 key, u32 weights) {
   });
 }
 
+// t = (x (255 - w) + y w) >> 8 as 255 x + (y - x) w with 16-bit wrap-around (the sum lies in
+// 0..65025), then (t y) >> 8 as the high half of (t << 8) y. The source's fourth bytes are
+// cleared first, which makes the result's fourth bytes 0.
+namespace {
+inline u16v alpha_mul_lanes(const u16v& x, const u16v& y, const u16v& w) {
+  return mulhi(((x << 8) - x + (y - x) * w) & 0xFF00, y);
+}
+}  // namespace
 void blit_mask_alpha_mul(const Blit<u32>& b) {
   blit_blocks(b, [](u32v& d, u32v s, u32v m) {
-    u16w dv, sv, mv;
-    widen(dv, d);
-    widen(sv, s);
-    widen(mv, m);
-    u16w t;
-    blend16(t, dv, sv, mv);
-    d = narrow((t * sv) >> 8) & kColourBytes;
+    const u32v sc = s & kColourBytes;
+    d = pack_bytes(alpha_mul_lanes(widen_lo(d), widen_lo(sc), widen_lo(m)),
+                   alpha_mul_lanes(widen_hi(d), widen_hi(sc), widen_hi(m)));
   });
 }
 
@@ -676,14 +760,55 @@ void mosaic(const Plane<u32>& p, const Rect& r, int block, int step, int ox, int
   }
 }
 
+namespace {
+// The reference's single-precision sepia of one step: the three channel levels, each truncated.
+struct SepiaLevels {
+  u32v r, g, b;
+};
+inline SepiaLevels sepia_levels(const u32v& p) {
+  const f32v r = to_float(red_low(p));
+  const f32v g = to_float(green_low(p));
+  const f32v bl = to_float(p & 0xFF);
+  const f32v x = (0.3f * r + 0.59f * g + 0.11f * bl) * (1.0f / 255.0f);
+  return {to_u32(240.0f * x), to_u32(200.0f * x), to_u32(145.0f * x)};
+}
+#if RASTER_VECTOR_BYTES == 32
+inline u16v pack(const u32v& x, const u32v& y) {
+  typedef int i32h __attribute__((vector_size(kVB)));
+  return as<u16v>(__builtin_ia32_packusdw256(as<i32h>(x), as<i32h>(y)));
+}
+#endif
+// Two steps' levels (each at most 240) into their pixels. The AVX2 form packs the levels of both
+// steps to 16-bit lanes and interleaves them (in-lane packs and unpacks keep the pixel order).
+inline void store_sepia(u32* d, const SepiaLevels& a, const SepiaLevels& c) {
+#if RASTER_VECTOR_BYTES == 32
+  const u16v bg = pack(a.b, c.b) | (pack(a.g, c.g) << 8);
+  const u16v r = pack(a.r, c.r);
+  store(d, as<u32v>(__builtin_ia32_punpcklwd256(as<h16v>(bg), as<h16v>(r))));
+  store(d + kN, as<u32v>(__builtin_ia32_punpckhwd256(as<h16v>(bg), as<h16v>(r))));
+#else
+  store(d, (a.r << 16) | (a.g << 8) | a.b);
+  store(d + kN, (c.r << 16) | (c.g << 8) | c.b);
+#endif
+}
+}  // namespace
+
+// Two steps at a time: more independent work for the long chain of float operations.
 void sepia(const Area<u32>& a) {
-  area_blocks(a, [](u32v& p) {
-    const f32v r = to_float((p >> 16) & 0xFF);
-    const f32v g = to_float((p >> 8) & 0xFF);
-    const f32v bl = to_float(p & 0xFF);
-    const f32v x = (0.3f * r + 0.59f * g + 0.11f * bl) * (1.0f / 255.0f);
-    p = (to_u32(240.0f * x) << 16) | (to_u32(200.0f * x) << 8) | to_u32(145.0f * x);
+  Blit<u32> b;
+  b.d = a.px;
+  b.dpitch = a.pitch;
+  b.s = a.px;  // unused
+  b.spitch = a.pitch;
+  b.w = a.w;
+  b.h = a.h;
+  blit_steps<2 * kN>(b, [](u32* d, const u32*, const u32*) {
+    store_sepia(d, sepia_levels(load32(d)), sepia_levels(load32(d + kN)));
   });
 }
 
 }  // namespace raster::RASTER_KERNEL_NS
+
+#ifdef RASTER_IA32
+#undef RASTER_IA32
+#endif

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -274,6 +275,23 @@ void byte_pair_surfaces(Surfaces& f, RasterSurface*& a, RasterSurface*& b, Surfa
   std::memcpy(b->lock(), a->lock(), a->byte_size());
 }
 
+// Runs call on b with the reference kernels and on a with each fast form, both from start, and
+// checks that every form gives the reference's pixels.
+void expect_forms_equal(RasterSurface* a, RasterSurface* b, const std::vector<u32>& start,
+                        const std::function<StatusCode(RasterSurface*)>& call, const std::string& what) {
+  std::memcpy(b->lock(), start.data(), b->byte_size());
+  raster::set_fast_kernels(false);
+  ASSERT_EQ(call(b), status::kOk) << what;
+  for (raster::KernelLevel level : fast_levels()) {
+    std::memcpy(a->lock(), start.data(), a->byte_size());
+    raster::set_fast_kernels(level);
+    ASSERT_EQ(call(a), status::kOk) << what;
+    raster::set_fast_kernels(true);
+    ASSERT_TRUE(raw<u32>(a) == raw<u32>(b)) << what << " (" << level_name(level) << ")";
+  }
+  raster::set_fast_kernels(true);
+}
+
 TEST(RasterSweep, ByteExhaustiveFastEqualsReference) {
   struct Op {
     const char* name;
@@ -313,17 +331,10 @@ TEST(RasterSweep, ByteExhaustiveFastEqualsReference) {
       byte_pair_surfaces(f, a, b, s);
       Surface* m = f.plain32(256, 256);
       fill_all<u32>(m, mv);
-      const std::vector<u32> start = raw<u32>(a);
-      raster::set_fast_kernels(false);
-      ASSERT_EQ(op.call(b, s, m), status::kOk);
-      for (raster::KernelLevel level : fast_levels()) {
-        std::memcpy(a->lock(), start.data(), a->byte_size());
-        raster::set_fast_kernels(level);
-        ASSERT_EQ(op.call(a, s, m), status::kOk);
-        raster::set_fast_kernels(true);
-        ASSERT_TRUE(raw<u32>(a) == raw<u32>(b)) << op.name << " (" << level_name(level) << ") mask 0x" << std::hex << mv;
-      }
-      raster::set_fast_kernels(true);
+      char what[64];
+      std::snprintf(what, sizeof what, "%s mask 0x%08X", op.name, mv);
+      ASSERT_NO_FATAL_FAILURE(
+          expect_forms_equal(a, b, raw<u32>(a), [&](RasterSurface* d) { return op.call(d, s, m); }, what));
     }
   }
 }
@@ -358,6 +369,47 @@ TEST(RasterSweep, MaskOpacityEqualsReferenceForEveryByteAndManyOpacities) {
     }
   }
   raster::set_fast_kernels(true);
+}
+
+// The three-operand mask blends on every (destination, source, mask) byte triple in each channel:
+// the byte pairs under each of the 256 mask levels (the mask's fourth byte varying too). Their
+// fast forms divide by 255 with high-half products and keep the channels in other lanes than the
+// reference, so every triple is checked rather than a sample.
+TEST(RasterSweep, MaskBlendsEqualReferenceForEveryByteTriple) {
+  struct Op {
+    const char* name;
+    std::function<StatusCode(RasterSurface*, Surface*, Surface*)> call;
+  };
+  const Op ops[] = {
+      {"blit_mask_mul", [](RasterSurface* d, Surface* s, Surface* m) { return d->blit_mask_mul(0, 0, s, nullptr, m, 0, 0); }},
+      {"blit_mask_alpha_mul", [](RasterSurface* d, Surface* s, Surface* m) { return d->blit_mask_alpha_mul(0, 0, s, nullptr, m, 0, 0); }},
+  };
+  Surfaces f;
+  RasterSurface *a, *b;
+  Surface* s;
+  byte_pair_surfaces(f, a, b, s);
+  Surface* m = f.plain32(256, 256);
+  const std::vector<u32> start = raw<u32>(a);
+  for (const Op& op : ops)
+    for (u32 w = 0; w < 256; ++w) {
+      fill_all<u32>(m, raster::px32::pack(w, w, w) | (((w * 0x9Du) & 0xFF) << 24));
+      ASSERT_NO_FATAL_FAILURE(expect_forms_equal(a, b, start, [&](RasterSurface* d) { return op.call(d, s, m); },
+                                                 std::string(op.name) + " mask level " + std::to_string(w)));
+    }
+}
+
+// Sepia on every colour (256 passes over the green-blue plane, one per red level, with the fourth
+// byte set): the fast forms run the reference's single-precision operations in vector lanes.
+TEST(RasterSweep, SepiaEqualsReferenceForEveryColour) {
+  Surfaces f;
+  RasterSurface* a = f.raster32(256, 256);
+  RasterSurface* b = f.raster32(256, 256);
+  for (u32 r = 0; r < 256; ++r) {
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) at32(b, x, y) = raster::px32::pack(r, x, y) | ((r ^ x) << 24);
+    ASSERT_NO_FATAL_FAILURE(expect_forms_equal(a, b, raw<u32>(b), [](RasterSurface* d) { return d->sepia(nullptr); },
+                                               "sepia red " + std::to_string(r)));
+  }
 }
 
 // The dodge is computed in single precision; the exact integer quotient
