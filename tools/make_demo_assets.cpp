@@ -1396,7 +1396,7 @@ void paint_region(Painter* p, Canvas* c, const Sheet& s, const Region& r) {
     return;
   }
   if (s.name == "p_message") {  // the window's buttons
-    const char* const b[] = {"ログ", "オート", "スキップ", "セーブ", "ロード", "設定", "Ｑセーブ", "Ｑロード", "閉じる"};
+    const char* const b[] = {"セーブ", "ロード", "設定", "音声", "スキップ", "オート", "ボイス", "ログ", "タイトル"};
     plate(p, r.x0, r.y0, r.x1, r.y1, b[trailing_number(n) % 9], lit);
     return;
   }
