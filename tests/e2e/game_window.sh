@@ -20,8 +20,19 @@ px() { convert "$GAME/$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 | grep -o '
 shot() { DISPLAY=$D import -window "$win" "$GAME/$1"; [ -s "$GAME/$1" ] || fail "no screenshot $1"; }
 # Input goes to the focused window only (the engine reads no code while it is inactive).
 DISPLAY=$D xdotool windowactivate --sync "$win" 2>/dev/null || DISPLAY=$D xdotool windowfocus --sync "$win"
-# The logo and the warning picture (6 s, longer on a busy machine), then the title's new game.
-sleep 9
+# The logo and the warning picture (6 s, longer on a busy machine), then the title: its picture is
+# that of "p_menu", which the window shows once the title is up; then the title's new game.
+"${KZX_CONVERT_TOOL:?kzx_convert tool}" to-png "$GAME/cg/p_menu.kzx" "$GAME/p_menu.png" || fail "no p_menu"
+convert "$GAME/p_menu.png" -crop 800x600+0+0 +repage -alpha off "$GAME/title.png"
+on_title() { [ "$(compare -metric AE "$GAME/waiting.png" "$GAME/title.png" null: 2>&1)" = 0 ]; }
+up=""
+for _ in $(seq 60); do
+  shot waiting.png
+  convert "$GAME/waiting.png" -alpha off "$GAME/waiting.png"
+  on_title && { up=1; break; }; sleep 0.5
+done
+[ -n "$up" ] || fail "the title did not appear"
+sleep 0.5
 DISPLAY=$D xdotool mousemove --window "$win" 377 470
 sleep 0.3
 DISPLAY=$D xdotool mousedown 1; sleep 0.1; DISPLAY=$D xdotool mouseup 1
