@@ -106,13 +106,7 @@ void Scenario::run_picture(const Step& s) {
       std::memset(gs.layer_name[slot], 0, GameState::kLayerNameSize);
       gs.layer_x[slot] = 0;
       break;
-    case Op::kEffect:
-      compose_scene();
-      apply_color_mode(scene_surface, gs.color_mode, gs.color_red, gs.color_green, gs.color_blue);
-      run_effect(skip ? 0 : static_cast<int>(o.op[0].value), &effect);
-      scene_to_backup();
-      refresh_display(nullptr);
-      break;
+    case Op::kEffect: show_scene(skip ? 0 : static_cast<int>(o.op[0].value)); break;
     case Op::kCModeFlash:
       for (int i = 0; i < 6; ++i) effect.values[i + 1] = as_i32(o.op[i]);
       effect.values[0] = skip ? kSkipFlashMs : as_i32(o.op[6]);

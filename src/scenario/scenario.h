@@ -225,8 +225,9 @@ class Scenario {
   void compose_layers();
   // compose_layers, then every character slot in order.
   void compose_scene();
-  // The composed scene brought onto the screen with the transition `effect`, and the message
-  // window framed over it (a recollection replay starts on its recorded background this way).
+  // The composed scene, in the game state's colour mode, brought onto the screen with the
+  // transition `effect`, backed up, and the message window framed over it: the script's Effect,
+  // and a recollection replay's start on its recorded background.
   void show_scene(int effect);
   // 1 multiply, 2 screen, 3 sepia, 4 grey; any other mode changes nothing. Colour bytes r, g, b.
   void apply_color_mode(RasterSurface* surface, int mode, int r, int g, int b);

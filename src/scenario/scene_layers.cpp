@@ -175,10 +175,11 @@ void Scenario::compose_scene() {
 }
 
 void Scenario::show_scene(int effect) {
+  const GameState& gs = g_game_state;
   compose_scene();
+  apply_color_mode(scene_surface, gs.color_mode, gs.color_red, gs.color_green, gs.color_blue);
   SceneEffect e;
-  e.number = effect;
-  scene_host_->run_transition(scene_surface, e);
+  run_effect(effect, &e);
   scene_to_backup();
   refresh_display(nullptr);
 }
