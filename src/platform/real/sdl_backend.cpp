@@ -301,7 +301,7 @@ class SdlBackend final : public Backend {
 
   // The box is a dialog of the program's own (platform/message_box.h), run modally here: until it
   // is answered only its window takes input; the main window is kept painted, and a request to
-  // close it waits in SDL's queue for after the box. The icon is not drawn.
+  // close it waits in SDL's queue for after the box; the box draws the sign of its icon.
   int message_box(const char* text, const char* caption, BoxIcon icon) override {
     flush_present();
     int cx = 0, cy = 0;
