@@ -16,10 +16,7 @@ mix() { # name [byte offset value]...
   rm -f "$GAME/rusk_system.dat"
   if (($#)); then "$PROBE" --seed "$GAME" "$@" || fail "$name: cannot seed the settings"; fi
   printf '%s\n' "$story" | from_new_game > "$GAME/input.txt"
-  (cd "$GAME" && VELMORA_HEADLESS="$GAME/input.txt" VELMORA_TRACE="$GAME/trace.txt" \
-     VELMORA_AUDIO_WAV="$GAME/$name.wav" timeout 120 ./velmora) || fail "$name: exit code $?"
-  grep -q " box " "$GAME/trace.txt" && fail "$name: unexpected message box: $(grep " box " "$GAME/trace.txt")"
-  return 0
+  capture_mix "$name"
 }
 # Mutes: voice A at 42, ambient groups 1 and 3 at 67 and 69.
 mix all

@@ -12,10 +12,7 @@ mix() { # name script...
   local name=$1; shift
   rm -f "$GAME/rusk_system.dat"
   printf '%s\n' "$@" | from_new_game > "$GAME/input.txt"
-  (cd "$GAME" && VELMORA_HEADLESS="$GAME/input.txt" VELMORA_TRACE="$GAME/trace.txt" \
-     VELMORA_AUDIO_WAV="$GAME/$name.wav" timeout 120 ./velmora) || fail "$name: exit code $?"
-  grep -q " box " "$GAME/trace.txt" && fail "$name: unexpected message box: $(grep " box " "$GAME/trace.txt")"
-  return 0
+  capture_mix "$name"
 }
 mix quiet "$to_message_3" "7000 close"
 mix key_r "$to_message_3" "$(key_event 6000 82)" "7000 close"

@@ -38,6 +38,16 @@ run_headless() {
   (cd "$GAME" && VELMORA_HEADLESS="$GAME/input.txt" VELMORA_TRACE="$GAME/trace.txt" \
      VELMORA_SCREENSHOTS="$GAME" timeout 120 ./velmora "$@")
 }
+# Runs the game in the game folder on the input script $GAME/input.txt with its sound captured
+# into $GAME/NAME.wav and its trace kept in $GAME/NAME.trace; fails on an exit code other than 0
+# or on a message box. VAR=value words after the name go into the game's environment.
+capture_mix() { # name [VAR=value]...
+  local name=$1; shift
+  (cd "$GAME" && env "$@" VELMORA_HEADLESS="$GAME/input.txt" VELMORA_TRACE="$GAME/$name.trace" \
+     VELMORA_AUDIO_WAV="$GAME/$name.wav" timeout 120 ./velmora) || fail "$name: exit code $?"
+  grep -q " box " "$GAME/$name.trace" && fail "$name: unexpected message box: $(grep " box " "$GAME/$name.trace")"
+  return 0
+}
 # Input script lines of a player: press_at TIME X Y moves the cursor there 100 ms before, presses
 # the left button at TIME and lets it go 50 ms later; key_press TIME VK presses a key for 50 ms.
 press_at() {

@@ -7,10 +7,7 @@ PROBE=${SETTINGS_PROBE:?settings_probe tool}
 mix() { # name script...
   local name=$1; shift
   printf '%s\n' "$@" > "$GAME/input.txt"
-  (cd "$GAME" && VELMORA_HEADLESS="$GAME/input.txt" VELMORA_TRACE="$GAME/$name.trace" VELMORA_TRACE_PRESENTS=1 \
-     VELMORA_AUDIO_WAV="$GAME/$name.wav" timeout 120 ./velmora) || fail "$name: exit code $?"
-  grep -q " box " "$GAME/$name.trace" && fail "$name: unexpected message box: $(grep " box " "$GAME/$name.trace")"
-  return 0
+  capture_mix "$name" VELMORA_TRACE_PRESENTS=1
 }
 # The logo and the title, then a new game whose opening movie plays to its end.
 rm -f "$GAME/rusk_system.dat"
